@@ -1,0 +1,49 @@
+#include "core/data/CadastroCache.h"
+
+#include "core/data/sist_DModule_Unit.h"
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/Cp1252.h"
+#include "core/kernel/UiHooks.h"
+
+QString CadastroCache::value(const QString& codigo, DbConnection& db) {
+  if (current_ >= rows_.size() || rows_[current_].codigo != codigo) current_ = 0;
+  for (size_t i = current_; i < rows_.size(); ++i) {
+    if (rows_[i].codigo == codigo) {
+      current_ = i;
+      return rows_[i].valor;
+    }
+  }
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("SELECT VALOR, STREAM FROM SISTEMA_CADASTRO\rWHERE CODIGO=") + db.quote(codigo) +
+           QStringLiteral(" LIMIT 0,1"));
+  q.open();
+  if (q.isEmpty()) {
+    UiHooks::showMessage(QStringLiteral("    ATENÇÃO\r\r    #CAD000001\r\rERRO:#CAD000001@") + codigo);
+    return QString();
+  }
+  Row r;
+  r.codigo = codigo;
+  const QString valor = q.fieldByName(QStringLiteral("VALOR")).asString();
+  if (!valor.trimmed().isEmpty()) {
+    r.valor = valor;
+  } else {
+    const TField stream = q.fieldByName(QStringLiteral("STREAM"));
+    if (stream.dataSize() > 0) r.valor = Cp1252::decode(stream.asBytes());
+  }
+  rows_.push_back(r);
+  current_ = rows_.size() - 1;
+  return r.valor;
+}
+
+void CadastroCache::clear() {
+  rows_.clear();
+  current_ = 0;
+}
+
+QString GetCadastroValue(const QString& codigo) {
+  return sist_DModule->ClientDS_Cadastro.value(codigo, sist_DModule->DATABASE);
+}
+
+void ClearCadastroCache() {
+  if (sist_DModule) sist_DModule->ClientDS_Cadastro.clear();
+}

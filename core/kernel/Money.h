@@ -1,0 +1,48 @@
+#pragma once
+// Money as the office's programs always kept it: a fixed-point amount with
+// four decimal places in a 64-bit integer (1 unit = 0,0001).
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class Money {
+ public:
+  static constexpr int64_t kScale = 10000;
+
+  constexpr Money() = default;
+  static constexpr Money fromUnits(int64_t units) { Money m; m.units_ = units; return m; }
+  static constexpr Money fromInteger(int64_t whole) { return fromUnits(whole * kScale); }
+  // Nearest unit, ties to even, as a double is turned into the currency type.
+  static Money fromDouble(double value);
+  // Plain decimal text with '.' as separator ("-1234.5", "0.0001", "12"); more than
+  // four decimals round to the nearest unit. Blanks around are allowed.
+  static std::optional<Money> parseDecimal(QStringView text);
+
+  constexpr int64_t units() const { return units_; }
+  double toDouble() const { return double(units_) / double(kScale); }
+  // Whole part and the four decimals as a non-negative number.
+  constexpr int64_t wholePart() const { return units_ / kScale; }
+  // "1234.5600"-style text with the given number of decimals (0..4), '.' separator.
+  QString toDecimalText(int decimals = 2) const;
+  // Rounded to `decimals` places (0..4), halves away from zero.
+  Money rounded(int decimals) const;
+
+  constexpr Money operator-() const { return fromUnits(-units_); }
+  constexpr Money operator+(Money o) const { return fromUnits(units_ + o.units_); }
+  constexpr Money operator-(Money o) const { return fromUnits(units_ - o.units_); }
+  constexpr Money& operator+=(Money o) { units_ += o.units_; return *this; }
+  constexpr Money& operator-=(Money o) { units_ -= o.units_; return *this; }
+  constexpr Money operator*(int64_t k) const { return fromUnits(units_ * k); }
+  // Product rounded to the nearest unit, ties to even.
+  Money operator*(double k) const;
+  constexpr auto operator<=>(const Money&) const = default;
+  constexpr bool isZero() const { return units_ == 0; }
+
+ private:
+  int64_t units_ = 0;
+};
+
+Q_DECLARE_METATYPE(Money)

@@ -1,0 +1,53 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/db/SchemaLoader.h"
+
+namespace TestDatabase {
+
+DbParams serverParams() {
+  const QByteArray port = qgetenv("LEDRANO_TEST_DB_PORT");
+  if (port.isEmpty()) {
+    std::fprintf(stderr, "LEDRANO_TEST_DB_PORT is not set: run the tests through scripts/test\n");
+    std::exit(2);
+  }
+  DbParams p;
+  p.server = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_HOST"));
+  if (p.server.isEmpty()) p.server = QStringLiteral("127.0.0.1");
+  p.port = QString::fromLatin1(port);
+  p.userName = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_USER"));
+  if (p.userName.isEmpty()) p.userName = QStringLiteral("root");
+  p.password = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_PASSWORD"));
+  return p;
+}
+
+QString schemaName() {
+  QString name = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_NAME"));
+  if (name.isEmpty()) name = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+  return (QStringLiteral("t_") + name).left(64);
+}
+
+DbParams freshSchema() {
+  DbParams p = serverParams();
+  DbConnection db(QStringLiteral("test-setup"));
+  db.setParams(p);
+  db.open();
+  SchemaLoader::createSchema(db, schemaName(), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+  p.database = schemaName();
+  return p;
+}
+
+void dropSchema() {
+  DbConnection db(QStringLiteral("test-teardown"));
+  db.setParams(serverParams());
+  db.open();
+  db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schemaName()));
+}
+
+}  // namespace TestDatabase

@@ -1,0 +1,19 @@
+#pragma once
+// The database every database test runs against: the private server that
+// scripts/test starts, told through LEDRANO_TEST_DB_HOST/PORT/USER/PASSWORD.
+// Each test executable works in a fresh schema of its own.
+#include <QString>
+
+#include "core/db/DbConnection.h"
+
+namespace TestDatabase {
+// Server parameters without a schema; fails the test run when the variables are missing.
+DbParams serverParams();
+// The name of this executable's schema.
+QString schemaName();
+// Drops and recreates this executable's schema with every subsystem's tables;
+// returns parameters that connect to it.
+DbParams freshSchema();
+// Drops this executable's schema.
+void dropSchema();
+}  // namespace TestDatabase
