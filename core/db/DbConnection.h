@@ -86,10 +86,11 @@ class DbConnection {
       return op();
     }
     const bool explicitTransaction = transactionOpen_;
+    // A connection that is not up is simply opened; only a loss is asked about.
+    if (!isConnected()) open();
     for (;;) {
       try {
         Depth d(depth_);
-        if (!isConnected()) open();
         return op();
       } catch (const EDatabaseError& e) {
         if (!e.isConnectionLoss()) throw;

@@ -1,0 +1,302 @@
+// The database layer against the real server: batches, transactions,
+// quoting and parameters, and recovery from a lost connection.
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "TestDatabase.h"
+#include "core/db/DbConnection.h"
+#include "core/db/SqlParams.h"
+#include "core/db/sist_KernelDB_Unit.h"
+
+class TestDbConnection : public QObject {
+  Q_OBJECT
+  DbParams params_;
+  std::unique_ptr<DbConnection> db_;
+  QStringList afterConnectRuns_;
+
+  void resetTable() {
+    db_->exec(QStringLiteral("DROP TABLE IF EXISTS tx_items;"
+                             "CREATE TABLE tx_items (id INT AUTO_INCREMENT PRIMARY KEY, nome VARCHAR(200),"
+                             " valor DECIMAL(15,4), dia DATE, foto LONGBLOB) ENGINE=InnoDB"));
+  }
+  int count() {
+    TQryCONSULTA q(db_.get());
+    q.setSQL(QStringLiteral("select count(*) from tx_items"));
+    q.open();
+    return q.field(0).asInteger();
+  }
+  // Ends this session from another one, as a server restart would.
+  void killSession() {
+    DbConnection killer(QStringLiteral("killer"));
+    killer.setParams(params_);
+    killer.exec(QStringLiteral("KILL CONNECTION %1").arg(db_->threadId()));
+  }
+
+ private slots:
+  void initTestCase() {
+    params_ = TestDatabase::freshSchema();
+    db_ = std::make_unique<DbConnection>(QStringLiteral("DATABASE"));
+    db_->setParams(params_);
+    db_->afterConnect = [this](DbConnection& c) {
+      afterConnectRuns_ << QString::number(c.threadId());
+      ExecInTransaction(QStringLiteral("SET CHARACTER_SET_CLIENT=latin1;\rSET COLLATION_CONNECTION=latin1_swedish_ci;"),
+                        &c);
+    };
+    db_->open();
+  }
+  void cleanupTestCase() {
+    db_.reset();
+    TestDatabase::dropSchema();
+  }
+  void init() {
+    db_->onConnectionLost = nullptr;
+    if (!db_->isConnected()) db_->open();
+    resetTable();
+  }
+
+  void batchReturnsEveryResultInOrder() {
+    auto results = db_->execute(QStringLiteral("insert into tx_items (nome) values ('a'),('b');"
+                                               "select nome from tx_items order by nome;"
+                                               "select count(*) as n, 'x' as k"));
+    QCOMPARE(int(results.size()), 3);
+    QCOMPARE(results[0].affectedRows(), uint64_t(2));
+    QVERIFY(!results[0].hasColumns());
+    QCOMPARE(results[1].rowCount(), 2);
+    QCOMPARE(results[1].text(1, 0), QStringLiteral("b"));
+    QCOMPARE(results[2].column(0).name, QStringLiteral("n"));
+    QCOMPARE(results[2].text(0, 1), QStringLiteral("x"));
+  }
+
+  void columnsCarryOriginalTableAndName() {
+    db_->exec(QStringLiteral("insert into tx_items (nome, valor, dia, foto) values ('Zé', 12.5, '2026-12-14', null)"));
+    TQryCONSULTA q(db_.get());
+    q.setSQL(QStringLiteral("select i.nome as Cliente, valor, dia, foto from tx_items i"));
+    q.open();
+    const TField f = q.fieldByName(QStringLiteral("CLIENTE"));
+    QCOMPARE(f.originTable(), QStringLiteral("tx_items"));
+    QCOMPARE(f.originColumn(), QStringLiteral("nome"));
+    QCOMPARE(f.asString(), QStringLiteral("Zé"));
+    QCOMPARE(q.fieldByName(QStringLiteral("valor")).asMoney(), Money::fromUnits(125000));
+    QCOMPARE(q.fieldByName(QStringLiteral("valor")).dataType(), DbType::Decimal);
+    QCOMPARE(q.fieldByName(QStringLiteral("dia")).asDate(), QDate(2026, 12, 14));
+    QVERIFY(q.fieldByName(QStringLiteral("foto")).isNull());
+    QCOMPARE(q.fieldByName(QStringLiteral("foto")).dataType(), DbType::Blob);
+    QVERIFY_THROWS_EXCEPTION(Exception, q.fieldByName(QStringLiteral("nao_existe")));
+  }
+
+  void failingSecondStatementLeavesNothingBehind() {
+    bool threw = false;
+    try {
+      ExecInTransaction(QStringLiteral("insert into tx_items (nome) values ('primeiro');\n"
+                                       "insert into tabela_que_nao_existe (x) values (1);"),
+                        db_.get());
+    } catch (const EDatabaseError&) {
+      QFAIL("the failure must reach the caller as a plain error");
+    } catch (const Exception& e) {
+      threw = true;
+      QVERIFY2(e.message().contains(QStringLiteral("tabela_que_nao_existe")), qPrintable(e.message()));
+    }
+    QVERIFY(threw);
+    QCOMPARE(count(), 0);
+    QVERIFY(!db_->inTransaction());
+  }
+
+  void nestedScriptKeepsTheOuterTransactionOpen() {
+    QVERIFY(StartTransaction(db_.get()));
+    db_->exec(QStringLiteral("insert into tx_items (nome) values ('fora')"));
+    QVERIFY(ExecInTransaction(QStringLiteral("insert into tx_items (nome) values ('dentro')"), db_.get()));
+    QVERIFY(db_->inTransaction());
+    QVERIFY_THROWS_EXCEPTION(Exception, ExecInTransaction(QStringLiteral("insert into tx_items (nome) values ('x');"
+                                                                          "insert into nada values (1)"),
+                                                          db_.get()));
+    QVERIFY(db_->inTransaction());
+    QVERIFY(RollbackTransaction(db_.get()));
+    QCOMPARE(count(), 0);
+  }
+
+  void explicitTransactionRoutinesNeverThrow() {
+    DbConnection closed(QStringLiteral("closed"));
+    DbParams bad = params_;
+    bad.port = QStringLiteral("1");
+    closed.setParams(bad);
+    QVERIFY(!StartTransaction(&closed));
+    QVERIFY(!CommitTransaction(&closed));
+    QVERIFY(!RollbackTransaction(&closed));
+  }
+
+  void userTextRoundTrips_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << QStringLiteral("O'Brien \"aspas\" `crase`");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\pasta\\arquivo\\");
+    QTest::newRow("nul") << QString(QStringLiteral("antes")) + QChar(0) + QStringLiteral("depois");
+    QTest::newRow("injection") << QStringLiteral("x'); drop table tx_items; -- ");
+    QTest::newRow("accents") << QStringLiteral("Açúcar, maçã, ÇÃO — €");
+    QTest::newRow("param lookalike") << QStringLiteral(":nome e :valor");
+    QTest::newRow("ctrl-z and newlines") << QStringLiteral("a\x1a b\r\n c");
+  }
+  void userTextRoundTrips() {
+    QFETCH(QString, text);
+    db_->exec(QStringLiteral("insert into tx_items (nome) values (%1)").arg(db_->quote(text)));
+    TQrySCRIPT s(db_.get());
+    s.setSQL(QStringLiteral("insert into tx_items (nome) values (:nome) /* :ignored */"));
+    s.setParam(QStringLiteral("NOME"), text);
+    s.execute();
+    TQryCONSULTA q(db_.get());
+    q.setSQL(QStringLiteral("select nome from tx_items where nome = :n order by id"));
+    q.setParam(QStringLiteral("n"), text);
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    for (q.first(); !q.eof(); q.next()) QCOMPARE(q.field(0).asString(), text);
+    QCOMPARE(count(), 2);
+  }
+
+  void parametersSkipQuotesCommentsAndAssignments() {
+    QCOMPARE(SqlParams::names(QStringLiteral("select ':a', \":b\", `:c` /* :d */ -- :e\n, @v:=1, x::int, :f, :g_2 #:h")),
+             QStringList({QStringLiteral("f"), QStringLiteral("g_2")}));
+    QVERIFY_THROWS_EXCEPTION(Exception, SqlParams::bind(QStringLiteral("select :faltando"), {}, *db_));
+  }
+
+  void binaryLiteralRoundTrips() {
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i) bytes.append(char(i));
+    db_->exec(QStringLiteral("insert into tx_items (nome, foto) values ('b', %1)").arg(StreamToSQLBinary(bytes)));
+    TQryCONSULTA q(db_.get());
+    q.setSQL(QStringLiteral("select foto from tx_items"));
+    q.open();
+    QCOMPARE(q.field(0).asBytes(), bytes);
+    QCOMPARE(StreamToSQLBinary(QByteArray("\x00\x1f\xab", 3)), QStringLiteral("_binary 0x001FAB"));
+    QCOMPARE(StreamToSQLBinary(QByteArray()), QStringLiteral("null"));
+    QBuffer buf;
+    buf.setData(QByteArray("\x00\x1f\xab", 3));
+    buf.open(QIODevice::ReadOnly);
+    buf.seek(2);
+    QCOMPARE(StreamToSQLBinary(buf), QStringLiteral("_binary 0x001FAB"));
+    QVERIFY(buf.atEnd());
+  }
+
+  void lostConnectionIsRecoveredAfterYes() {
+    db_->exec(QStringLiteral("insert into tx_items (nome) values ('a')"));
+    QStringList asked;
+    db_->onConnectionLost = [&](const EDatabaseError&) {
+      asked << QStringLiteral("Conexão perdida. Tentar reconectar?");
+      return true;
+    };
+    const unsigned long before = db_->threadId();
+    const int runs = int(afterConnectRuns_.size());
+    killSession();
+    TQryCONSULTA q(db_.get());
+    q.setSQL(QStringLiteral("select count(*) from tx_items"));
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 1);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(db_->threadId() != before);
+    QCOMPARE(int(afterConnectRuns_.size()), runs + 1);
+    TQryCONSULTA cs(db_.get());
+    cs.setSQL(QStringLiteral("select @@character_set_client, @@collation_connection"));
+    cs.open();
+    QCOMPARE(cs.field(0).asString(), QStringLiteral("latin1"));
+    QCOMPARE(cs.field(1).asString(), QStringLiteral("latin1_swedish_ci"));
+  }
+
+  void lostConnectionIsReportedAfterNo() {
+    int asked = 0;
+    db_->onConnectionLost = [&](const EDatabaseError&) {
+      ++asked;
+      return false;
+    };
+    killSession();
+    bool lost = false;
+    try {
+      db_->exec(QStringLiteral("select 1"));
+    } catch (const EDatabaseError& e) {
+      lost = e.isConnectionLoss();
+    }
+    QVERIFY(lost);
+    QCOMPARE(asked, 1);
+    QVERIFY(!db_->isConnected());
+  }
+
+  void scriptLostMidwayIsRepeatedWhole() {
+    db_->onConnectionLost = [](const EDatabaseError&) { return true; };
+    // The first attempt loses the session between its two statements.
+    bool killed = false;
+    db_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tx_flag (n INT)"));
+    auto op = [&] {
+      db_->exec(QStringLiteral("start transaction"));
+      db_->exec(QStringLiteral("insert into tx_items (nome) values ('um')"));
+      if (!killed) {
+        killed = true;
+        killSession();
+      }
+      db_->exec(QStringLiteral("insert into tx_items (nome) values ('dois')"));
+      db_->exec(QStringLiteral("commit"));
+      return true;
+    };
+    QVERIFY(db_->withRecovery(op));
+    QCOMPARE(count(), 2);
+  }
+
+  void lossInsideAnExplicitTransactionIsNotRepeatedHalf() {
+    db_->onConnectionLost = [](const EDatabaseError&) { return true; };
+    QVERIFY(StartTransaction(db_.get()));
+    db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 1')"));
+    killSession();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 2')")));
+    QVERIFY(db_->isConnected());
+    QCOMPARE(count(), 0);
+  }
+
+  void workersAndTheMainThreadNeverOverlap() {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+      workers.emplace_back([&, t] {
+        for (int i = 0; i < 200; ++i) {
+          try {
+            const DbResult r = db_->query(QStringLiteral("select %1, repeat('x', %2)").arg(t * 1000 + i).arg(i));
+            if (r.text(0, 0).toInt() != t * 1000 + i || r.size(0, 1) != unsigned(i)) ++wrong;
+          } catch (...) {
+            ++wrong;
+          }
+        }
+      });
+    }
+    for (auto& w : workers) w.join();
+    QCOMPARE(wrong.load(), 0);
+  }
+
+  void unreachableServerRaisesTheDriverError() {
+    DbConnection c(QStringLiteral("nowhere"));
+    DbParams p = params_;
+    p.port = QStringLiteral("1");
+    c.setParams(p);
+    try {
+      c.open();
+      QFAIL("connected to a closed port");
+    } catch (const EDatabaseError& e) {
+      QVERIFY(!e.message().isEmpty());
+      QVERIFY(e.isConnectionLoss());
+    }
+  }
+
+  void emptyPasswordConnectsWithoutOne() {
+    DbConnection admin(QStringLiteral("admin"));
+    admin.setParams(params_);
+    admin.exec(QStringLiteral("DROP USER IF EXISTS 'semsenha'@'127.0.0.1'; CREATE USER 'semsenha'@'127.0.0.1';"
+                              "GRANT SELECT ON `%1`.* TO 'semsenha'@'127.0.0.1'")
+                   .arg(params_.database));
+    DbParams p = params_;
+    p.userName = QStringLiteral("semsenha");
+    p.password.clear();
+    DbConnection c(QStringLiteral("semsenha"));
+    c.setParams(p);
+    c.open();
+    const DbResult r = c.query(QStringLiteral("select current_user()"));
+    QCOMPARE(r.text(0, 0), QStringLiteral("semsenha@127.0.0.1"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDbConnection)
+#include "tst_DbConnection.moc"
