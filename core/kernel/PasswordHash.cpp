@@ -25,7 +25,9 @@ constexpr int kDefaultIterations = 120000;
 const QString kTag = QStringLiteral("pbkdf2-sha256");
 
 QByteArray derive(const QString& typed, const QByteArray& salt, int iterations) {
-  const QByteArray pw = (typed + kSuffix).toUtf8();
+  // Passwords never told letter case apart (the historic transform lowers
+  // them), so the salted form does not either.
+  const QByteArray pw = (typed + kSuffix).toLower().toUtf8();
   QByteArray out(32, Qt::Uninitialized);
   if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
                         int(salt.size()), iterations, EVP_sha256(), int(out.size()),

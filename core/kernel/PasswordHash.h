@@ -12,7 +12,8 @@ QString HashPassword(const QString& text);
 namespace PasswordHash {
 // The suffix appended to every typed password before it is transformed.
 inline const QString kSuffix = QStringLiteral("jzx");
-// "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" of typed + suffix.
+// "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" of typed + suffix,
+// lower-cased as the historic transform does.
 QString make(const QString& typedPassword);
 QString make(const QString& typedPassword, int iterations);
 // Whether the typed password matches a stored value of either form.

@@ -89,6 +89,25 @@ class TestOfficeLists : public QObject {
     QCOMPARE(r.bytes(0, 0), QByteArray("velha-1"));
   }
 
+  void datedHolidayToggles() {
+    db_->exec(QStringLiteral("delete from sistema_calendario_feriados where data is not null"));
+    const QDate natal(2026, 12, 25);
+    const auto dated = [&] {
+      return db_->query(QStringLiteral("select count(*) from sistema_calendario_feriados where data = '2026-12-25'")).text(0, 0).toInt();
+    };
+    const auto fixed = [&] {
+      return db_->query(QStringLiteral("select count(*) from sistema_calendario_feriados where dia = 25 and mes = 12")).text(0, 0).toInt();
+    };
+    const int fixedBefore = fixed();
+    QCOMPARE(ToggleDatedHoliday(natal, db_.get()), HolidayToggle::Added);
+    QCOMPARE(dated(), 1);
+    QCOMPARE(ToggleDatedHoliday(natal, db_.get()), HolidayToggle::Removed);
+    QCOMPARE(dated(), 0);
+    QCOMPARE(fixed(), fixedBefore);
+    db_->exec(QStringLiteral("insert into sistema_calendario_feriados (data) values ('2026-12-25'), ('2026-12-25')"));
+    QCOMPARE(ToggleDatedHoliday(natal, db_.get()), HolidayToggle::Removed);
+    QCOMPARE(dated(), 0);
+  }
 };
 
 QTEST_MAIN(TestOfficeLists)
