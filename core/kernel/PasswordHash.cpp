@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "core/kernel/Exceptions.h"
+
 QString HashPassword(const QString& text) {
   const QString lower = text.toLower();
   if (lower.isEmpty()) return lower;
@@ -41,8 +43,10 @@ QString make(const QString& typed) { return make(typed, kDefaultIterations); }
 
 QString make(const QString& typed, int iterations) {
   QByteArray salt(16, Qt::Uninitialized);
-  RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size()));
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+    throw Exception(QStringLiteral("Não foi possível gerar a senha."));
   const QByteArray hash = derive(typed, salt, iterations);
+  if (hash.isEmpty()) throw Exception(QStringLiteral("Não foi possível gerar a senha."));
   return QStringLiteral("%1$%2$%3$%4")
       .arg(kTag)
       .arg(iterations)
