@@ -1,11 +1,69 @@
 #include "core/kernel/Money.h"
 
+#include <QList>
+
 #include <cfenv>
 #include <cmath>
 
 Money Money::fromDouble(double value) {
   // nearbyint follows the default rounding mode: to nearest, ties to even.
   return fromUnits(static_cast<int64_t>(std::nearbyint(value * double(kScale))));
+}
+
+std::optional<Money> Money::tryFromDouble(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double scaled = std::nearbyint(value * double(kScale));
+  // 2^63 is exactly representable; anything at or beyond it does not fit.
+  if (scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) return std::nullopt;
+  return fromUnits(static_cast<int64_t>(scaled));
+}
+
+std::optional<Money> Money::parseBrazilian(QStringView text) {
+  text = text.trimmed();
+  bool negative = false;
+  bool signSeen = false;
+  auto takeSign = [&]() -> bool {
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+      if (signSeen) return false;
+      signSeen = true;
+      negative = text[0] == u'-';
+      text = text.mid(1).trimmed();
+    }
+    return true;
+  };
+  if (!takeSign()) return std::nullopt;
+  if (text.startsWith(u"R$")) text = text.mid(2).trimmed();
+  if (!takeSign()) return std::nullopt;
+  if (text.isEmpty()) return std::nullopt;
+
+  QString plain;
+  const qsizetype comma = text.indexOf(u',');
+  if (comma < 0) {
+    plain = text.toString();
+  } else {
+    const QStringView whole = text.left(comma);
+    const QStringView frac = text.mid(comma + 1);
+    if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;
+    // Thousands points must split the whole part into proper groups of three.
+    if (whole.contains(u'.')) {
+      const auto groups = whole.split(u'.');
+      for (qsizetype g = 0; g < groups.size(); ++g) {
+        const qsizetype len = groups[g].size();
+        if (g == 0 ? (len < 1 || len > 3) : len != 3) return std::nullopt;
+      }
+    }
+    if (frac.contains(u'.') || frac.contains(u',')) return std::nullopt;
+    for (QChar c : whole)
+      if (c != u'.') plain += c;
+    plain += u'.';
+    plain += frac.toString();
+  }
+  // parseDecimal would accept a second sign here; the sign was already taken.
+  if (plain.startsWith(u'-') || plain.startsWith(u'+')) return std::nullopt;
+  if (plain.startsWith(u'.')) plain.prepend(u'0');
+  std::optional<Money> m = parseDecimal(plain);
+  if (!m) return std::nullopt;
+  return negative ? -*m : *m;
 }
 
 std::optional<Money> Money::parseDecimal(QStringView text) {
@@ -61,6 +119,25 @@ QString Money::toDecimalText(int decimals) const {
   }
   if (r.units_ < 0) s.prepend(QLatin1Char('-'));
   return s;
+}
+
+QString Money::toBrazilianText(int decimals, bool thousands) const {
+  const QString plain = toDecimalText(decimals);
+  const bool negative = plain.startsWith(u'-');
+  const QStringView digits = QStringView(plain).mid(negative ? 1 : 0);
+  const qsizetype point = digits.indexOf(u'.');
+  const QStringView whole = point < 0 ? digits : digits.left(point);
+  QString out;
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    if (thousands && i > 0 && (whole.size() - i) % 3 == 0) out += u'.';
+    out += whole[i];
+  }
+  if (point >= 0) {
+    out += u',';
+    out += digits.mid(point + 1);
+  }
+  if (negative) out.prepend(u'-');
+  return out;
 }
 
 Money Money::rounded(int decimals) const {

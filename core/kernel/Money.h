@@ -16,10 +16,18 @@ class Money {
   static constexpr Money fromUnits(int64_t units) { Money m; m.units_ = units; return m; }
   static constexpr Money fromInteger(int64_t whole) { return fromUnits(whole * kScale); }
   // Nearest unit, ties to even, as a double is turned into the currency type.
+  // The value must be finite and within range (see tryFromDouble).
   static Money fromDouble(double value);
+  // As fromDouble, or nothing for NaN, infinities and values beyond the type.
+  static std::optional<Money> tryFromDouble(double value);
   // Plain decimal text with '.' as separator ("-1234.5", "0.0001", "12"); more than
   // four decimals round to the nearest unit. Blanks around are allowed.
   static std::optional<Money> parseDecimal(QStringView text);
+  // An amount as the office types and shows it: "R$ 1.234,56", "-5,5", "R$ -7",
+  // "-R$ 0,10". With a ',' it is the decimal separator and '.' groups thousands;
+  // without one a single '.' is the decimal separator ("9.876" is 9,876).
+  // More than four decimals round to the nearest unit; nothing for other text.
+  static std::optional<Money> parseBrazilian(QStringView text);
 
   constexpr int64_t units() const { return units_; }
   double toDouble() const { return double(units_) / double(kScale); }
@@ -27,8 +35,15 @@ class Money {
   constexpr int64_t wholePart() const { return units_ / kScale; }
   // "1234.5600"-style text with the given number of decimals (0..4), '.' separator.
   QString toDecimalText(int decimals = 2) const;
+  // "1.234,56"-style text: ',' before the decimals and, when `thousands`, '.'
+  // between groups of three; rounded halves away from zero, as amounts are shown.
+  QString toBrazilianText(int decimals = 2, bool thousands = true) const;
   // Rounded to `decimals` places (0..4), halves away from zero.
   Money rounded(int decimals) const;
+  constexpr Money abs() const { return units_ < 0 ? fromUnits(-units_) : *this; }
+  // The four decimals alone, as a non-negative number of units.
+  constexpr int64_t fractionUnits() const { return (units_ < 0 ? -units_ : units_) % kScale; }
+  constexpr bool isNegative() const { return units_ < 0; }
 
   constexpr Money operator-() const { return fromUnits(-units_); }
   constexpr Money operator+(Money o) const { return fromUnits(units_ + o.units_); }
