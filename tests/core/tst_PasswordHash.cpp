@@ -37,7 +37,8 @@ class tst_PasswordHash : public QObject {
     QVERIFY(!stored.contains(QStringLiteral("Cartório")));
     QVERIFY(PasswordHash::verify(QStringLiteral("Cartório#2024"), stored));
     QVERIFY(!PasswordHash::verify(QStringLiteral("Cartorio#2024"), stored));
-    QVERIFY(!PasswordHash::verify(QStringLiteral("cartório#2024"), stored));
+    // As with the historic transform, letter case does not count.
+    QVERIFY(PasswordHash::verify(QStringLiteral("CARTÓRIO#2024"), stored));
     QVERIFY(!PasswordHash::verify(QStringLiteral("Cartório#202"), stored));
     QVERIFY(!PasswordHash::verify(QString(), stored));
     // Salted: the same password never gives the same stored value twice.
