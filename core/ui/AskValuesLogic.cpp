@@ -1,0 +1,160 @@
+#include "core/ui/AskValuesLogic.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace AskValues {
+
+TTipos GetAs(const QString& value) {
+  const QString v = QLocale(QLocale::Portuguese, QLocale::Brazil).toLower(value);
+  struct Word {
+    const char16_t* word;
+    TTipos kind;
+  };
+  static const Word words[] = {
+      {u"lista", tpLista},     {u"opcoes", tpOpcoes}, {u"opçoes", tpOpcoes},  {u"opõoes", tpOpcoes},
+      {u"opções", tpOpcoes},   {u"data", tpData},     {u"hora", tpHora},      {u"selo", tpSelo},
+      {u"check", tpCheck},     {u"moeda", tpMoeda},   {u"inteiro", tpInteiro}, {u"logico", tpLogico},
+      {u"assinatura", tpAssinatura}, {u"senha", tpSenha}, {u"password", tpSenha},
+  };
+  for (const Word& w : words)
+    if (v == QString::fromUtf16(w.word)) return w.kind;
+  return tpTexto;
+}
+
+QString KindWord(TTipos kind) {
+  static const char* const names[] = {"Texto", "Lista", "Opcoes", "Data",    "Hora",       "Selo",
+                                      "Check", "Moeda", "Inteiro", "Logico", "Assinatura", "Senha"};
+  return QString::fromLatin1(names[int(kind)]);
+}
+
+QStringList ParseOptions(const QString& opcoes) {
+  QString s = opcoes;
+  s.replace(QLatin1Char(' '), QLatin1Char('_'));
+  QStringList parts;
+  int i = 0;
+  const int n = int(s.size());
+  if (n == 0) return parts;
+  for (;;) {
+    QString part;
+    if (i < n && s[i] == QLatin1Char('"')) {
+      ++i;
+      while (i < n) {
+        if (s[i] == QLatin1Char('"')) {
+          if (i + 1 < n && s[i + 1] == QLatin1Char('"')) {
+            part += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        part += s[i++];
+      }
+      while (i < n && s[i] != QLatin1Char(',')) ++i;
+    } else {
+      while (i < n && s[i] != QLatin1Char(',')) part += s[i++];
+    }
+    part.replace(QLatin1Char('_'), QLatin1Char(' '));
+    parts << part.trimmed();
+    if (i >= n) break;
+    ++i;  // the comma
+    if (i >= n) break;
+  }
+  return parts;
+}
+
+QString FormatMoneyText(qint64 cents) {
+  const bool negative = cents < 0;
+  const quint64 v = negative ? quint64(-(cents + 1)) + 1 : quint64(cents);
+  QString whole = QString::number(v / 100);
+  for (int pos = int(whole.size()) - 3; pos > 0; pos -= 3) whole.insert(pos, QLatin1Char('.'));
+  const QString frac = QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("R$ ") + (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + frac;
+}
+
+std::optional<QString> MoneyAfterKey(const QString& text, QChar key) {
+  QString t = text.isEmpty() ? QStringLiteral("R$ 0,00") : text;
+  const bool backspace = key == QLatin1Char('\b');
+  if (!backspace && !key.isDigit()) return std::nullopt;
+  for (QChar c : {QLatin1Char(','), QLatin1Char('.'), QLatin1Char('R'), QLatin1Char('$')}) t.remove(c);
+  if (backspace) t.chop(1);
+  else t += key;
+  const QString rest = t.trimmed();
+  if (rest.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qlonglong units = rest.toLongLong(&ok);
+  if (ok) return FormatMoneyText(units);
+  const double d = rest.toDouble(&ok);
+  if (!ok || !std::isfinite(d) || std::fabs(d) > 9.0e16) return std::nullopt;
+  return FormatMoneyText(qint64(std::llround(d)));
+}
+
+QString NormalizeDate(const QString& typed, const QDate& today) {
+  QString t = typed;
+  t.remove(QLatin1Char('_'));
+  const QStringList parts = t.trimmed().split(QLatin1Char('/'));
+  QDate d;
+  auto number = [](const QString& s, bool* ok) {
+    const QString v = s.trimmed();
+    *ok = !v.isEmpty() && v.size() <= 4;
+    for (QChar c : v)
+      if (!c.isDigit()) *ok = false;
+    return *ok ? v.toInt() : 0;
+  };
+  if (parts.size() == 2 || parts.size() == 3) {
+    bool okD = false, okM = false, okY = true;
+    const int day = number(parts[0], &okD);
+    const int month = number(parts[1], &okM);
+    int year = today.year();
+    if (parts.size() == 3) {
+      year = number(parts[2], &okY);
+      // Two-digit years fall in the fifty years around today.
+      if (okY && parts[2].trimmed().size() <= 2) {
+        const int pivot = today.year() - 50;
+        year += pivot / 100 * 100;
+        if (year < pivot) year += 100;
+      }
+    }
+    if (okD && okM && okY) d = QDate(year, month, day);
+  }
+  if (!d.isValid()) d = today;
+  return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+namespace {
+int checkDigit(const QString& digits, const QList<int>& weights) {
+  int sum = 0;
+  for (qsizetype i = 0; i < weights.size(); ++i) sum += digits[i].digitValue() * weights[i];
+  const int r = sum % 11;
+  return r < 2 ? 0 : 11 - r;
+}
+bool validCpf(const QString& d) {
+  return checkDigit(d, {10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[9].digitValue() &&
+         checkDigit(d, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[10].digitValue();
+}
+bool validCnpj(const QString& d) {
+  return checkDigit(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[12].digitValue() &&
+         checkDigit(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[13].digitValue();
+}
+QString cpfMask(const QString& d) {
+  return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') + d.mid(9, 2);
+}
+}  // namespace
+
+QString FormatCpfCnpjLocal(const QString& text) {
+  if (text.trimmed().isEmpty()) return QString();
+  if (text.at(0) == QLatin1Char('i') || text.at(0) == QLatin1Char('I')) return text;
+  QString d;
+  for (QChar c : text)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d += c;
+  if (d.size() == 11 && validCpf(d)) return cpfMask(d);
+  if (d.size() == 14 && validCnpj(d))
+    return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/') +
+           d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
+  if (d.size() < 11) return QString();
+  const QString last = d.right(11);
+  return validCpf(last) ? cpfMask(last) : QString();
+}
+
+}  // namespace AskValues

@@ -1,0 +1,105 @@
+#include "core/ui/DialogScript.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <deque>
+
+namespace {
+bool g_active = false;
+std::deque<DialogScript::Answer> g_answers;
+DialogScript::Handler g_handler;
+QList<DialogScript::Shown> g_shown;
+}  // namespace
+
+namespace DialogScript {
+
+void reset() {
+  g_active = true;
+  g_answers.clear();
+  g_handler = nullptr;
+  g_shown.clear();
+}
+
+void disable() {
+  reset();
+  g_active = false;
+}
+
+bool active() { return g_active; }
+
+void push(Answer answer) { g_answers.push_back(std::move(answer)); }
+
+void pushKey(int key, const QString& text) {
+  push([key, text](QDialog& d) { sendKey(&d, key, text); });
+}
+
+void pushClick(const QString& objectName) {
+  push([objectName](QDialog& d) {
+    auto* w = d.findChild<QWidget*>(objectName);
+    if (w) click(w);
+  });
+}
+
+void setHandler(Handler handler) { g_handler = std::move(handler); }
+int pending() { return int(g_answers.size()); }
+const QList<Shown>& shown() { return g_shown; }
+
+QStringList texts() {
+  QStringList out;
+  for (const Shown& s : g_shown) out << s.text;
+  return out;
+}
+
+void sendKey(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers mods) {
+  QWidget* w = target;
+  if (QWidget* f = QApplication::focusWidget(); f && target->isAncestorOf(f)) w = f;
+  else if (QWidget* f2 = target->focusWidget()) w = f2;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  if (target) QApplication::sendEvent(w, &release);
+}
+
+void click(QWidget* target) {
+  const QPointF p(target->width() / 2.0, target->height() / 2.0);
+  const QPointF g = target->mapToGlobal(p);
+  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void run(QDialog& dialog) {
+  Shown s;
+  s.kind = dialog.property("scriptKind").toString();
+  if (s.kind.isEmpty()) s.kind = QString::fromLatin1(dialog.metaObject()->className());
+  s.name = dialog.objectName();
+  s.title = dialog.property("scriptTitle").toString();
+  s.text = dialog.property("scriptText").toString();
+  s.buttons = dialog.property("scriptButtons").toStringList();
+  const qsizetype index = g_shown.size();
+  g_shown << s;
+  bool any = false;
+  while (dialog.isVisible()) {
+    if (!g_answers.empty()) {
+      Answer a = std::move(g_answers.front());
+      g_answers.pop_front();
+      any = true;
+      a(dialog);
+    } else if (g_handler && !any) {
+      any = true;
+      Handler h = g_handler;
+      h(dialog, s);
+    } else {
+      break;
+    }
+  }
+  if (dialog.isVisible()) {
+    if (!any) g_shown[index].answered = false;
+    dialog.reject();
+  }
+}
+
+}  // namespace DialogScript

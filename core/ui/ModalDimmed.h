@@ -1,0 +1,26 @@
+#pragma once
+// Modal dialogs over a darkened screen. One half-transparent black overlay
+// exists while at least one dialog is open this way; nested dialogs share it
+// and the one below comes back to the front when the upper one closes.
+#include <QList>
+#include <QRect>
+
+class QDialog;
+class QWidget;
+
+// Shows the form modally over the overlay and returns its result. The caller
+// creates and frees the form. An exception from the dialog passes on after
+// the stack entry (and the overlay, when it was the last) is gone.
+int ShowModalDimmed(QDialog* form);
+
+namespace DimmedModal {
+// The window the overlay belongs to (the main window); none: a window of its own.
+void setHost(QWidget* host);
+QWidget* host();
+// The overlay while dialogs are open, else null.
+QWidget* overlay();
+int stackDepth();
+QList<QDialog*> stack();
+// The work area of the monitor nearest to the application window.
+QRect workArea();
+}  // namespace DimmedModal

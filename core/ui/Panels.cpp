@@ -1,0 +1,129 @@
+#include "core/ui/Panels.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariant>
+
+#include "core/ui/TitleHandlers.h"
+
+int Tag(const QObject* o) { return o ? o->property("tag").toInt() : 0; }
+void SetTag(QObject* o, int tag) { o->setProperty("tag", tag); }
+
+void SetPanelColor(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, c);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+bool TakesParentColor(const QWidget* w) { return !w->autoFillBackground(); }
+
+void SetParentColor(QWidget* w) { w->setAutoFillBackground(false); }
+
+QColor PanelColor(const QWidget* w) {
+  while (w && !w->autoFillBackground()) w = w->parentWidget();
+  return w ? w->palette().color(QPalette::Window) : QColor(Qt::white);
+}
+
+void SetTextColor(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::Text, c);
+  w->setPalette(p);
+}
+
+QColor TextColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+TPanelButton::TPanelButton(const QString& name, const QString& caption, int tag, QWidget* parent)
+    : QLabel(caption, parent) {
+  setObjectName(name);
+  SetTag(this, tag);
+  setAlignment(Qt::AlignCenter);
+  setCursor(Qt::PointingHandCursor);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(11);
+  f.setBold(true);
+  setFont(f);
+  SetTextColor(this, Qt::white);
+  if (tag == 1) SetPanelColor(this, QColor(0x0080FF));
+  else if (tag == 2) SetPanelColor(this, QColor(0xBB3B3B));
+  else if (tag == 4) SetPanelColor(this, QColor(0xE3E3E3));
+  BindHoverHandlers(this);
+}
+
+void TPanelButton::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled()) emit clicked();
+}
+
+TImage::TImage(const QString& name, QWidget* parent) : QLabel(parent) {
+  setObjectName(name);
+  setAlignment(Qt::AlignCenter);
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled()) emit clicked();
+}
+
+QPixmap CloseCrossPixmap(int size, const QColor& color) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 2.2));
+  const int m = size / 4;
+  p.drawLine(m, m, size - m, size - m);
+  p.drawLine(size - m, m, m, size - m);
+  return pm;
+}
+
+QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeImage, const QString& closeName) {
+  auto* title = new QFrame(dialog);
+  title->setObjectName(QStringLiteral("PnTitulo"));
+  title->setFixedHeight(35);
+  SetPanelColor(title, QColor(0x34474B));
+  auto* lay = new QHBoxLayout(title);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  auto* label = new QLabel(caption, title);
+  label->setObjectName(QStringLiteral("PnTituloCaption"));
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(13);
+  f.setBold(true);
+  label->setFont(f);
+  SetTextColor(label, Qt::white);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lay->addWidget(label, 1);
+  auto* p8 = new QFrame(title);
+  p8->setObjectName(QStringLiteral("Panel8"));
+  p8->setFixedWidth(37);
+  auto* l8 = new QHBoxLayout(p8);
+  l8->setContentsMargins(0, 0, 0, 0);
+  auto* img = new TImage(closeName, p8);
+  img->setPixmap(CloseCrossPixmap());
+  img->setFixedSize(22, 22);
+  img->setCursor(Qt::PointingHandCursor);
+  l8->addWidget(img, 0, Qt::AlignCenter);
+  lay->addWidget(p8);
+  if (closeImage) *closeImage = img;
+  BindTitleHandlers(title);
+  return title;
+}
+
+QString TitleCaption(const QFrame* titlePanel) {
+  auto* l = titlePanel->findChild<QLabel*>(QStringLiteral("PnTituloCaption"));
+  return l ? l->text() : QString();
+}
+
+void SetTitleCaption(QFrame* titlePanel, const QString& caption) {
+  if (auto* l = titlePanel->findChild<QLabel*>(QStringLiteral("PnTituloCaption"))) l->setText(caption);
+}
+
+void BringToFront(QWidget* w) {
+  if (!w) return;
+  if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  w->raise();
+}

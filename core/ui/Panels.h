@@ -1,0 +1,61 @@
+#pragma once
+// The building blocks of the program's borderless dialogs: panels and labels
+// used as buttons (coloured by their tag), clickable images, and the dark
+// 35-pixel title panel with its close cross.
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+
+class QDialog;
+
+// The "tag" of a control: the colour code of panel buttons, 55555 on module tabs.
+int Tag(const QObject* o);
+void SetTag(QObject* o, int tag);
+
+// Own background colour (the control stops taking its parent's colour).
+void SetPanelColor(QWidget* w, const QColor& c);
+// The colour the control shows: its own, or its parent's when it has none.
+QColor PanelColor(const QWidget* w);
+bool TakesParentColor(const QWidget* w);
+void SetParentColor(QWidget* w);
+void SetTextColor(QWidget* w, const QColor& c);
+QColor TextColor(const QWidget* w);
+
+// A label used as a button: centred caption, hand cursor, clicked on release.
+class TPanelButton : public QLabel {
+  Q_OBJECT
+ public:
+  TPanelButton(const QString& name, const QString& caption, int tag, QWidget* parent);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A picture that reacts to clicks.
+class TImage : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TImage(const QString& name, QWidget* parent = nullptr);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// The 22 x 22 close cross of the title panels.
+QPixmap CloseCrossPixmap(int size = 22, const QColor& color = Qt::white);
+// The title panel of a dialog: PnTitulo (35 high, #34474B, white bold caption)
+// with Panel8 at its right holding the close image (named closeName).
+// Dragging it moves the dialog.
+QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeImage,
+                       const QString& closeName = QStringLiteral("form_ImgClose"));
+QString TitleCaption(const QFrame* titlePanel);
+void SetTitleCaption(QFrame* titlePanel, const QString& caption);
+
+// Raises the window (a no-op on platforms without stacking, such as offscreen).
+void BringToFront(QWidget* w);

@@ -1,0 +1,167 @@
+#include "core/ui/sist_KernelMSGiTEM_Unit.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/ModalDimmed.h"
+#include "core/ui/Panels.h"
+
+int ReportKindIcon(const QString& tipo) {
+  static const QStringList kinds{QStringLiteral("MISTO"),  QStringLiteral("LISTA"),    QStringLiteral("FICHA"),
+                                 QStringLiteral("RECIBO"), QStringLiteral("CERTIDÃO"), QStringLiteral("LIVRO")};
+  const qsizetype i = kinds.indexOf(tipo);
+  return i < 0 ? 0 : int(i);
+}
+
+QString ChooseReportSQL(int count) {
+  QStringList parts;
+  for (int i = 0; i < count; ++i)
+    parts << QStringLiteral("select id, titulo, tipo, %1 as ordem from sistema_relatorios where id = :id%1").arg(i);
+  return parts.join(QStringLiteral("\runion\r")) + QStringLiteral("\rorder by ordem");
+}
+
+QPixmap ChoiceIcon(int index) {
+  QPixmap pm(68, 68);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  static const QColor colours[] = {0x0080FF, 0x2E8B57, 0x8A6D3B, 0xBB3B3B, 0x6A4C9C,
+                                   0x34474B, 0x496369, 0x3060A0, 0x707070, 0xD08000};
+  const QColor c = colours[qBound(0, index, 9)];
+  p.setPen(QPen(c.darker(130), 2));
+  p.setBrush(c.lighter(170));
+  switch (index) {
+    case 6:  // a person
+      p.drawEllipse(QRectF(22, 6, 24, 24));
+      p.drawRoundedRect(QRectF(12, 34, 44, 28), 12, 12);
+      break;
+    case 7:  // a floppy disk
+      p.drawRect(QRectF(8, 8, 52, 52));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(18, 8, 32, 18));
+      p.drawRect(QRectF(16, 36, 36, 24));
+      break;
+    case 8: {  // a bank building
+      QPolygonF roof;
+      roof << QPointF(6, 24) << QPointF(34, 6) << QPointF(62, 24);
+      p.drawPolygon(roof);
+      for (int i = 0; i < 4; ++i) p.drawRect(QRectF(12 + i * 12, 28, 6, 24));
+      p.drawRect(QRectF(6, 54, 56, 6));
+      break;
+    }
+    case 9:  // a round emblem
+      p.drawEllipse(QRectF(6, 6, 56, 56));
+      p.drawEllipse(QRectF(18, 18, 32, 32));
+      break;
+    default: {  // a sheet for the report kinds
+      p.drawRect(QRectF(14, 6, 40, 56));
+      p.setPen(QPen(c.darker(150), 2));
+      const int lines = 3 + index;
+      for (int i = 0; i < lines && i < 8; ++i) p.drawLine(QPointF(20, 14 + i * 6), QPointF(48, 14 + i * 6));
+      break;
+    }
+  }
+  return pm;
+}
+
+Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("sist_KernelMSGiTEM"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setFixedSize(509, 297);
+  SetPanelColor(this, Qt::white);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  PnTitulo = MakeTitlePanel(this, QString(), &form_ImgClose);
+  root->addWidget(PnTitulo);
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  root->addWidget(Panel1, 1);
+  auto* body = new QVBoxLayout(Panel1);
+  body->setContentsMargins(16, 21, 28, 28);
+  ListView1 = new QListWidget(Panel1);
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setViewMode(QListView::IconMode);
+  ListView1->setIconSize(QSize(68, 68));
+  ListView1->setFrameShape(QFrame::NoFrame);
+  ListView1->setMovement(QListView::Static);
+  ListView1->setResizeMode(QListView::Adjust);
+  ListView1->setWordWrap(true);
+  ListView1->setGridSize(QSize(110, 110));
+  ListView1->setCursor(Qt::PointingHandCursor);
+  body->addWidget(ListView1);
+  connect(ListView1, &QListWidget::itemSelectionChanged, this, &Tsist_KernelMSGiTEM::ListView1SelectItem);
+  connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
+}
+
+void Tsist_KernelMSGiTEM::setTitle(const QString& title) {
+  SetTitleCaption(PnTitulo, QStringLiteral("    ") + title);
+  setProperty("scriptTitle", QStringLiteral("    ") + title);
+}
+
+void Tsist_KernelMSGiTEM::addItem(const QString& caption, int icon) {
+  auto* it = new QListWidgetItem(QIcon(ChoiceIcon(icon)), caption, ListView1);
+  it->setData(Qt::UserRole, icon);
+  QStringList captions = property("scriptButtons").toStringList();
+  captions << caption;
+  setProperty("scriptButtons", captions);
+}
+
+void Tsist_KernelMSGiTEM::ListView1SelectItem() {
+  const QList<QListWidgetItem*> sel = ListView1->selectedItems();
+  if (sel.isEmpty()) return;
+  choose(ListView1->row(sel.first()));
+}
+
+void Tsist_KernelMSGiTEM::choose(int index) {
+  Resultado = index;
+  accept();
+}
+
+void Tsist_KernelMSGiTEM::keyPressEvent(QKeyEvent* e) {
+  const QString t = e->text();
+  if (t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')) {
+    const int index = t.at(0).digitValue() - 1;
+    // A digit beyond the list names nothing.
+    if (index < ListView1->count()) choose(index);
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) QDialog::keyPressEvent(e);
+}
+
+int ChooseItem(const QString& Titulo, const QStringList& Itens, const QList<int>& Icones) {
+  Tsist_KernelMSGiTEM dlg;
+  dlg.setTitle(Titulo);
+  dlg.setProperty("scriptText", Titulo);
+  dlg.ListView1->clear();
+  for (qsizetype i = 0; i < Itens.size(); ++i) dlg.addItem(Itens[i], i < Icones.size() ? Icones[i] : 0);
+  dlg.Resultado = -1;
+  ShowModalDimmed(&dlg);
+  return dlg.Resultado;
+}
+
+int ChooseReport(const QString& Titulo, const QList<int>& Ids) {
+  Tsist_KernelMSGiTEM dlg;
+  TQryCONSULTA q(&DefaultConnection());
+  dlg.setTitle(Titulo);
+  dlg.setProperty("scriptText", Titulo);
+  dlg.ListView1->clear();
+  QList<int> listed;
+  if (!Ids.isEmpty()) {
+    q.setSQL(ChooseReportSQL(int(Ids.size())));
+    for (qsizetype i = 0; i < Ids.size(); ++i) q.setParam(QStringLiteral("id%1").arg(i), Ids[i]);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+      dlg.addItem(q.fieldByName(QStringLiteral("titulo")).asString(),
+                  ReportKindIcon(q.fieldByName(QStringLiteral("tipo")).asString()));
+      listed << q.fieldByName(QStringLiteral("id")).asInteger();
+    }
+  }
+  dlg.Resultado = -1;
+  ShowModalDimmed(&dlg);
+  if (dlg.Resultado < 0 || dlg.Resultado >= listed.size()) return -1;
+  return listed[dlg.Resultado];
+}
