@@ -1,0 +1,556 @@
+#include "core/dataset/TClientDataSet.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "core/dataset/DisplayFormat.h"
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/Exceptions.h"
+
+// ------------------------------------------------------------------ TDataField
+
+bool TDataField::isInteger() const {
+  switch (type_) {
+    case FieldType::ShortInt:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::LongWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TDataField::isNull() const { return !value().isValid() || value().isNull(); }
+QVariant TDataField::value() const { return ds_->currentValue(index_); }
+QString TDataField::asString() const { return textOf(value()); }
+QDate TDataField::asDate() const {
+  const QVariant v = value();
+  return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+QDateTime TDataField::asDateTime() const {
+  const QVariant v = value();
+  return v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+}
+QTime TDataField::asTime() const {
+  const QVariant v = value();
+  return v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+}
+QByteArray TDataField::asBytes() const {
+  const QVariant v = value();
+  if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+  return v.toByteArray();
+}
+
+void TDataField::setValue(const QVariant& v) { ds_->setCurrentValue(index_, convert(v)); }
+
+namespace {
+// A number as typed in the office: "2500,75", "2.500,75" or "2500.75".
+std::optional<double> parseNumber(QString t) {
+  t = t.trimmed();
+  t.remove(QStringLiteral("R$")).remove(u' ');
+  if (t.contains(u',')) {
+    t.remove(u'.');
+    t.replace(u',', u'.');
+  }
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return d;
+}
+}  // namespace
+
+void TDataField::setAsString(const QString& text) {
+  if (text.isEmpty() && type_ != FieldType::String && type_ != FieldType::Memo) {
+    clear();
+    return;
+  }
+  switch (type_) {
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+      const auto d = parseNumber(text);
+      if (!d) throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+      setValue(*d);
+      return;
+    }
+    case FieldType::Date:
+      setValue(QDate::fromString(text.left(10), QStringLiteral("dd/MM/yyyy")));
+      return;
+    case FieldType::DateTime: {
+      QDateTime dt = QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+      if (!dt.isValid()) dt = QDateTime(QDate::fromString(text.left(10), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+      setValue(dt);
+      return;
+    }
+    case FieldType::Time:
+      setValue(QTime::fromString(text, QStringLiteral("hh:mm:ss")));
+      return;
+    default:
+      setValue(text);
+  }
+}
+
+QVariant TDataField::convert(const QVariant& v) const {
+  if (!v.isValid() || v.isNull()) return QVariant();
+  switch (type_) {
+    case FieldType::String:
+    case FieldType::Memo:
+      if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+      return v.toString();
+    case FieldType::Boolean: {
+      if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        return !b.isEmpty() && b != "0" && b.at(0) != '\0';
+      }
+      if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || v.toString().toDouble() != 0;
+      return v.toBool();
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+      if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok) return d;
+        const auto p = parseNumber(v.toString());
+        return p ? QVariant(*p) : QVariant();
+      }
+      return v.toDouble();
+    }
+    case FieldType::Date:
+      if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+      if (v.typeId() == QMetaType::QString) return DbText::toDate(v.toString());
+      return v.toDate();
+    case FieldType::DateTime:
+      if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+      if (v.typeId() == QMetaType::QString) return DbText::toDateTime(v.toString());
+      return v.toDateTime();
+    case FieldType::Time:
+      if (v.typeId() == QMetaType::QString) return DbText::toTime(v.toString());
+      return v.toTime();
+    case FieldType::Blob:
+      if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+      return v.toByteArray();
+    default:
+      return QVariant::fromValue(v.toLongLong());
+  }
+}
+
+QString TDataField::textOf(const QVariant& v) const {
+  if (!v.isValid() || v.isNull()) return QString();
+  switch (type_) {
+    case FieldType::Boolean:
+      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+      return DisplayFormat::general(v.toDouble());
+    case FieldType::Date:
+      return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::Time:
+      return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case FieldType::DateTime: {
+      const QDateTime dt = v.toDateTime();
+      if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+      return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case FieldType::Blob:
+      return QString::fromLatin1(v.toByteArray());
+    default:
+      return v.toString();
+  }
+}
+
+QString TDataField::displayOf(const QVariant& v) const {
+  if (!v.isValid() || v.isNull()) return QString();
+  if (isInteger() || type_ == FieldType::Float || type_ == FieldType::Currency || type_ == FieldType::BCD) {
+    if (!DisplayFormat.isEmpty()) return DisplayFormat::formatFloat(DisplayFormat, v.toDouble());
+    if (type_ == FieldType::Currency) {
+      const double d = v.toDouble();
+      return (d < 0 ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) +
+             DisplayFormat::formatFloat(QStringLiteral("#,##0.00"), d < 0 ? -d : d);
+    }
+    return textOf(v);
+  }
+  if (type_ == FieldType::Date || type_ == FieldType::DateTime || type_ == FieldType::Time) {
+    if (!DisplayFormat.isEmpty()) {
+      if (type_ == FieldType::Date) return v.toDate().toString(DisplayFormat);
+      if (type_ == FieldType::Time) return v.toTime().toString(DisplayFormat);
+      return v.toDateTime().toString(DisplayFormat);
+    }
+    return textOf(v);
+  }
+  if (type_ == FieldType::Blob) return QStringLiteral("(BLOB)");
+  return textOf(v);
+}
+
+// ------------------------------------------------------------- TClientDataSet
+
+TClientDataSet::TClientDataSet(const QString& name, QObject* owner) : QObject(owner) { setObjectName(name); }
+TClientDataSet::~TClientDataSet() = default;
+
+FieldType TClientDataSet::fieldTypeOf(const DbColumn& c) {
+  switch (c.type) {
+    case DbType::String:
+      return FieldType::String;
+    case DbType::Memo:
+      return FieldType::Memo;
+    case DbType::Integer:
+      if (c.autoIncrement) return FieldType::AutoInc;
+      if (c.mysqlType == 1) return FieldType::ShortInt;
+      if (c.mysqlType == 2) return c.isUnsigned ? FieldType::Word : FieldType::SmallInt;
+      return FieldType::Integer;
+    case DbType::LargeInt:
+      if (c.autoIncrement && c.mysqlType != 8) return FieldType::AutoInc;
+      return c.mysqlType == 8 ? FieldType::LargeInt : FieldType::LongWord;
+    case DbType::Float:
+      return FieldType::Float;
+    case DbType::Decimal:
+      return FieldType::BCD;
+    case DbType::Date:
+      return FieldType::Date;
+    case DbType::Time:
+      return FieldType::Time;
+    case DbType::DateTime:
+      return FieldType::DateTime;
+    case DbType::Blob:
+      return FieldType::Blob;
+    case DbType::Bit:
+      return FieldType::Boolean;
+    default:
+      return FieldType::String;
+  }
+}
+
+TDataField* TClientDataSet::addField(const QString& name, FieldType type) {
+  fields_.push_back(std::make_unique<TDataField>(this, int(fields_.size()), name, type));
+  for (Row& r : rows_) r.resize(fields_.size());
+  if (!buffer_.empty()) buffer_.resize(fields_.size());
+  return fields_.back().get();
+}
+
+TDataField* TClientDataSet::findField(const QString& name) const {
+  for (const auto& f : fields_)
+    if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+  return nullptr;
+}
+
+TDataField* TClientDataSet::fieldByName(const QString& name) const {
+  TDataField* f = findField(name);
+  if (!f) throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+  return f;
+}
+
+void TClientDataSet::clearFields() {
+  if (active()) close();
+  fields_.clear();
+}
+
+void TClientDataSet::requireActive() const {
+  if (!active()) throw Exception(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+void TClientDataSet::setState(State s) {
+  if (state_ == s) return;
+  state_ = s;
+  if (!disabled_) emit stateChanged();
+}
+
+void TClientDataSet::createDataSet() {
+  rows_.clear();
+  order_.clear();
+  buffer_.clear();
+  cur_ = 0;
+  eof_ = bof_ = true;
+  setState(State::Browse);
+  notifyData();
+}
+
+void TClientDataSet::close() {
+  rows_.clear();
+  order_.clear();
+  buffer_.clear();
+  cur_ = 0;
+  eof_ = bof_ = true;
+  setState(State::Inactive);
+  notifyData();
+}
+
+void TClientDataSet::emptyDataSet() {
+  requireActive();
+  rows_.clear();
+  order_.clear();
+  buffer_.clear();
+  cur_ = 0;
+  eof_ = bof_ = true;
+  setState(State::Browse);
+  notifyData();
+}
+
+void TClientDataSet::append() {
+  requireActive();
+  checkBrowseMode();
+  if (readOnly_) throw Exception(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+  buffer_.assign(fields_.size(), QVariant());
+  setState(State::Insert);
+  eof_ = true;
+}
+
+void TClientDataSet::edit() {
+  requireActive();
+  if (state_ == State::Insert || state_ == State::Edit) return;
+  if (readOnly_) throw Exception(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+  if (order_.empty()) {
+    append();
+    return;
+  }
+  buffer_ = rows_[size_t(order_[size_t(cur_)])];
+  setState(State::Edit);
+}
+
+void TClientDataSet::post() {
+  if (state_ == State::Insert) {
+    rows_.push_back(buffer_);
+    order_.push_back(int(rows_.size()) - 1);
+    const int newRow = int(rows_.size()) - 1;
+    buffer_.clear();
+    setState(State::Browse);
+    applySort();
+    cur_ = int(std::find(order_.begin(), order_.end(), newRow) - order_.begin());
+  } else if (state_ == State::Edit) {
+    const int row = order_[size_t(cur_)];
+    rows_[size_t(row)] = buffer_;
+    buffer_.clear();
+    setState(State::Browse);
+    applySort();
+    cur_ = int(std::find(order_.begin(), order_.end(), row) - order_.begin());
+  } else {
+    return;
+  }
+  eof_ = bof_ = false;
+  notifyData();
+  notifyCurrent();
+}
+
+void TClientDataSet::cancel() {
+  if (state_ != State::Insert && state_ != State::Edit) return;
+  buffer_.clear();
+  setState(State::Browse);
+  eof_ = bof_ = order_.empty();
+  if (cur_ >= recordCount()) cur_ = std::max(0, recordCount() - 1);
+  notifyCurrent();
+}
+
+void TClientDataSet::checkBrowseMode() {
+  if (state_ == State::Insert || state_ == State::Edit) post();
+}
+
+void TClientDataSet::deleteRecord() {
+  requireActive();
+  if (state_ == State::Insert) {
+    cancel();
+    return;
+  }
+  if (order_.empty()) throw Exception(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+  if (readOnly_) throw Exception(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+  buffer_.clear();
+  setState(State::Browse);
+  const int row = order_[size_t(cur_)];
+  rows_.erase(rows_.begin() + row);
+  order_.erase(order_.begin() + cur_);
+  for (int& r : order_)
+    if (r > row) --r;
+  if (cur_ >= recordCount()) cur_ = std::max(0, recordCount() - 1);
+  eof_ = bof_ = order_.empty();
+  notifyData();
+  notifyCurrent();
+}
+
+void TClientDataSet::first() {
+  checkBrowseMode();
+  cur_ = 0;
+  bof_ = true;
+  eof_ = order_.empty();
+  notifyCurrent();
+}
+
+void TClientDataSet::last() {
+  checkBrowseMode();
+  cur_ = std::max(0, recordCount() - 1);
+  eof_ = true;
+  bof_ = order_.empty();
+  notifyCurrent();
+}
+
+void TClientDataSet::next() {
+  checkBrowseMode();
+  if (cur_ + 1 < recordCount()) {
+    ++cur_;
+    bof_ = false;
+    notifyCurrent();
+  } else {
+    eof_ = true;
+  }
+}
+
+void TClientDataSet::prior() {
+  checkBrowseMode();
+  if (cur_ > 0) {
+    --cur_;
+    eof_ = false;
+    notifyCurrent();
+  } else {
+    bof_ = true;
+  }
+}
+
+void TClientDataSet::setRecNo(int recNo) {
+  checkBrowseMode();
+  if (recNo < 1 || recNo > recordCount()) return;
+  cur_ = recNo - 1;
+  eof_ = bof_ = false;
+  notifyCurrent();
+}
+
+QVariant TClientDataSet::valueAt(int recNo, int fieldIndex) const {
+  if (recNo < 1 || recNo > recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
+  return rows_[size_t(order_[size_t(recNo - 1)])][size_t(fieldIndex)];
+}
+
+QVariant TClientDataSet::currentValue(int fieldIndex) const {
+  if (state_ == State::Insert || state_ == State::Edit) return buffer_[size_t(fieldIndex)];
+  if (order_.empty()) return QVariant();
+  return rows_[size_t(order_[size_t(cur_)])][size_t(fieldIndex)];
+}
+
+void TClientDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
+  if (state_ != State::Insert && state_ != State::Edit)
+    throw Exception(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+  buffer_[size_t(fieldIndex)] = value;
+}
+
+QVariant TClientDataSet::queryValue(const TQryCONSULTA& query, int column) {
+  return query.field(column).value();
+}
+
+void TClientDataSet::loadFromQuery(const TQryCONSULTA& query, bool createFields) {
+  disableControls();
+  try {
+    if (createFields) {
+      if (active()) close();
+      fields_.clear();
+      for (int c = 0; c < query.fieldCount(); ++c) {
+        const DbColumn& col = query.result().column(c);
+        TDataField* f = addField(col.name, fieldTypeOf(col));
+        f->OriginTable = col.orgTable;
+        f->OriginColumn = col.orgName;
+      }
+    }
+    if (active()) emptyDataSet();
+    else createDataSet();
+    std::vector<int> target(size_t(query.fieldCount()), -1);
+    for (int c = 0; c < query.fieldCount(); ++c)
+      if (TDataField* f = findField(query.result().column(c).name)) target[size_t(c)] = f->index();
+    const DbResult& r = query.result();
+    for (int row = 0; row < r.rowCount(); ++row) {
+      Row values(fields_.size());
+      for (int c = 0; c < r.columnCount(); ++c)
+        if (target[size_t(c)] >= 0)
+          values[size_t(target[size_t(c)])] = fields_[size_t(target[size_t(c)])]->convert(r.value(row, c));
+      rows_.push_back(std::move(values));
+      order_.push_back(int(rows_.size()) - 1);
+    }
+    applySort();
+    cur_ = 0;
+    bof_ = true;
+    eof_ = order_.empty();
+  } catch (...) {
+    enableControls();
+    throw;
+  }
+  enableControls();
+}
+
+namespace {
+int compareValues(const QVariant& a, const QVariant& b) {
+  const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+  switch (a.typeId()) {
+    case QMetaType::QString:
+      return QString::localeAwareCompare(a.toString(), b.toString());
+    case QMetaType::Double: {
+      const double x = a.toDouble(), y = b.toDouble();
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool: {
+      const QPartialOrdering o = QVariant::compare(a, b);
+      return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+    }
+    default: {
+      const QByteArray x = a.toByteArray(), y = b.toByteArray();
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+  }
+}
+}  // namespace
+
+void TClientDataSet::applySort() {
+  std::sort(order_.begin(), order_.end());
+  if (sort_.isEmpty()) return;
+  std::vector<std::pair<int, bool>> keys;
+  for (const SortKey& k : sort_)
+    if (TDataField* f = findField(k.fieldName)) keys.emplace_back(f->index(), k.descending);
+  std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+    for (const auto& [fi, desc] : keys) {
+      const int c = compareValues(rows_[size_t(x)][size_t(fi)], rows_[size_t(y)][size_t(fi)]);
+      if (c != 0) return desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+}
+
+void TClientDataSet::setSort(const QList<SortKey>& keys, const QString& indexName) {
+  checkBrowseMode();
+  const int row = order_.empty() ? -1 : order_[size_t(cur_)];
+  sort_ = keys;
+  indexName_ = keys.isEmpty() ? QString() : indexName;
+  applySort();
+  if (row >= 0) cur_ = int(std::find(order_.begin(), order_.end(), row) - order_.begin());
+  notifyData();
+  notifyCurrent();
+}
+
+QString TClientDataSet::indexFieldNames() const {
+  QStringList names;
+  for (const SortKey& k : sort_) names << k.fieldName;
+  return names.join(u';');
+}
+
+void TClientDataSet::enableControls() {
+  if (disabled_ > 0) --disabled_;
+  if (disabled_ == 0) {
+    emit dataChanged();
+    emit stateChanged();
+    emit currentChanged(recNo());
+  }
+}
+
+void TClientDataSet::notifyData() {
+  if (!disabled_) emit dataChanged();
+}
+
+void TClientDataSet::notifyCurrent() {
+  if (!disabled_) emit currentChanged(recNo());
+}

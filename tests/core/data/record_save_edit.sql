@@ -1,0 +1,3 @@
+ UPDATE tb_pai SET CHAVE = 'KEY00000001',id = '12',nome = 'JOÃO D\'ÁVILA',valor = '2500.75',dt = '2024-01-15',hora = '09:30:00',momento = '2024-01-15 09:30:05',foto = null,obs = 'LINHA 1\nLINHA 2' WHERE ID = 12;
+ DELETE FROM tb_filho WHERE ID NOT IN (0,5)   AND INDICE = ( SELECT ID FROM tb_pai WHERE CHAVE = 'KEY00000001');
+ UPDATE tb_filho SET CHAVE = 'KEY00000002',id = '5',descricao = 'PRIMEIRO', INDICE = (  SELECT ID FROM tb_pai WHERE CHAVE = 'KEY00000001') WHERE ID = 5;
