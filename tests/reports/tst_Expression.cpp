@@ -1,0 +1,157 @@
+// Expressions inside text objects and the designer's formatting functions.
+#include <QtTest>
+
+#include "core/kernel/Exceptions.h"
+#include "reports/engine/DelphiFormat.h"
+#include "reports/engine/Expression.h"
+
+namespace {
+
+class Scope : public ExpressionScope {
+ public:
+  QHash<QString, QVariant> fields{
+      {QStringLiteral("cadastro.razão social"), QStringLiteral("Cartório do 1º Ofício")},
+      {QStringLiteral("atos.valor"), 1234.5},
+      {QStringLiteral("atos.qtd"), qlonglong(3)},
+      {QStringLiteral("atos.data"), QDate(2024, 3, 5)},
+      {QStringLiteral("atos.nulo"), QVariant()},
+      {QStringLiteral("atos.nome"), QStringLiteral("  maria da silva  ")},
+      {QStringLiteral("atos.texto"), QStringLiteral("12,5")},
+  };
+  QHash<QString, QVariant> vars{{QStringLiteral("protocolo"), QStringLiteral("123")},
+                                {QStringLiteral("data inicial"), QStringLiteral("01/02/2024")}};
+  QStringList calls;
+  bool field(const QString& ds, const QString& f, QVariant& v) const override {
+    const QString key = (ds + QLatin1Char('.') + f).toLower();
+    if (!fields.contains(key)) return false;
+    v = fields.value(key);
+    return true;
+  }
+  bool variable(const QString& name, QVariant& v) const override {
+    if (!vars.contains(name.toLower())) return false;
+    v = vars.value(name.toLower());
+    return true;
+  }
+  QVariant special(SpecialValue w) const override {
+    return w == SpecialValue::Page ? 2 : w == SpecialValue::TotalPages ? 7 : 4;
+  }
+  QVariant aggregate(const AggregateCall& c) const override {
+    return c.kind == AggregateCall::Count ? QVariant(11) : QVariant(99.5);
+  }
+  bool userFunction(const QString& name, const QVariantList& args, QVariant& result) const override {
+    if (name.compare(QLatin1String("Ordinal"), Qt::CaseInsensitive) != 0) return false;
+    result = QStringLiteral("ORDINAL(%1)").arg(args.value(0).toString());
+    return true;
+  }
+};
+
+}  // namespace
+
+class tst_Expression : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void textObjects_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "Sem expressão" << "Sem expressão";
+    QTest::newRow("awkward field") << "Oficial: [Cadastro.\"Razão Social\"]." << "Oficial: Cartório do 1º Ofício.";
+    QTest::newRow("field case") << "[ATOS.\"QTD\"]" << "3";
+    QTest::newRow("angle field") << "[<Atos.\"qtd\"> * 2]" << "6";
+    QTest::newRow("variable") << "Prot. [Protocolo]" << "Prot. 123";
+    QTest::newRow("variable with blank") << "[Data Inicial]" << "01/02/2024";
+    QTest::newRow("angle variable") << "[<Data Inicial> + ' a']" << "01/02/2024 a";
+    QTest::newRow("arithmetic") << "[(1 + 2) * 4 - 10 / 4]" << "9,5";
+    QTest::newRow("div mod") << "[17 div 5]-[17 mod 5]" << "3-2";
+    QTest::newRow("unary") << "[-<Atos.\"qtd\"> + 1]" << "-2";
+    QTest::newRow("float sum") << "[<Atos.\"valor\"> + 0.25]" << "1234,75";
+    QTest::newRow("strings") << "['it''s' + ' ' + 'ok']" << "it's ok";
+    QTest::newRow("char codes") << "['a'#45'b']" << "a-b";
+    QTest::newRow("comparison") << "[IIF(<Atos.\"qtd\"> >= 3, 'muitos', 'poucos')]" << "muitos";
+    QTest::newRow("iif nested and") << "[IIF((1 < 2) and not (2 = 3), 'sim', 'não')]" << "sim";
+    QTest::newRow("null compares as zero") << "[IIF(<Atos.\"nulo\"> = 0, 'zero', 'x')]" << "zero";
+    QTest::newRow("string compare") << "[IIF('abc' < 'abd', 1, 0)]" << "1";
+    QTest::newRow("page") << "Página [Page#] de [TotalPages#]" << "Página 2 de 7";
+    QTest::newRow("line") << "[Line#]." << "4.";
+    QTest::newRow("sum count") << "[SUM(<Atos.\"valor\">, MasterData1)] / [COUNT(MasterData1)]" << "99,5 / 11";
+    QTest::newRow("format number") << "[<Atos.\"valor\"> #n%2.2n]" << "1.234,50";
+    QTest::newRow("format date") << "[<Atos.\"data\"> #ddd/mm/yyyy]" << "05/03/2024";
+    QTest::newRow("formatfloat") << "[FormatFloat('#,##0.00', 1234567.891)]" << "1.234.567,89";
+    QTest::newRow("formatfloat zeros") << "[FormatFloat('00000', 42)]" << "00042";
+    QTest::newRow("formatfloat sections") << "[FormatFloat('0.0;(0.0);zero', -2.25)]|[FormatFloat('0.0;(0.0);\"zero\"', 0)]"
+                                          << "(2,3)|zero";
+    QTest::newRow("formatfloat negative") << "[FormatFloat('#,##0.00', -1500)]" << "-1.500,00";
+    QTest::newRow("formatdatetime") << "[FormatDateTime('dd \"de\" mmmm \"de\" yyyy', <Atos.\"data\">)]"
+                                    << "05 de março de 2024";
+    QTest::newRow("formatdatetime short") << "[FormatDateTime('ddd d/m/yy', <Atos.\"data\">)]" << "ter 5/3/24";
+    QTest::newRow("format") << "[Format('%8.2f|%-4d|%s|%m', 3.14159)]" << "    3,14|3   |3,14159|R$ 3,14";
+    QTest::newRow("copy pos") << "[Copy('Ledrano', 3, 4)]-[Pos('dr', 'Ledrano')]-[Copy('abc', 5, 2)]" << "dran-3-";
+    QTest::newRow("trim upper") << "[UpperCase(Trim(<Atos.\"nome\">))]" << "MARIA DA SILVA";
+    QTest::newRow("functions any case") << "[uppercase('a')][LOWERCASE('B')][length('ação')]" << "Ab4";
+    QTest::newRow("inttostr") << "[IntToStr(7) + 'x']" << "7x";
+    QTest::newRow("strtofloat") << "[StrToFloat(<Atos.\"texto\">) * 2]" << "25";
+    QTest::newRow("registered function") << "[ordinal(21)]" << "ORDINAL(21)";
+    QTest::newRow("unknown function") << "[NaoExiste(1)]" << "erro";
+    QTest::newRow("unclosed bracket") << "valor [1 + 2" << "valor [1 + 2";
+    QTest::newRow("bracket inside string") << "[IIF(1 = 1, '[x]', 'y')]" << "[x]";
+    QTest::newRow("date") << "[IIF(Date = Date, 'ok', '')]" << "ok";
+  }
+  void textObjects() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Scope scope;
+    QCOMPARE(TextExpression::parse(text).render(scope), expected);
+  }
+
+  void displayFormatOfTheObject_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("numeric") << "fkNumeric" << "%2.2n" << "R$ [Atos.\"valor\"]" << "R$ 1.234,50";
+    QTest::newRow("numeric pattern") << "fkNumeric" << "#,##0.000" << "[Atos.\"qtd\"]" << "3,000";
+    QTest::newRow("date") << "fkDateTime" << "dd/mm/yyyy" << "[Atos.\"data\"]" << "05/03/2024";
+    QTest::newRow("bool") << "fkBoolean" << "Não,Sim" << "[1 = 1]/[1 = 2]" << "Sim/Não";
+    QTest::newRow("text stays") << "fkNumeric" << "%2.2n" << "[Atos.\"nome\"]" << "  maria da silva  ";
+  }
+  void displayFormatOfTheObject() {
+    QFETCH(QString, kind);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Scope scope;
+    DisplayFormatSpec f{kind, format};
+    QCOMPARE(TextExpression::parse(text).render(scope, f), expected);
+  }
+
+  void errorsAreReported_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown field") << "[Atos.\"nada\"]";
+    QTest::newRow("syntax") << "[1 + * 2]";
+    QTest::newRow("unknown name") << "[SemNome]";
+    QTest::newRow("division by zero") << "[1 / 0]";
+    QTest::newRow("not a number") << "[StrToFloat('abc')]";
+  }
+  void errorsAreReported() {
+    QFETCH(QString, text);
+    Scope scope;
+    QVERIFY_THROWS_EXCEPTION(Exception, TextExpression::parse(text).render(scope));
+  }
+
+  void aggregatesAndSpecialsAreFound() {
+    const TextExpression t = TextExpression::parse("[SUM(<Atos.\"valor\"> * 2)] [COUNT(Detalhe)] [TotalPages#]");
+    const auto aggs = t.aggregates();
+    QCOMPARE(aggs.size(), size_t(2));
+    QCOMPARE(aggs[0]->kind, AggregateCall::Sum);
+    QVERIFY(aggs[0]->band.isEmpty());
+    QCOMPARE(aggs[1]->kind, AggregateCall::Count);
+    QCOMPARE(aggs[1]->band, QStringLiteral("Detalhe"));
+    QVERIFY(t.uses(SpecialValue::TotalPages));
+    QVERIFY(!t.uses(SpecialValue::Page));
+    Scope scope;
+    QCOMPARE(Expression::evaluate(*aggs[0]->argument, scope).toDouble(), 2469.0);
+  }
+};
+
+QTEST_GUILESS_MAIN(tst_Expression)
+#include "tst_Expression.moc"
