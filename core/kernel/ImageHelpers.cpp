@@ -1,5 +1,7 @@
 #include "core/kernel/ImageHelpers.h"
 
+#include "core/kernel/Compression.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,30 +20,6 @@ namespace {
 quint16 le16(const unsigned char* p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 le32(const unsigned char* p) {
   return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
-// Blobs are stored zlib-compressed or as they are: content that is not a
-// whole zlib stream comes back unchanged.
-QByteArray decompressOrKeep(const QByteArray& data) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    UiHooks::showMessage(QStringLiteral("Erro ao descompactar dados!"));
-    return QByteArray();
-  }
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-  z.avail_in = uInt(data.size());
-  QByteArray out;
-  char piece[1024];
-  int rc = Z_OK;
-  do {
-    z.next_out = reinterpret_cast<Bytef*>(piece);
-    z.avail_out = sizeof piece;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    out.append(piece, qsizetype(sizeof piece - z.avail_out));
-  } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
-  inflateEnd(&z);
-  return rc == Z_STREAM_END ? out : data;
 }
 
 const char* qtFormat(GraphicClass kind) {
@@ -174,7 +152,8 @@ void LoadBlobPicture(const QByteArray& Blob, QImage& Picture) {
     Picture = QImage();
     return;
   }
-  const QByteArray content = decompressOrKeep(Blob);
+  // Blobs are stored zlib-compressed or as they are.
+  const QByteArray content = DecompressData(Blob);
   Picture = loadGraphic(DetectGraphicClass(content), content);
 }
 
