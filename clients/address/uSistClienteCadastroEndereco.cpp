@@ -1,5 +1,7 @@
 #include "clients/address/uSistClienteCadastroEndereco.h"
 
+#include "core/ui/ModalDimmed.h"
+
 #include "clients/address/CepEdit.h"
 #include "clients/address/uSistClienteCadastroEnderecoCidadeHelper.h"
 #include "clients/address/uSistClienteCadastroEnderecoEstadoHelper.h"
@@ -335,5 +337,5 @@ bool TSistClienteCadastroEndereco::eventFilter(QObject* watched, QEvent* event)
 
 int ShowAddressDialogModal(QDialog& dialog)
 {
-    return dialog.exec();
+    return ShowModalDimmed(&dialog);
 }
