@@ -1,27 +1,43 @@
 // Ledrano: the office's main program.
 #include <QApplication>
-#include <QMainWindow>
 
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
-#include "core/data/sist_DModule_Unit.h"
+#include "core/frame/AppState.h"
+#include "core/frame/Startup.h"
+#include "core/kernel/UiHooks.h"
+#include "core/ui/sist_KernelMSG_Unit.h"
+#include "core/ui/usFormTransparent.h"
+
+namespace {
+// Unhandled errors of event handlers end in the standard error box and the program goes on.
+class LedranoApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      UiHooks::showException(e);
+    }
+    return false;
+  }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Ledrano 16.2"));
+  LedranoApplication app(argc, argv);
+  // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
+  QApplication::setQuitOnLastWindowClosed(false);
+  InstallDialogKit();
   int rc = 0;
   {
-    Tsist_DModule dmodule;
-    if (qEnvironmentVariableIsSet("LEDRANO_EXIT_AFTER_START")) {
-      rc = dmodule.DATABASE.isConnected() ? 0 : 1;
-    } else {
-      QMainWindow w;
-      w.setWindowTitle(QApplication::applicationName());
-      w.showMaximized();
-      rc = app.exec();
-    }
+    LedranoProgram program;
+    if (StartLedrano(program) && !TerminateRequested()) rc = app.exec();
+    StopLedrano(program);
   }
+  TsFormTransparente::FreeInstance();
   TDModule::FreeInstance();
   TModelConfig::FreeInstance();
   return rc;

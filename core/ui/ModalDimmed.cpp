@@ -73,6 +73,17 @@ int ShowModalDimmed(QDialog* form) {
   return form->exec();
 }
 
+int ShowModalPlain(QDialog* form) {
+  if (DialogScript::active()) {
+    form->setResult(0);
+    form->show();
+    DialogScript::run(*form);
+    form->hide();
+    return form->result();
+  }
+  return form->exec();
+}
+
 namespace DimmedModal {
 void setHost(QWidget* host) { g_host = host; }
 QWidget* host() { return g_host; }

@@ -13,6 +13,9 @@ class QWidget;
 // the stack entry (and the overlay, when it was the last) is gone.
 int ShowModalDimmed(QDialog* form);
 
+// Shows the form modally without the overlay (answered by script like the rest).
+int ShowModalPlain(QDialog* form);
+
 namespace DimmedModal {
 // The window the overlay belongs to (the main window); none: a window of its own.
 void setHost(QWidget* host);

@@ -1,0 +1,65 @@
+#pragma once
+// Module windows and dialogs by class name. The frame opens windows by the
+// name of their class; each subsystem registers the real window for its
+// classes, and until it does, a stand-in with the class's component name and
+// caption says that the module is not built yet.
+#include <QColor>
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// A module window: a borderless child window maximised inside the main window.
+class TModuleForm : public QWidget {
+  Q_OBJECT
+ public:
+  TModuleForm(const QString& className, const QString& componentName, const QString& caption, const QColor& color,
+              QWidget* parent = nullptr);
+  const QString& className() const { return className_; }
+  QString caption() const { return windowTitle(); }
+  QColor Color;
+  // Asked before its tab closes it; a window with unsaved edits asks the
+  // user and returns false to stay open.
+  virtual bool CanClose() { return true; }
+
+ private:
+  QString className_;
+};
+
+// The stand-in of a window whose subsystem is not built yet.
+class TModulePending : public TModuleForm {
+  Q_OBJECT
+ public:
+  TModulePending(const QString& className, const QString& componentName, const QString& caption, const QColor& color);
+};
+
+// A dialog stand-in with the class's component name and caption.
+class TDialogPending : public QDialog {
+  Q_OBJECT
+ public:
+  TDialogPending(const QString& className, const QString& componentName, const QString& caption);
+  const QString& className() const { return className_; }
+
+ private:
+  QString className_;
+};
+
+// The text of the stand-ins.
+QString ModulePendingText();
+
+namespace ModuleForms {
+using WindowFactory = std::function<TModuleForm*()>;
+using DialogFactory = std::function<QDialog*()>;
+// Replaces the stand-in (or an earlier registration) of the class.
+void registerWindow(const QString& className, WindowFactory factory);
+void registerDialog(const QString& className, DialogFactory factory);
+bool hasWindow(const QString& className);
+bool hasDialog(const QString& className);
+// A new window or dialog of the class; throws Exception for an unknown class.
+TModuleForm* createWindow(const QString& className);
+QDialog* createDialog(const QString& className);
+}  // namespace ModuleForms
+
+// The application's top-level component of that name (the forms "owned by the
+// application"), or null.
+QWidget* FindAppComponent(const QString& name);

@@ -1,0 +1,309 @@
+#include "core/frame/sist_Principal_Chield_Unit.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/frame/FrameSeams.h"
+#include "core/frame/sist_Principal_Unit.h"
+#include "core/ui/ModalDimmed.h"
+#include "core/ui/Panels.h"
+#include "core/ui/sist_KernelMSG_Unit.h"
+#include "core/ui/sist_RelatorioFiltro_Unit.h"
+
+namespace {
+constexpr int kTileTag = 1010;
+const QColor kTileColour(0xF5F5F5);
+const QColor kHoverColour(0x0080C0);
+
+QPixmap tilePicture(int kind) {
+  QPixmap pm(56, 56);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  static const QColor colours[] = {0x34474B, 0x0080FF, 0x496369, 0xBB3B3B, 0x2E8B57, 0xFF8000, 0x6A4C9C};
+  const QColor c = colours[kind % 7];
+  p.setPen(QPen(c, 3));
+  p.setBrush(Qt::NoBrush);
+  switch (kind % 7) {
+    case 0:  // a sheet with a pen
+      p.drawRect(12, 6, 30, 42);
+      p.drawLine(18, 18, 36, 18);
+      p.drawLine(18, 26, 36, 26);
+      p.drawLine(30, 44, 48, 22);
+      break;
+    case 1:  // a person
+      p.drawEllipse(18, 6, 20, 20);
+      p.drawArc(8, 28, 40, 36, 0, 180 * 16);
+      break;
+    case 2:  // a stamp
+      p.drawRect(10, 36, 36, 10);
+      p.drawRect(22, 10, 12, 26);
+      break;
+    case 3:  // a house
+      p.drawLine(6, 28, 28, 8);
+      p.drawLine(28, 8, 50, 28);
+      p.drawRect(12, 28, 32, 22);
+      break;
+    case 4:  // a book
+      p.drawRect(8, 10, 18, 36);
+      p.drawRect(30, 10, 18, 36);
+      break;
+    case 5:  // a folder
+      p.drawRect(6, 14, 44, 32);
+      p.drawLine(6, 14, 20, 8);
+      break;
+    default:  // a seal
+      p.drawEllipse(8, 8, 40, 40);
+      p.drawEllipse(18, 18, 20, 20);
+      break;
+  }
+  return pm;
+}
+
+QLabel* heading(QWidget* parent, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(16);
+  f.setBold(true);
+  l->setFont(f);
+  SetTextColor(l, QColor(0x34474B));
+  return l;
+}
+}  // namespace
+
+Tsist_Principal_Chield::Tsist_Principal_Chield()
+    : TModuleForm(QStringLiteral("Tsist_Principal_Chield"), QStringLiteral("sist_Principal_Chield"),
+                  QStringLiteral("Página Inicial"), Qt::white) {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  ScrollBox1 = new QScrollArea(this);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  ScrollBox1->setWidgetResizable(true);
+  root->addWidget(ScrollBox1);
+  auto* area = new QWidget;
+  area->setObjectName(QStringLiteral("PanelTiles"));
+  SetPanelColor(area, Qt::white);
+  auto* cols = new QHBoxLayout(area);
+  cols->setContentsMargins(40, 30, 40, 30);
+  cols->setSpacing(40);
+
+  auto column = [&](std::initializer_list<std::pair<QString, std::function<void(QWidget*, QVBoxLayout*)>>> groups) {
+    auto* c = new QVBoxLayout;
+    c->setSpacing(8);
+    for (const auto& g : groups) {
+      c->addWidget(heading(area, g.first));
+      g.second(area, c);
+      c->addSpacing(18);
+    }
+    c->addStretch(1);
+    cols->addLayout(c);
+  };
+  auto pair = [&](QWidget* parent, QVBoxLayout* into, QFrame* a, QFrame* b) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(a);
+    if (b) row->addWidget(b);
+    row->addStretch(1);
+    into->addLayout(row);
+  };
+
+  column({{QStringLiteral("Tabelionato"), [&](QWidget* p, QVBoxLayout* c) {
+             QFrame* aut = makeTile(p, QStringLiteral("bt_NtAutenticacao"), QStringLiteral("Autenticação"), false, 2);
+             QFrame* firma = makeTile(p, QStringLiteral("bt_NtFirma"), QStringLiteral("Reconhecer Firma"), true, 1);
+             QFrame* proc = makeTile(p, QStringLiteral("bt_NtProcuracao"), QStringLiteral("Procuração"), false, 0);
+             QFrame* escr = makeTile(p, QStringLiteral("Panel2"), QStringLiteral("Escritura"), false, 4);
+             QFrame* test = makeTile(p, QStringLiteral("Panel4"), QStringLiteral("Testamento"), false, 5);
+             test->setEnabled(false);
+             QFrame* ato = makeTile(p, QStringLiteral("bt_NtAtoNotarial"), QStringLiteral("Ato Notarial"), false, 0);
+             ato->hide();
+             auto* row = new QHBoxLayout;
+             row->setSpacing(8);
+             auto* left = new QVBoxLayout;
+             left->setSpacing(4);
+             left->addWidget(aut);
+             left->addWidget(proc);
+             row->addLayout(left);
+             row->addWidget(firma);
+             row->addStretch(1);
+             c->addLayout(row);
+             pair(p, c, escr, test);
+             c->addWidget(ato);
+           }}});
+  column({{QStringLiteral("Registro Cívil"),
+           [&](QWidget* p, QVBoxLayout* c) {
+             QFrame* nasc = makeTile(p, QStringLiteral("btNt_CivilNascimento"), QStringLiteral("Nascimento"), false, 1);
+             QFrame* cas = makeTile(p, QStringLiteral("btNt_CivilCasamento"), QStringLiteral("Casamento"), false, 6);
+             cas->setEnabled(false);
+             QFrame* obito = makeTile(p, QStringLiteral("btNt_CivilObito"), QStringLiteral("Óbito"), false, 4);
+             pair(p, c, nasc, cas);
+             pair(p, c, obito, nullptr);
+           }},
+          {QStringLiteral("Protesto de Títulos"), [&](QWidget* p, QVBoxLayout* c) {
+             QFrame* dist = makeTile(p, QStringLiteral("btNt_PtDistribuicao"), QStringLiteral("Distribuição"), false, 5);
+             QFrame* prot = makeTile(p, QStringLiteral("btNt_PtProtesto"), QStringLiteral("Protesto"), false, 2);
+             pair(p, c, dist, prot);
+           }}});
+  column({{QStringLiteral("Registro de Imóveis"),
+           [&](QWidget* p, QVBoxLayout* c) {
+             QFrame* ri = makeTile(p, QStringLiteral("btNt_RITalao"), QStringLiteral("Processos"), true, 3);
+             ri->findChild<QLabel*>(QStringLiteral("btNt_RITalao_Caption"))->hide();
+             pair(p, c, ri, nullptr);
+           }},
+          {QStringLiteral("Registro de Titulos e Docs."),
+           [&](QWidget* p, QVBoxLayout* c) {
+             pair(p, c, makeTile(p, QStringLiteral("btRTD_Integral"), QStringLiteral("Integral"), false, 4), nullptr);
+           }},
+          {QStringLiteral("Registro de Pessoa Jurídica"), [&](QWidget* p, QVBoxLayout* c) {
+             pair(p, c, makeTile(p, QStringLiteral("btRPJ"), QStringLiteral("Integral"), false, 5), nullptr);
+           }}});
+  cols->addStretch(1);
+  ScrollBox1->setWidget(area);
+  FormCreate();
+}
+
+QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, const QString& caption, bool tall,
+                                         int picture) {
+  auto* tile = new QFrame(parent);
+  tile->setObjectName(name);
+  SetTag(tile, kTileTag);
+  tile->setFixedSize(230, tall ? 177 : 86);
+  SetPanelColor(tile, kTileColour);
+  tile->setFrameShape(QFrame::Box);
+  tile->setLineWidth(3);
+  tile->setStyleSheet(QString());
+  tile->setCursor(Qt::PointingHandCursor);
+  auto* img = new TImage(name + QStringLiteral("_Img"), tile);
+  img->setPixmap(tilePicture(picture));
+  auto* label = new QLabel(caption, tile);
+  label->setObjectName(name + QStringLiteral("_Caption"));
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPixelSize(15);
+  label->setFont(f);
+  SetTextColor(label, QColor(0x34474B));
+  if (tall) {
+    img->setGeometry(0, 20, 230, 100);
+    label->setGeometry(0, 124, 230, 30);
+    label->setAlignment(Qt::AlignCenter);
+  } else {
+    img->setGeometry(12, 12, 62, 62);
+    label->setGeometry(84, 12, 140, 62);
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(tile), static_cast<QWidget*>(img), static_cast<QWidget*>(label)})
+    w->installEventFilter(this);
+  tiles << tile;
+  return tile;
+}
+
+void Tsist_Principal_Chield::FormCreate() {
+  Bt_Active_Color = Qt::white;
+  Bt_Active_Border = 0;
+}
+
+QFrame* Tsist_Principal_Chield::tileOf(QObject* sender) const {
+  auto* w = qobject_cast<QWidget*>(sender);
+  while (w && !(Tag(w) == kTileTag && tiles.contains(static_cast<QFrame*>(w)))) w = w->parentWidget();
+  return static_cast<QFrame*>(w);
+}
+
+QString Tsist_Principal_Chield::windowClassOf(const QString& tileName) {
+  static const QHash<QString, QString> classes{
+      {QStringLiteral("bt_NtFirma"), QStringLiteral("TNotas_Autografo")},
+      {QStringLiteral("bt_NtProcuracao"), QStringLiteral("TNotas_Procuracao")},
+      {QStringLiteral("btNt_CivilNascimento"), QStringLiteral("TPN_Nascimento")},
+      {QStringLiteral("btNt_CivilObito"), QStringLiteral("TPN_Obito")},
+      {QStringLiteral("btNt_PtDistribuicao"), QStringLiteral("TDistribuicao")},
+      {QStringLiteral("btNt_PtProtesto"), QStringLiteral("TProtesto")},
+      {QStringLiteral("btNt_RITalao"), QStringLiteral("TRI_00_Talao_00_Principal")},
+      {QStringLiteral("btRTD_Integral"), QStringLiteral("TRTD")},
+      {QStringLiteral("btRPJ"), QStringLiteral("TRPJ")},
+  };
+  return classes.value(tileName);
+}
+
+void Tsist_Principal_Chield::imgFirmaClick(QObject* sender) {
+  QFrame* tile = tileOf(sender);
+  if (!tile) return;
+  const QString name = tile->objectName();
+  // These tiles react to no click.
+  if (name == QLatin1String("bt_NtAutenticacao") || name == QLatin1String("Panel4") ||
+      name == QLatin1String("btNt_CivilCasamento"))
+    return;
+  const QString cls = windowClassOf(name);
+  if (cls.isEmpty()) {
+    ShowMessageBox(QStringLiteral("Módulo indisponível."));
+    return;
+  }
+  if (sist_Principal) sist_Principal->ShowFormChild(cls);
+}
+
+void Tsist_Principal_Chield::Image2Click() {
+  TArrayString v;
+  PerguntarValores(QStringLiteral("Diditalização"), {QStringLiteral("Livro")}, {QString()}, {20},
+                   {AskValues::tpOpcoes}, {QStringLiteral("LIVRO")}, {QStringLiteral("LIVRO,DOCUMENTOS")}, v);
+  if (v.isEmpty()) return;
+  auto* existing = qobject_cast<TDigitalizacaoWindow*>(FindAppComponent(QStringLiteral("sist_Digitalizacao")));
+  std::unique_ptr<TDigitalizacaoWindow> w(existing ? existing : DigitalizacaoFactory());
+  w->Arquivo.Matriz = QStringLiteral("tb_notas_escritura");
+  w->Arquivo.Gracycale = false;
+  w->Arquivo.Quality = 40;
+  if (v.first() == QLatin1String("LIVRO")) {
+    w->Arquivo.Tabela = QStringLiteral("tb_notas_escritura_livro");
+    w->Arquivo.Tipo = TArquivo::LF;
+    w->FProducao = false;
+  } else {
+    w->Arquivo.Tabela = QStringLiteral("tb_notas_escritura_docs");
+    w->Arquivo.Tipo = TArquivo::PT;
+  }
+  w->Atualizar();
+  ShowModalDimmed(w.get());
+}
+
+void Tsist_Principal_Chield::BtMouseEnter(QObject* sender) {
+  QFrame* tile = tileOf(sender);
+  if (!tile) return;
+  if (Bt_Active_Color == QColor(Qt::white)) {
+    Bt_Active_Color = PanelColor(tile);
+    Bt_Active_Border = tile->lineWidth();
+  }
+  SetPanelColor(tile, kHoverColour);
+}
+
+void Tsist_Principal_Chield::BtMouseLeave(QObject* sender) {
+  QFrame* tile = tileOf(sender);
+  if (!tile) return;
+  if (Bt_Active_Color != QColor(Qt::white)) {
+    SetPanelColor(tile, Bt_Active_Color);
+    tile->setLineWidth(Bt_Active_Border);
+  }
+  Bt_Active_Color = Qt::white;
+  Bt_Active_Border = 0;
+}
+
+bool Tsist_Principal_Chield::eventFilter(QObject* o, QEvent* e) {
+  QFrame* tile = tileOf(o);
+  if (!tile) return false;
+  switch (e->type()) {
+    case QEvent::Enter:
+      BtMouseEnter(o);
+      break;
+    case QEvent::Leave:
+      BtMouseLeave(o);
+      break;
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) break;
+      if (tile->objectName() == QLatin1String("Panel2") && o->objectName() == QLatin1String("Panel2_Img")) Image2Click();
+      else imgFirmaClick(o);
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
