@@ -175,9 +175,9 @@ QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, c
   SetTag(tile, kTileTag);
   tile->setFixedSize(230, tall ? 177 : 86);
   SetPanelColor(tile, kTileColour);
-  tile->setFrameShape(QFrame::Box);
+  // The border is a margin in the tile's own colour, not a drawn line.
+  tile->setFrameShape(QFrame::NoFrame);
   tile->setLineWidth(3);
-  tile->setStyleSheet(QString());
   tile->setCursor(Qt::PointingHandCursor);
   auto* img = new TImage(name + QStringLiteral("_Img"), tile);
   img->setPixmap(tilePicture(picture));

@@ -248,7 +248,7 @@ void Tsist_Principal::buildMenuBar() {
   SetPanelColor(Pan_BtTopoConfig, kHeadColour);
   SetTextColor(Pan_BtTopoConfig, Qt::white);
   QFont bf(QStringLiteral("Tahoma"));
-  bf.setPixelSize(12);
+  bf.setPixelSize(11);
   bf.setBold(true);
   Pan_BtTopoConfig->setFont(bf);
   Pan_BtTopoConfig->setCursor(Qt::PointingHandCursor);

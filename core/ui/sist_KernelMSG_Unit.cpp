@@ -107,6 +107,7 @@ Tsist_KernelMSG::Tsist_KernelMSG(QWidget* parent) : QDialog(parent) {
   Label1->setFont(MessageFont());
   Label1->move(63, 32);
   Label1->setTextFormat(Qt::PlainText);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   RichEdit1 = new QTextEdit(Panel1);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setGeometry(62, 29, kWrapWidth, 33);
