@@ -1,5 +1,6 @@
 #include "core/dataset/DisplayFormat.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -105,6 +106,53 @@ QString formatFloat(const QString& format, double value) {
   QString body = digits(sec, std::abs(value));
   const bool minus = value < 0 && index == 0 && !isZero;
   return (minus ? QStringLiteral("-") : QString()) + sec.prefix + body + sec.suffix;
+}
+
+QString formatDateTime(const QString& format, const QDateTime& value) {
+  // Translated into Qt's format letters, literals quoted.
+  QString qt;
+  bool afterHour = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i].toLower();
+    qsizetype run = 1;
+    while (i + run < format.size() && format[i + run].toLower() == c) ++run;
+    if (c == u'"' || c == u'\'') {
+      const qsizetype end = format.indexOf(format[i], i + 1);
+      const QString lit = format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+      qt += u'\'' + QString(lit).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+      i = end < 0 ? format.size() : end + 1;
+      continue;
+    }
+    switch (c.unicode()) {
+      case 'd':
+        qt += QString(std::min<qsizetype>(run, 4), u'd');
+        break;
+      case 'y':
+        qt += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        break;
+      case 'h':
+        qt += run >= 2 ? QStringLiteral("hh") : QStringLiteral("h");
+        afterHour = true;
+        i += run;
+        continue;
+      case 'n':
+        qt += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+        break;
+      case 'm':
+        if (afterHour && run <= 2) qt += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+        else qt += QString(std::min<qsizetype>(run, 4), u'M');
+        break;
+      case 's':
+        qt += run >= 2 ? QStringLiteral("ss") : QStringLiteral("s");
+        break;
+      default:
+        if (c.isLetter()) qt += u'\'' + format.mid(i, run) + u'\'';
+        else qt += format.mid(i, run);
+    }
+    if (c != u' ' && c != u':') afterHour = false;
+    i += run;
+  }
+  return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, qt);
 }
 
 QString general(double value) {

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the office's displays write them: ',' before the decimals and
 // '.' between thousands.
+#include <QDateTime>
 #include <QString>
 
 namespace DisplayFormat {
@@ -9,6 +10,10 @@ namespace DisplayFormat {
 // other characters literal; up to three ';'-separated sections for
 // positive, negative and zero values.
 QString formatFloat(const QString& format, double value);
+// A date and time display format as the office's windows write them
+// ("dd/mm/yyyy", "hh:nn", "dd/mm/yyyy hh:mm:ss"): "m" is the month unless it
+// follows an hour, "n" the minutes; names of months and days in Portuguese.
+QString formatDateTime(const QString& format, const QDateTime& value);
 // The general number format: up to 15 significant digits, no grouping.
 QString general(double value);
 }  // namespace DisplayFormat

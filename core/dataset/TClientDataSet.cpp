@@ -180,9 +180,9 @@ QString TDataField::displayOf(const QVariant& v) const {
   }
   if (type_ == FieldType::Date || type_ == FieldType::DateTime || type_ == FieldType::Time) {
     if (!DisplayFormat.isEmpty()) {
-      if (type_ == FieldType::Date) return v.toDate().toString(DisplayFormat);
-      if (type_ == FieldType::Time) return v.toTime().toString(DisplayFormat);
-      return v.toDateTime().toString(DisplayFormat);
+      if (type_ == FieldType::Date) return DisplayFormat::formatDateTime(DisplayFormat, QDateTime(v.toDate(), QTime(0, 0)));
+      if (type_ == FieldType::Time) return DisplayFormat::formatDateTime(DisplayFormat, QDateTime(QDate(1899, 12, 30), v.toTime()));
+      return DisplayFormat::formatDateTime(DisplayFormat, v.toDateTime());
     }
     return textOf(v);
   }
@@ -435,18 +435,19 @@ void TClientDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
   buffer_[size_t(fieldIndex)] = value;
 }
 
-QVariant TClientDataSet::queryValue(const TQryCONSULTA& query, int column) {
-  return query.field(column).value();
+void TClientDataSet::loadFromQuery(const TQryCONSULTA& query, bool createFields) {
+  if (!query.active()) throw Exception(QStringLiteral("%1: the query is not open").arg(objectName()));
+  loadFromResult(query.result(), createFields);
 }
 
-void TClientDataSet::loadFromQuery(const TQryCONSULTA& query, bool createFields) {
+void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
   disableControls();
   try {
     if (createFields) {
       if (active()) close();
       fields_.clear();
-      for (int c = 0; c < query.fieldCount(); ++c) {
-        const DbColumn& col = query.result().column(c);
+      for (int c = 0; c < r.columnCount(); ++c) {
+        const DbColumn& col = r.column(c);
         TDataField* f = addField(col.name, fieldTypeOf(col));
         f->OriginTable = col.orgTable;
         f->OriginColumn = col.orgName;
@@ -454,10 +455,9 @@ void TClientDataSet::loadFromQuery(const TQryCONSULTA& query, bool createFields)
     }
     if (active()) emptyDataSet();
     else createDataSet();
-    std::vector<int> target(size_t(query.fieldCount()), -1);
-    for (int c = 0; c < query.fieldCount(); ++c)
-      if (TDataField* f = findField(query.result().column(c).name)) target[size_t(c)] = f->index();
-    const DbResult& r = query.result();
+    std::vector<int> target(size_t(r.columnCount()), -1);
+    for (int c = 0; c < r.columnCount(); ++c)
+      if (TDataField* f = findField(r.column(c).name)) target[size_t(c)] = f->index();
     for (int row = 0; row < r.rowCount(); ++row) {
       Row values(fields_.size());
       for (int c = 0; c < r.columnCount(); ++c)

@@ -142,8 +142,7 @@ class TClientDataSet : public QObject {
   // Fills from the query's rows: with createFields the structure becomes the
   // query's columns; otherwise columns are copied into fields of the same name.
   void loadFromQuery(const TQryCONSULTA& query, bool createFields);
-  // A query value as the variant the field would hold.
-  static QVariant queryValue(const TQryCONSULTA& query, int column);
+  void loadFromResult(const DbResult& result, bool createFields);
 
   // Order of the rows; empty keys restore the load order.
   void setSort(const QList<SortKey>& keys, const QString& indexName = QString());

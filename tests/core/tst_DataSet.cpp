@@ -36,6 +36,8 @@ class TestDataSet : public QObject {
   void fieldTextsFollowTheOfficeFormats();
   void displayFormats_data();
   void displayFormats();
+  void dateDisplayFormats_data();
+  void dateDisplayFormats();
   void fillsFromQueryWithOrigins();
   void gridShowsDataSetWithListLooks();
   void columnSetRoundTripsAndRejectsForeignBytes();
@@ -168,6 +170,28 @@ void TestDataSet::displayFormats() {
   QTEST(DisplayFormat::formatFloat(format, value), "text");
 }
 
+void TestDataSet::dateDisplayFormats_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("date") << "dd/mm/yyyy" << "05/03/2024";
+  QTest::newRow("minutes after hours") << "dd/mm/yyyy hh:mm" << "05/03/2024 14:07";
+  QTest::newRow("n for minutes") << "hh:nn:ss" << "14:07:09";
+  QTest::newRow("month name") << "d 'de' mmmm 'de' yyyy" << "5 de março de 2024";
+  QTest::newRow("short year") << "dd/mm/yy" << "05/03/24";
+}
+
+void TestDataSet::dateDisplayFormats() {
+  QFETCH(QString, format);
+  TClientDataSet ds;
+  TDataField* f = ds.addField(QStringLiteral("f"), FieldType::DateTime);
+  f->DisplayFormat = format;
+  ds.createDataSet();
+  ds.append();
+  f->setValue(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+  ds.post();
+  QTEST(f->displayText(), "text");
+}
+
 void TestDataSet::fillsFromQueryWithOrigins() {
   DbConnection db;
   db.setParams(TestDatabase::freshSchema());
@@ -205,6 +229,14 @@ void TestDataSet::fillsFromQueryWithOrigins() {
   QCOMPARE(mine.recordCount(), 2);
   QCOMPARE(mine.fieldByName(QStringLiteral("apelido"))->asString(), QStringLiteral("ANA"));
   QVERIFY(mine.fieldByName(QStringLiteral("outro"))->isNull());
+
+  // A result of a batch fills the same way.
+  TClientDataSet fromResult;
+  fromResult.loadFromResult(db.query(QStringLiteral("SELECT nome, qtd FROM tb_fill WHERE qtd IS NOT NULL")), true);
+  QCOMPARE(fromResult.recordCount(), 1);
+  QCOMPARE(fromResult.fieldByName(QStringLiteral("qtd"))->asInteger(), 3);
+  TQryCONSULTA closed(&db);
+  QVERIFY_THROWS_EXCEPTION(Exception, fromResult.loadFromQuery(closed, true));
   TestDatabase::dropSchema();
 }
 
