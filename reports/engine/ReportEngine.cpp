@@ -518,6 +518,8 @@ class ReportLayouter : public ExpressionScope {
     pageNo_ = 0;
     line_ = 0;
     acc_ = accTemplate_;
+    // Every source stands on its first row, so bands outside data bands see it.
+    for (ReportDataSource* s : e_.sources_) s->first();
     for (auto& plan : plans_) {
       plan_ = plan.get();
       firstPageOfPlan_ = int(report_.pages.size());
