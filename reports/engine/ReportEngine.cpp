@@ -9,6 +9,11 @@
 #include "reports/engine/Expression.h"
 #include "reports/engine/TextLayout.h"
 
+void ReportEngine::loadTemplate(const ReportTemplate& report) {
+  template_ = report;
+  for (const auto& [name, value] : report.variables()) setVariableExpression(name, value);
+}
+
 void ReportEngine::setVariable(const QString& name, const QVariant& value) {
   variables_.insert(name.toLower(), Variable{name, value, QString(), false});
 }
@@ -369,7 +374,7 @@ class ReportLayouter : public ExpressionScope {
     ++pageNo_;
     y_ = mm(plan_->spec.topMm);
     bottomLimit_ = mm(plan_->spec.heightMm - plan_->spec.bottomMm);
-    if (plan_->pageFooter) bottomLimit_ -= plan_->pageFooter->height;
+    if (plan_->pageFooter && plan_->pageFooter->visible) bottomLimit_ -= plan_->pageFooter->height;
     const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
     if (firstOfPlan && plan_->title && plan_->spec.titleBeforeHeader) placeFixed(*plan_->title);
     if (plan_->pageHeader && (!firstOfPlan || plan_->pageHeader->printOnFirstPage)) placeFixed(*plan_->pageHeader);
@@ -380,7 +385,7 @@ class ReportLayouter : public ExpressionScope {
   void endPage(bool last) {
     const BandSpec* f = plan_->pageFooter;
     const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
-    if (f && (!firstOfPlan || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
+    if (f && f->visible && (!firstOfPlan || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
       BandOutput out = renderBand(*f);
       addItems(out, mm(plan_->spec.heightMm - plan_->spec.bottomMm) - out.height);
       resetAggregates(*f);
@@ -400,6 +405,7 @@ class ReportLayouter : public ExpressionScope {
 
   // Title and page header: placed where the page is, never breaking it.
   void placeFixed(const BandSpec& b) {
+    if (!b.visible) return;
     BandOutput out = renderBand(b);
     addItems(out, y_);
     y_ += out.height;
@@ -419,6 +425,7 @@ class ReportLayouter : public ExpressionScope {
   }
 
   void place(const BandSpec& b, int depth = 0) {
+    if (!b.visible) return;
     if (b.startNewPage && y_ > dataStart_) newPage();
     BandOutput out = renderBand(b);
     if (y_ + out.height > bottomLimit_ && y_ > dataStart_) {

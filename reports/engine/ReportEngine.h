@@ -15,7 +15,8 @@ class ReportEngine {
  public:
   using UserFunction = std::function<QVariant(const QString& name, const QVariantList& args)>;
 
-  void loadTemplate(const ReportTemplate& report) { template_ = report; }
+  // Takes the template and the variables saved in it.
+  void loadTemplate(const ReportTemplate& report);
   const ReportTemplate& reportTemplate() const { return template_; }
   ReportTemplate& reportTemplate() { return template_; }
 
@@ -24,6 +25,7 @@ class ReportEngine {
   void addDataSource(ReportDataSource* source) { sources_.append(source); }
   const QList<ReportDataSource*>& dataSources() const { return sources_; }
 
+  // Clears every variable, those saved in the template included.
   void clearVariables() { variables_.clear(); }
   // A plain value.
   void setVariable(const QString& name, const QVariant& value);

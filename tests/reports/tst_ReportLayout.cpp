@@ -169,6 +169,22 @@ class tst_ReportLayout : public QObject {
     }
   }
 
+  void templateVariablesAndHiddenBands() {
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(golden(QStringLiteral("variables.xml")).toUtf8()));
+    QCOMPARE(e.variableNames(), (QStringList{QStringLiteral("Dobro"), QStringLiteral("Protocolo")}));
+    QCOMPARE(e.prepare().dump(), QStringLiteral(
+        "PAGE 1 100.0x50.0mm\n"
+        "TEXT X 0.0,0.0 300.0x10.0 \"Arial\" 10.0 L \"Protocolo 77, dobro 154\"\n"));
+    // The runner replaces the saved variables with the answers of the run.
+    e.clearVariables();
+    e.setVariable(QStringLiteral("Protocolo"), 5);
+    e.setVariableExpression(QStringLiteral("Dobro"), QStringLiteral("<Protocolo> * 2"));
+    QCOMPARE(e.prepare().pages[0].items[0].lines.join(QString()), QStringLiteral("Protocolo 5, dobro 10"));
+    e.clearVariables();
+    QVERIFY_THROWS_EXCEPTION(Exception, e.prepare());
+  }
+
   void registeredFunctionsAndEmptyReports() {
     ReportEngine e;
     QStringList seen;

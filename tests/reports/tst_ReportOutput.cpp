@@ -6,6 +6,7 @@
 #include "reports/engine/ReportEngine.h"
 #include "reports/output/Barcode.h"
 #include "reports/output/DotMatrixExport.h"
+#include "reports/engine/TextLayout.h"
 #include "reports/output/ReportRenderer.h"
 #include "support/SampleReports.h"
 
@@ -171,6 +172,31 @@ class tst_ReportOutput : public QObject {
     const QStringList lines = DotMatrixExport::pageLines(report.pages[0]);
     QVERIFY(lines.join('\n').contains(QStringLiteral("1. Reconhecimento de firma")));
     QCOMPARE(ToCodePage850(QStringLiteral("ÇçãõéÁ€")), QByteArray("\x80\x87\xC6\xE4\x82\xB5?"));
+  }
+
+  void windowsFontsPrintWithMetricCompatibleFreeFonts_data() {
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+  }
+  void windowsFontsPrintWithMetricCompatibleFreeFonts() {
+    QFETCH(QString, windows);
+    QFETCH(QString, free);
+    FontSpec spec;
+    spec.name = windows;
+    QCOMPARE(TextLayout::freeFamily(windows), free);
+    QCOMPARE(QFontInfo(TextLayout::font(spec)).family(), free);
+  }
+
+  void pdfEmbedsTheFreeFonts() {
+    const QString file = dir_.filePath(QStringLiteral("fontes.pdf"));
+    ReportRenderer::exportPdf(masterDetail(), file);
+    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
+    QVERIFY(fonts.contains(QStringLiteral("LiberationSerif-Italic")));
+    QVERIFY(fonts.contains(QStringLiteral("LiberationMono")));
   }
 
   void barcodePatterns() {
