@@ -30,7 +30,7 @@ int replaceIn(TemplateNode& parent, const QString& tag, TemplateNode& modelBand)
 
 int ApplyLayoutModel(ReportTemplate& report, const ReportTemplate& model) {
   int replaced = 0;
-  for (const QString tag : {QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),
+  for (const QString& tag : {QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),
                             QStringLiteral("TfrxPageFooter")}) {
     const TemplateNode* first = model.root.findFirst(tag);
     if (!first) continue;

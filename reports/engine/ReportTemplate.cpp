@@ -263,6 +263,7 @@ BandSpec ReportTemplate::readBand(const TemplateNode& n) {
   b.name = n.attribute(QStringLiteral("Name"));
   b.top = n.number(QStringLiteral("Top"));
   b.height = n.number(QStringLiteral("Height"));
+  b.visible = n.flag(QStringLiteral("Visible"), true);
   b.stretched = n.flag(QStringLiteral("Stretched"), false);
   b.startNewPage = n.flag(QStringLiteral("StartNewPage"), false);
   b.printOnFirstPage = n.flag(QStringLiteral("PrintOnFirstPage"), true);
@@ -309,4 +310,15 @@ int ReportTemplate::designPageCount() const {
         c->tag == QLatin1String("TfrxDialogPage"))
       ++n;
   return n;
+}
+
+QList<QPair<QString, QString>> ReportTemplate::variables() const {
+  QList<QPair<QString, QString>> out;
+  for (const TemplateNode* c : root.elements()) {
+    if (c->tag != QLatin1String("Variables")) continue;
+    for (const TemplateNode* item : c->elements())
+      if (item->hasAttribute(QStringLiteral("Value")))
+        out.append({item->attribute(QStringLiteral("Name")), item->attribute(QStringLiteral("Value"))});
+  }
+  return out;
 }

@@ -84,6 +84,7 @@ struct BandSpec {
   QString name;
   double top = 0;
   double height = 0;
+  bool visible = true;
   bool stretched = false;
   bool startNewPage = false;
   bool printOnFirstPage = true;
@@ -118,6 +119,9 @@ class ReportTemplate {
   QList<PageSpec> pages() const;
   // The design pages (the data page included), as the engine counts them.
   int designPageCount() const;
+  // The variables saved in the template (Variables/item with Name and Value);
+  // the category items, without a value, are left out.
+  QList<QPair<QString, QString>> variables() const;
 
   static BandKind bandKindOf(const QString& tag);
   static ObjectKind objectKindOf(const QString& tag);

@@ -1,0 +1,53 @@
+#pragma once
+// The prepared pages: what the layout decided, as primitives with positions
+// on the page in template units (1/96 inch from the paper's top-left corner).
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include "reports/engine/ReportTemplate.h"
+
+struct PreparedItem {
+  enum Kind { Text, Line, Rect, Image, Barcode, RichText };
+  Kind kind = Text;
+  QString name;  // the object's name
+  QRectF rect;
+  // text
+  QStringList lines;
+  QList<bool> paragraphEnds;  // per line: last line of its paragraph (not justified)
+  FontSpec font;
+  HAlign hAlign = HAlign::Left;
+  VAlign vAlign = VAlign::Top;
+  double lineHeight = 0;
+  double gapX = 2;
+  double gapY = 1;
+  // frame of text and rectangles; pen of lines
+  FrameSpec frame;
+  QColor fill;
+  // line
+  QPointF p1, p2;
+  // image
+  QByteArray image;
+  bool keepAspect = true;
+  bool stretchImage = true;
+  // barcode
+  QString barType;
+  QString code;
+};
+
+struct PreparedPage {
+  double widthMm = 210;
+  double heightMm = 297;
+  QList<PreparedItem> items;
+};
+
+class PreparedReport {
+ public:
+  QList<PreparedPage> pages;
+  int pageCount() const { return int(pages.size()); }
+  // One line per primitive, positions rounded to tenths: a stable text form for tests.
+  QString dump() const;
+};

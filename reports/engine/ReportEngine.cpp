@@ -1,0 +1,564 @@
+#include "reports/engine/ReportEngine.h"
+
+#include <QSet>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "core/kernel/Exceptions.h"
+#include "reports/engine/Expression.h"
+#include "reports/engine/TextLayout.h"
+
+void ReportEngine::loadTemplate(const ReportTemplate& report) {
+  template_ = report;
+  for (const auto& [name, value] : report.variables()) setVariableExpression(name, value);
+}
+
+void ReportEngine::setVariable(const QString& name, const QVariant& value) {
+  variables_.insert(name.toLower(), Variable{name, value, QString(), false});
+}
+
+void ReportEngine::setVariableExpression(const QString& name, const QString& expression) {
+  variables_.insert(name.toLower(), Variable{name, QVariant(), expression, true});
+}
+
+QStringList ReportEngine::variableNames() const {
+  QStringList out;
+  for (const auto& v : variables_) out.append(v.name);
+  out.sort();
+  return out;
+}
+
+void ReportEngine::registerFunction(const QString& name, UserFunction fn) {
+  functions_.insert(name.toLower(), std::move(fn));
+}
+
+namespace {
+
+struct CompiledObject {
+  ObjectSpec spec;
+  TextExpression text;
+  Expression barcode;
+  bool barcodeIsExpression = false;
+};
+
+struct GroupSlot {
+  const BandSpec* header = nullptr;
+  const BandSpec* footer = nullptr;
+  Expression condition;
+  QVariant last;
+};
+
+struct Block {
+  const BandSpec* band = nullptr;
+  ReportDataSource* source = nullptr;
+  const BandSpec* header = nullptr;
+  const BandSpec* footer = nullptr;
+  std::vector<GroupSlot> groups;
+  std::vector<Block*> children;
+};
+
+struct PagePlan {
+  PageSpec spec;
+  const BandSpec* title = nullptr;
+  const BandSpec* pageHeader = nullptr;
+  const BandSpec* pageFooter = nullptr;
+  const BandSpec* summary = nullptr;
+  std::vector<Block*> blocks;
+  std::deque<Block> storage;
+  QHash<QString, const BandSpec*> byName;
+  QHash<const BandSpec*, Block*> owner;  // footers and data bands to their block
+};
+
+struct Accumulator {
+  QString target;  // data band name, lower case
+  double sum = 0;
+  qlonglong count = 0;
+  bool fractional = false;
+};
+
+struct BandOutput {
+  double height = 0;
+  QList<PreparedItem> items;  // positions relative to the band
+};
+
+}  // namespace
+
+class ReportLayouter : public ExpressionScope {
+ public:
+  explicit ReportLayouter(ReportEngine& engine) : e_(engine) {}
+
+  PreparedReport run() {
+    buildPlans();
+    needTotalPages_ = false;
+    for (const auto& [band, objects] : compiled_)
+      for (const CompiledObject& o : objects)
+        if (o.text.uses(SpecialValue::TotalPages)) needTotalPages_ = true;
+    PreparedReport first = pass();
+    if (!needTotalPages_) return first;
+    totalPages_ = first.pageCount();
+    return pass();
+  }
+
+  // ExpressionScope
+  bool field(const QString& dataSet, const QString& f, QVariant& value) const override {
+    ReportDataSource* s = source(dataSet);
+    return s && s->value(f, value);
+  }
+  bool variable(const QString& name, QVariant& value) const override {
+    auto it = e_.variables_.constFind(name.toLower());
+    if (it == e_.variables_.constEnd()) return false;
+    if (!it->isExpression) {
+      value = it->value;
+      return true;
+    }
+    if (resolving_.contains(it.key())) throw Exception(QStringLiteral("Variável circular: %1").arg(name));
+    resolving_.insert(it.key());
+    try {
+      value = Expression::parse(it->expression).evaluate(*this);
+    } catch (...) {
+      resolving_.remove(it.key());
+      throw;
+    }
+    resolving_.remove(it.key());
+    return true;
+  }
+  QVariant special(SpecialValue which) const override {
+    switch (which) {
+      case SpecialValue::Page: return pageNo_;
+      case SpecialValue::TotalPages: return totalPages_;
+      case SpecialValue::Line: return line_;
+    }
+    return QVariant();
+  }
+  QVariant aggregate(const AggregateCall& call) const override {
+    auto it = acc_.constFind(&call);
+    if (it == acc_.constEnd()) return 0;
+    if (call.kind == AggregateCall::Count) return it->count;
+    if (it->fractional) return it->sum;
+    return qlonglong(it->sum);
+  }
+  bool userFunction(const QString& name, const QVariantList& args, QVariant& result) const override {
+    auto it = e_.functions_.constFind(name.toLower());
+    if (it == e_.functions_.constEnd()) return false;
+    result = it.value()(name, args);
+    return true;
+  }
+
+ private:
+  ReportDataSource* source(const QString& name) const {
+    for (ReportDataSource* s : e_.sources_)
+      if (s->name().compare(name, Qt::CaseInsensitive) == 0) return s;
+    return nullptr;
+  }
+
+  void compileBand(const BandSpec& band) {
+    std::vector<CompiledObject>& list = compiled_[&band];
+    for (const ObjectSpec& o : band.objects) {
+      CompiledObject c;
+      c.spec = o;
+      try {
+        if (o.kind == ObjectKind::Text) c.text = TextExpression::parse(o.text);
+        if (o.kind == ObjectKind::Barcode) {
+          if (!o.expression.isEmpty()) {
+            c.barcode = Expression::parse(o.expression);
+            c.barcodeIsExpression = true;
+          } else {
+            c.text = TextExpression::parse(o.text);
+          }
+        }
+      } catch (const Exception& ex) {
+        throw Exception(QStringLiteral("%1: %2").arg(o.name, ex.message()));
+      }
+      list.push_back(std::move(c));
+    }
+  }
+
+  void buildPlans() {
+    pageSpecs_ = e_.template_.pages();
+    plans_.clear();
+    compiled_.clear();
+    for (const PageSpec& spec : pageSpecs_) {
+      auto plan = std::make_unique<PagePlan>();
+      plan->spec = spec;
+      PagePlan& p = *plan;
+      const BandSpec* pendingHeader = nullptr;
+      std::vector<const BandSpec*> pendingGroups;
+      Block* master = nullptr;
+      Block* detail = nullptr;
+      std::vector<Block*> seen;
+      auto newBlock = [&](const BandSpec& b) {
+        p.storage.push_back(Block{});
+        Block* blk = &p.storage.back();
+        blk->band = &b;
+        if (!b.dataSet.isEmpty()) {
+          blk->source = source(b.dataSet);
+          if (!blk->source)
+            throw Exception(QStringLiteral("Conjunto de dados \"%1\" da banda %2 não encontrado").arg(b.dataSet, b.name));
+        }
+        blk->header = pendingHeader;
+        pendingHeader = nullptr;
+        for (const BandSpec* g : pendingGroups) {
+          GroupSlot slot;
+          slot.header = g;
+          slot.condition = g->condition.trimmed().isEmpty() ? Expression() : Expression::parse(g->condition);
+          blk->groups.push_back(slot);
+        }
+        pendingGroups.clear();
+        seen.push_back(blk);
+        p.owner.insert(&b, blk);
+        return blk;
+      };
+      for (const BandSpec& b : std::as_const(plan->spec.bands)) {
+        if (!b.name.isEmpty()) p.byName.insert(b.name.toLower(), &b);
+        compileBand(b);
+        switch (b.kind) {
+          case BandKind::ReportTitle: if (!p.title) p.title = &b; break;
+          case BandKind::PageHeader: if (!p.pageHeader) p.pageHeader = &b; break;
+          case BandKind::PageFooter: if (!p.pageFooter) p.pageFooter = &b; break;
+          case BandKind::Summary: if (!p.summary) p.summary = &b; break;
+          case BandKind::DataHeader: pendingHeader = &b; break;
+          case BandKind::GroupHeader: pendingGroups.push_back(&b); break;
+          case BandKind::MasterData:
+            master = newBlock(b);
+            p.blocks.push_back(master);
+            detail = nullptr;
+            break;
+          case BandKind::DetailData: {
+            Block* blk = newBlock(b);
+            if (master) master->children.push_back(blk);
+            else p.blocks.push_back(master = blk);
+            detail = blk;
+            break;
+          }
+          case BandKind::SubdetailData: {
+            Block* blk = newBlock(b);
+            Block* parent = detail ? detail : master;
+            if (parent) parent->children.push_back(blk);
+            else p.blocks.push_back(master = blk);
+            break;
+          }
+          case BandKind::DataFooter:
+            for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+              if (!(*it)->footer) {
+                (*it)->footer = &b;
+                p.owner.insert(&b, *it);
+                break;
+              }
+            break;
+          case BandKind::GroupFooter:
+            for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+              bool placed = false;
+              for (auto g = (*it)->groups.rbegin(); g != (*it)->groups.rend(); ++g)
+                if (!g->footer) {
+                  g->footer = &b;
+                  p.owner.insert(&b, *it);
+                  placed = true;
+                  break;
+                }
+              if (placed) break;
+            }
+            break;
+          case BandKind::Child:
+          case BandKind::Unknown: break;
+        }
+      }
+      // Aggregates: which data band each one adds up.
+      const QString firstData = p.blocks.empty() ? QString() : p.blocks.front()->band->name;
+      for (const BandSpec& b : std::as_const(plan->spec.bands)) {
+        const Block* own = p.owner.value(&b);
+        for (const CompiledObject& c : compiled_[&b]) {
+          for (const AggregateCall* a : c.text.aggregates()) {
+            Accumulator acc;
+            acc.target = (a->band.isEmpty() ? (own ? own->band->name : firstData) : a->band).toLower();
+            accTemplate_.insert(a, acc);
+            bandAggregates_[&b].push_back(a);
+          }
+        }
+      }
+      plans_.push_back(std::move(plan));
+    }
+  }
+
+  // --------------------------------------------------------------- bands
+
+  BandOutput renderBand(const BandSpec& b) {
+    BandOutput out;
+    out.height = b.height;
+    std::vector<std::pair<int, const CompiledObject*>> maxHeight;
+    for (const CompiledObject& c : compiled_[&b]) {
+      const ObjectSpec& o = c.spec;
+      if (!o.visible) continue;
+      PreparedItem it;
+      it.name = o.name;
+      it.rect = o.rect;
+      it.frame = o.frame;
+      it.fill = o.fill;
+      try {
+        switch (o.kind) {
+          case ObjectKind::Text: {
+            it.kind = PreparedItem::Text;
+            QString text;
+            if (!o.text.isEmpty()) {
+              text = c.text.render(*this, o.displayFormat, o.hideZeros);
+            } else if (!o.dataField.isEmpty()) {
+              QVariant v;
+              if (!field(o.dataSet, o.dataField, v))
+                throw Exception(QStringLiteral("Campo %1.\"%2\" não encontrado").arg(o.dataSet, o.dataField));
+              text = ApplyDisplayFormat(v, o.displayFormat);
+            }
+            it.font = o.font;
+            it.hAlign = o.hAlign;
+            it.vAlign = o.vAlign;
+            it.lineHeight = TextLayout::lineHeight(o.font);
+            it.lines = TextLayout::wrap(o.font, text, std::max(1.0, o.rect.width() - 2 * it.gapX), o.wordWrap,
+                                        &it.paragraphEnds);
+            if (text.isEmpty()) it.lines.clear(), it.paragraphEnds.clear();
+            if (b.stretched && o.stretch != StretchMode::None) {
+              const double needed = it.lines.size() * it.lineHeight + 2 * it.gapY;
+              if (o.stretch == StretchMode::ActualHeight) it.rect.setHeight(needed);
+              else it.rect.setHeight(std::max(o.rect.height(), needed));
+              out.height = std::max(out.height, it.rect.top() + it.rect.height());
+              if (o.stretch == StretchMode::MaxHeight) maxHeight.push_back({int(out.items.size()), &c});
+            }
+            break;
+          }
+          case ObjectKind::Picture: {
+            it.kind = PreparedItem::Image;
+            if (!o.dataField.isEmpty()) {
+              QVariant v;
+              if (!field(o.dataSet, o.dataField, v))
+                throw Exception(QStringLiteral("Campo %1.\"%2\" não encontrado").arg(o.dataSet, o.dataField));
+              it.image = v.toByteArray();
+            } else {
+              it.image = o.picture;
+            }
+            it.keepAspect = o.keepAspect;
+            it.stretchImage = o.stretchPicture;
+            break;
+          }
+          case ObjectKind::Line:
+            it.kind = PreparedItem::Line;
+            it.p1 = o.rect.topLeft();
+            it.p2 = o.diagonal ? o.rect.bottomRight()
+                    : o.rect.width() >= o.rect.height() ? QPointF(o.rect.right(), o.rect.top())
+                                                         : QPointF(o.rect.left(), o.rect.bottom());
+            break;
+          case ObjectKind::Rectangle: it.kind = PreparedItem::Rect; break;
+          case ObjectKind::Barcode:
+            it.kind = PreparedItem::Barcode;
+            it.barType = o.barType;
+            it.code = c.barcodeIsExpression ? ApplyDisplayFormat(c.barcode.evaluate(*this), {}) : c.text.render(*this);
+            it.font = o.font;
+            break;
+          case ObjectKind::RichText: it.kind = PreparedItem::RichText; break;
+          case ObjectKind::Unknown: continue;
+        }
+      } catch (const Exception& ex) {
+        throw Exception(QStringLiteral("%1: %2").arg(o.name, ex.message()));
+      }
+      out.items.append(it);
+    }
+    for (const auto& [index, c] : maxHeight)
+      out.items[index].rect.setHeight(std::max(out.items[index].rect.height(), out.height - c->spec.rect.top()));
+    return out;
+  }
+
+  double mm(double v) const { return v * kUnitsPerMm; }
+
+  void startPage() {
+    PreparedPage page;
+    page.widthMm = plan_->spec.widthMm;
+    page.heightMm = plan_->spec.heightMm;
+    report_.pages.append(page);
+    ++pageNo_;
+    y_ = mm(plan_->spec.topMm);
+    bottomLimit_ = mm(plan_->spec.heightMm - plan_->spec.bottomMm);
+    if (plan_->pageFooter && plan_->pageFooter->visible) bottomLimit_ -= plan_->pageFooter->height;
+    const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
+    if (firstOfPlan && plan_->title && plan_->spec.titleBeforeHeader) placeFixed(*plan_->title);
+    if (plan_->pageHeader && (!firstOfPlan || plan_->pageHeader->printOnFirstPage)) placeFixed(*plan_->pageHeader);
+    if (firstOfPlan && plan_->title && !plan_->spec.titleBeforeHeader) placeFixed(*plan_->title);
+    dataStart_ = y_;
+  }
+
+  void endPage(bool last) {
+    const BandSpec* f = plan_->pageFooter;
+    const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
+    if (f && f->visible && (!firstOfPlan || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
+      BandOutput out = renderBand(*f);
+      addItems(out, mm(plan_->spec.heightMm - plan_->spec.bottomMm) - out.height);
+      resetAggregates(*f);
+    }
+  }
+
+  void addItems(const BandOutput& out, double top) {
+    const double left = mm(plan_->spec.leftMm);
+    PreparedPage& page = report_.pages.last();
+    for (PreparedItem it : out.items) {
+      it.rect.translate(left, top);
+      it.p1 += QPointF(left, top);
+      it.p2 += QPointF(left, top);
+      page.items.append(it);
+    }
+  }
+
+  // Title and page header: placed where the page is, never breaking it.
+  void placeFixed(const BandSpec& b) {
+    if (!b.visible) return;
+    BandOutput out = renderBand(b);
+    addItems(out, y_);
+    y_ += out.height;
+    resetAggregates(b);
+    if (const BandSpec* child = childOf(b)) placeFixed(*child);
+  }
+
+  const BandSpec* childOf(const BandSpec& b) const {
+    if (b.child.isEmpty()) return nullptr;
+    const BandSpec* c = plan_->byName.value(b.child.toLower());
+    return c == &b ? nullptr : c;
+  }
+
+  void newPage() {
+    endPage(false);
+    startPage();
+  }
+
+  void place(const BandSpec& b, int depth = 0) {
+    if (!b.visible) return;
+    if (b.startNewPage && y_ > dataStart_) newPage();
+    BandOutput out = renderBand(b);
+    if (y_ + out.height > bottomLimit_ && y_ > dataStart_) {
+      newPage();
+      out = renderBand(b);
+    }
+    addItems(out, y_);
+    y_ += out.height;
+    resetAggregates(b);
+    if (const BandSpec* child = childOf(b); child && depth < 32) place(*child, depth + 1);
+  }
+
+  void resetAggregates(const BandSpec& b) {
+    auto it = bandAggregates_.find(&b);
+    if (it == bandAggregates_.end()) return;
+    for (const AggregateCall* a : it->second) {
+      Accumulator& acc = acc_[a];
+      acc.sum = 0;
+      acc.count = 0;
+      acc.fractional = false;
+    }
+  }
+
+  void accumulate(const BandSpec& dataBand) {
+    const QString name = dataBand.name.toLower();
+    for (auto it = acc_.begin(); it != acc_.end(); ++it) {
+      if (it->target != name) continue;
+      ++it->count;
+      if (it.key()->kind == AggregateCall::Sum) {
+        const QVariant v = Expression::evaluate(*it.key()->argument, *this);
+        bool ok = false;
+        double d = v.toDouble(&ok);
+        if (!ok && v.isValid() && !v.isNull()) {
+          QString t = v.toString();
+          if (t.contains(QLatin1Char(','))) t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+          d = t.toDouble(&ok);
+        }
+        if (ok) {
+          it->sum += d;
+          if (d != std::floor(d) || v.typeId() == QMetaType::Double) it->fractional = true;
+        }
+      }
+    }
+  }
+
+  void runBlock(Block& blk) {
+    const BandSpec& band = *blk.band;
+    int rows = 0;
+    const int fixedRows = blk.source ? -1 : std::max(0, band.rowCount);
+    if (blk.source) blk.source->first();
+    auto more = [&] { return blk.source ? !blk.source->eof() : rows < fixedRows; };
+    if (!more()) return;
+    const int savedLine = line_;
+    if (blk.header) place(*blk.header);
+    while (more()) {
+      ++rows;
+      line_ = rows;
+      // Groups: a changed condition closes the inner groups and opens them again.
+      int changed = -1;
+      std::vector<QVariant> values(blk.groups.size());
+      for (size_t g = 0; g < blk.groups.size(); ++g) {
+        values[g] = blk.groups[g].condition.isNull() ? QVariant() : blk.groups[g].condition.evaluate(*this);
+        if (changed < 0 && (rows == 1 || values[g] != blk.groups[g].last)) changed = int(g);
+      }
+      if (changed >= 0) {
+        if (rows > 1)
+          for (int g = int(blk.groups.size()) - 1; g >= changed; --g)
+            if (blk.groups[g].footer) placeGroupFooter(*blk.groups[g].footer, blk, rows - 1);
+        for (size_t g = size_t(changed); g < blk.groups.size(); ++g) {
+          line_ = rows;
+          if (blk.groups[g].header->startNewPage && y_ > dataStart_) newPage();
+          place(*blk.groups[g].header);
+        }
+      }
+      for (size_t g = 0; g < blk.groups.size(); ++g) blk.groups[g].last = values[g];
+      line_ = rows;
+      accumulate(band);
+      place(band);
+      for (Block* child : blk.children) runBlock(*child);
+      line_ = rows;
+      if (blk.source) blk.source->next();
+    }
+    for (int g = int(blk.groups.size()) - 1; g >= 0; --g)
+      if (blk.groups[g].footer) placeGroupFooter(*blk.groups[g].footer, blk, rows);
+    line_ = rows;
+    if (blk.footer) place(*blk.footer);
+    line_ = savedLine;
+  }
+
+  void placeGroupFooter(const BandSpec& footer, Block&, int line) {
+    line_ = line;
+    place(footer);
+  }
+
+  PreparedReport pass() {
+    report_ = PreparedReport();
+    pageNo_ = 0;
+    line_ = 0;
+    acc_ = accTemplate_;
+    // Every source stands on its first row, so bands outside data bands see it.
+    for (ReportDataSource* s : e_.sources_) s->first();
+    for (auto& plan : plans_) {
+      plan_ = plan.get();
+      firstPageOfPlan_ = int(report_.pages.size());
+      startPage();
+      for (Block* b : plan_->blocks) runBlock(*b);
+      if (plan_->summary) place(*plan_->summary);
+      endPage(true);
+    }
+    return std::move(report_);
+  }
+
+  ReportEngine& e_;
+  QList<PageSpec> pageSpecs_;
+  std::vector<std::unique_ptr<PagePlan>> plans_;
+  std::map<const BandSpec*, std::vector<CompiledObject>> compiled_;
+  std::map<const BandSpec*, std::vector<const AggregateCall*>> bandAggregates_;
+  QHash<const AggregateCall*, Accumulator> accTemplate_;
+  QHash<const AggregateCall*, Accumulator> acc_;
+  mutable QSet<QString> resolving_;
+  PagePlan* plan_ = nullptr;
+  PreparedReport report_;
+  int pageNo_ = 0;
+  int firstPageOfPlan_ = 0;
+  int totalPages_ = 0;
+  int line_ = 0;
+  double y_ = 0;
+  double dataStart_ = 0;
+  double bottomLimit_ = 0;
+  bool needTotalPages_ = false;
+};
+
+PreparedReport ReportEngine::prepare() {
+  ReportLayouter layouter(*this);
+  return layouter.run();
+}

@@ -1,0 +1,222 @@
+#include "reports/output/ReportRenderer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "core/kernel/Exceptions.h"
+#include "reports/engine/TextLayout.h"
+#include "reports/output/Barcode.h"
+
+namespace {
+
+struct Scale {
+  double s;
+  QPointF pt(QPointF p) const { return p * s; }
+  QRectF rect(const QRectF& r) const { return QRectF(r.topLeft() * s, r.size() * s); }
+  double len(double v) const { return v * s; }
+};
+
+QPen penOf(const FrameSpec& f, const Scale& k) {
+  QPen pen(f.color.isValid() ? f.color : QColor(Qt::black));
+  pen.setWidthF(std::max(k.len(f.width), 0.5));
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+void paintFrame(QPainter& p, const PreparedItem& it, const Scale& k) {
+  if (it.fill.isValid()) p.fillRect(k.rect(it.rect), it.fill);
+  if (!it.frame.any()) return;
+  p.setPen(penOf(it.frame, k));
+  const QRectF r = k.rect(it.rect);
+  if (it.frame.top) p.drawLine(r.topLeft(), r.topRight());
+  if (it.frame.bottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+  if (it.frame.left) p.drawLine(r.topLeft(), r.bottomLeft());
+  if (it.frame.right) p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void paintText(QPainter& p, const PreparedItem& it, const Scale& k) {
+  paintFrame(p, it, k);
+  if (it.lines.isEmpty()) return;
+  p.setFont(TextLayout::font(it.font));
+  p.setPen(it.font.color.isValid() ? it.font.color : QColor(Qt::black));
+  const QFontMetricsF fm(p.font(), p.device());
+  const double avail = it.rect.width() - 2 * it.gapX;
+  const double total = it.lines.size() * it.lineHeight;
+  double top = it.rect.top() + it.gapY;
+  if (it.vAlign == VAlign::Center) top += (it.rect.height() - 2 * it.gapY - total) / 2;
+  else if (it.vAlign == VAlign::Bottom) top += it.rect.height() - 2 * it.gapY - total;
+  const double ascent = fm.ascent() / k.s;
+  for (int i = 0; i < it.lines.size(); ++i) {
+    const QString& line = it.lines[i];
+    const double baseline = top + i * it.lineHeight + ascent;
+    const double width = TextLayout::textWidth(it.font, line);
+    double x = it.rect.left() + it.gapX;
+    const bool lastOfParagraph = i >= it.paragraphEnds.size() || it.paragraphEnds[i];
+    if (it.hAlign == HAlign::Justify && !lastOfParagraph && line.contains(QLatin1Char(' '))) {
+      const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      double wordsWidth = 0;
+      for (const QString& w : words) wordsWidth += TextLayout::textWidth(it.font, w);
+      const double gap = words.size() > 1 ? (avail - wordsWidth) / (words.size() - 1) : 0;
+      for (const QString& w : words) {
+        p.drawText(k.pt(QPointF(x, baseline)), w);
+        x += TextLayout::textWidth(it.font, w) + gap;
+      }
+      continue;
+    }
+    if (it.hAlign == HAlign::Right) x += avail - width;
+    else if (it.hAlign == HAlign::Center) x += (avail - width) / 2;
+    p.drawText(k.pt(QPointF(x, baseline)), line);
+  }
+}
+
+void paintImage(QPainter& p, const PreparedItem& it, const Scale& k) {
+  paintFrame(p, it, k);
+  QImage image;
+  if (it.image.isEmpty() || !image.loadFromData(it.image)) return;
+  QRectF target = k.rect(it.rect);
+  if (!it.stretchImage) {
+    target.setSize(QSizeF(image.width(), image.height()) * k.s);
+  } else if (it.keepAspect) {
+    const QSizeF fitted = QSizeF(image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+    target = QRectF(target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2),
+                    fitted);
+  }
+  p.drawImage(target, image);
+}
+
+void paintBarcode(QPainter& p, const PreparedItem& it, const Scale& k) {
+  std::vector<int> modules;
+  try {
+    modules = Barcode::pattern(it.barType, it.code);
+  } catch (const Exception&) {
+    paintFrame(p, it, k);
+    return;
+  }
+  int total = 0;
+  for (int m : modules) total += m;
+  if (total == 0) return;
+  const QRectF r = k.rect(it.rect);
+  const double unit = r.width() / total;
+  double x = r.left();
+  for (size_t i = 0; i < modules.size(); ++i) {
+    const double w = modules[i] * unit;
+    if (i % 2 == 0) p.fillRect(QRectF(x, r.top(), w, r.height()), Qt::black);
+    x += w;
+  }
+}
+
+}  // namespace
+
+namespace ReportRenderer {
+
+void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
+  const Scale k{dpi / 96.0};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const PreparedItem& it : page.items) {
+    switch (it.kind) {
+      case PreparedItem::Text: paintText(painter, it, k); break;
+      case PreparedItem::Line: {
+        FrameSpec f = it.frame;
+        painter.setPen(penOf(f, k));
+        painter.drawLine(k.pt(it.p1), k.pt(it.p2));
+        break;
+      }
+      case PreparedItem::Rect: {
+        if (it.fill.isValid()) painter.fillRect(k.rect(it.rect), it.fill);
+        painter.setPen(penOf(it.frame, k));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(k.rect(it.rect));
+        break;
+      }
+      case PreparedItem::Image: paintImage(painter, it, k); break;
+      case PreparedItem::Barcode: paintBarcode(painter, it, k); break;
+      case PreparedItem::RichText: paintFrame(painter, it, k); break;
+    }
+  }
+  painter.restore();
+}
+
+void exportPdf(const PreparedReport& report, QIODevice* device, const QString& title) {
+  if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
+    throw Exception(QStringLiteral("Não foi possível gravar o PDF: %1").arg(device->errorString()));
+  QPdfWriter writer(device);
+  writer.setResolution(600);
+  writer.setTitle(title);
+  writer.setCreator(QStringLiteral("Ledrano"));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  if (!report.pages.isEmpty())
+    writer.setPageSize(QPageSize(QSizeF(report.pages[0].widthMm, report.pages[0].heightMm), QPageSize::Millimeter));
+  QPainter painter;
+  if (!painter.begin(&writer)) throw Exception(QStringLiteral("Não foi possível iniciar o PDF."));
+  for (int i = 0; i < report.pages.size(); ++i) {
+    if (i > 0) {
+      writer.setPageSize(QPageSize(QSizeF(report.pages[i].widthMm, report.pages[i].heightMm), QPageSize::Millimeter));
+      writer.newPage();
+    }
+    paintPage(painter, report.pages[i], writer.resolution());
+  }
+  painter.end();
+}
+
+void exportPdf(const PreparedReport& report, const QString& fileName, const QString& title) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw Exception(QStringLiteral("Não foi possível gravar o PDF %1: %2").arg(fileName, file.errorString()));
+  exportPdf(report, &file, title);
+  file.close();
+  if (file.error() != QFileDevice::NoError)
+    throw Exception(QStringLiteral("Não foi possível gravar o PDF %1: %2").arg(fileName, file.errorString()));
+}
+
+QByteArray exportPdfToMemory(const PreparedReport& report, const QString& title) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  exportPdf(report, &buffer, title);
+  buffer.close();
+  return bytes;
+}
+
+QImage renderPage(const PreparedPage& page, double dpi) {
+  const QSize size(qRound(page.widthMm / 25.4 * dpi), qRound(page.heightMm / 25.4 * dpi));
+  QImage image(size, QImage::Format_RGB32);
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  paintPage(painter, page, dpi);
+  painter.end();
+  return image;
+}
+
+void print(const PreparedReport& report, QPrinter& printer, int fromPage, int toPage, int copies) {
+  if (report.pages.isEmpty()) return;
+  const int first = std::clamp(fromPage, 1, report.pageCount());
+  const int last = toPage <= 0 ? report.pageCount() : std::clamp(toPage, first, report.pageCount());
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QSizeF(report.pages[first - 1].widthMm, report.pages[first - 1].heightMm),
+                                QPageSize::Millimeter));
+  QPainter painter;
+  if (!painter.begin(&printer)) throw Exception(QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(printer.printerName()));
+  bool firstPage = true;
+  for (int c = 0; c < std::max(1, copies); ++c) {
+    for (int i = first - 1; i < last; ++i) {
+      if (!firstPage) {
+        printer.setPageSize(QPageSize(QSizeF(report.pages[i].widthMm, report.pages[i].heightMm), QPageSize::Millimeter));
+        printer.newPage();
+      }
+      firstPage = false;
+      paintPage(painter, report.pages[i], printer.resolution());
+    }
+  }
+  painter.end();
+}
+
+}  // namespace ReportRenderer

@@ -1,0 +1,208 @@
+// Band layout and pagination into prepared pages.
+#include <QtTest>
+
+#include "core/kernel/Exceptions.h"
+#include "reports/engine/ReportEngine.h"
+#include "support/SampleReports.h"
+
+namespace {
+
+QString golden(const QString& name) {
+  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  if (!f.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(f.readAll());
+}
+
+// Writes the actual dump beside the build when it differs, for review.
+void compareWithGolden(const QString& actual, const QString& name) {
+  const QString expected = golden(name);
+  if (actual != expected) {
+    QFile out(QDir::current().filePath(name + QStringLiteral(".actual")));
+    if (out.open(QIODevice::WriteOnly)) out.write(actual.toUtf8());
+  }
+  QCOMPARE(actual, expected);
+}
+
+const PreparedItem* find(const PreparedPage& page, const QString& name) {
+  for (const PreparedItem& it : page.items)
+    if (it.name == name) return &it;
+  return nullptr;
+}
+
+ReportTemplate stretchTemplate(const QString& longText) {
+  return ReportTemplate::read(golden(QStringLiteral("stretch.xml")).arg(longText).toUtf8());
+}
+
+}  // namespace
+
+class tst_ReportLayout : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void masterDetailLaysOutTheExpectedPages() {
+    auto data = SampleReports::masterDetailData(7);
+    ReportEngine engine;
+    engine.loadTemplate(ReportTemplate::read(SampleReports::masterDetailTemplate()));
+    engine.addDataSource(data.atos.get());
+    engine.addDataSource(data.itens.get());
+    engine.setVariableExpression(QStringLiteral("Oficio"), QStringLiteral("'1º Ofício de Notas'"));
+    engine.setVariable(QStringLiteral("Emissao"), QDate(2024, 12, 31));
+    const PreparedReport r = engine.prepare();
+    QVERIFY(r.pageCount() > 1);
+    compareWithGolden(r.dump(), QStringLiteral("master_detail.txt"));
+  }
+
+  void aggregatesAndPageNumbersAreRight() {
+    auto data = SampleReports::masterDetailData(7);
+    ReportEngine engine;
+    engine.loadTemplate(ReportTemplate::read(SampleReports::masterDetailTemplate()));
+    engine.addDataSource(data.atos.get());
+    engine.addDataSource(data.itens.get());
+    engine.setVariable(QStringLiteral("Oficio"), QStringLiteral("x"));
+    engine.setVariable(QStringLiteral("Emissao"), QDate(2024, 12, 31));
+    const PreparedReport r = engine.prepare();
+    // Every page says its number out of the real count; the page subtotals add up to the total.
+    double subtotal = 0;
+    for (int p = 0; p < r.pageCount(); ++p) {
+      const PreparedItem* pagina = find(r.pages[p], QStringLiteral("Pagina"));
+      QVERIFY(pagina);
+      const QString text = pagina->lines.join(QString());
+      QVERIFY2(text.startsWith(QStringLiteral("Página %1 de %2 – subtotal ").arg(p + 1).arg(r.pageCount())),
+               qPrintable(text));
+      QString n = text.section(QStringLiteral("subtotal "), 1);
+      subtotal += n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    }
+    // 12.5 * (1 + ... + 7) + 7 * 0.25
+    QCOMPARE(subtotal, 351.75);
+    const PreparedItem* total = find(r.pages.last(), QStringLiteral("AtosTotal"));
+    QVERIFY(total);
+    QCOMPARE(total->lines.join(QString()), QStringLiteral("7 atos: 351,75"));
+    // Detail footers: act 2 has 3 items (2 + 4 + 6).
+    QStringList itemTotals;
+    for (const PreparedPage& page : r.pages)
+      for (const PreparedItem& it : page.items)
+        if (it.name == QLatin1String("ItensTotal")) itemTotals << it.lines.join(QString());
+    QCOMPARE(itemTotals.size(), 7);
+    QCOMPARE(itemTotals[0], QStringLiteral("Itens: 2, quantidade 6"));
+    QCOMPARE(itemTotals[1], QStringLiteral("Itens: 3, quantidade 12"));
+    QCOMPARE(itemTotals[2], QStringLiteral("Itens: 1, quantidade 2"));
+    // The report title is on the first page only, the page header on every page.
+    QVERIFY(find(r.pages[0], QStringLiteral("Titulo")));
+    QVERIFY(!find(r.pages[1], QStringLiteral("Titulo")));
+    for (const PreparedPage& page : r.pages) QVERIFY(find(page, QStringLiteral("CabAto")));
+    QCOMPARE(find(r.pages.last(), QStringLiteral("Resumo"))->lines.join(QString()),
+             QStringLiteral("Emitido em 31/12/2024"));
+  }
+
+  void stretchingBandMovesWhatFollowsAndBreaksThePage() {
+    ReportEngine shortRun;
+    shortRun.loadTemplate(stretchTemplate(QStringLiteral("curto")));
+    const PreparedReport a = shortRun.prepare();
+    QCOMPARE(a.pageCount(), 1);
+    QCOMPARE(find(a.pages[0], QStringLiteral("Seguinte"))->rect.top(), 20.0);
+
+    const QString longText = QStringLiteral("Texto longo que quebra em várias linhas dentro da caixa estreita ").repeated(3);
+    ReportEngine longRun;
+    longRun.loadTemplate(stretchTemplate(longText));
+    const PreparedReport b = longRun.prepare();
+    const PreparedItem* longo = find(b.pages[0], QStringLiteral("Longo"));
+    QVERIFY(longo->lines.size() > 5);
+    QCOMPARE(longo->rect.height(), longo->lines.size() * longo->lineHeight + 2);
+    // The neighbour stretches to the band's height.
+    QCOMPARE(find(b.pages[0], QStringLiteral("Lado"))->rect.height(), longo->rect.height());
+    // The rows after it start below it, and the ones that no longer fit go to page 2.
+    const PreparedItem* next = find(b.pages[0], QStringLiteral("Seguinte"));
+    QVERIFY(next);
+    QCOMPARE(next->rect.top(), longo->rect.bottom());
+    QCOMPARE(b.pageCount(), 2);
+    const PreparedItem* moved = find(b.pages[1], QStringLiteral("Seguinte"));
+    QVERIFY(moved);
+    QCOMPARE(moved->rect.top(), 0.0);
+    QVERIFY(moved->lines.join(QString()).endsWith(QStringLiteral("da página 2")));
+    // Justified lines: all but each paragraph's last.
+    QVERIFY(!longo->paragraphEnds.first());
+    QVERIFY(longo->paragraphEnds.last());
+  }
+
+  void groupsStartNewPageAndChildBands() {
+    MemoryDataSource s(QStringLiteral("Dados"), {QStringLiteral("grupo"), QStringLiteral("v")});
+    s.addRow({QStringLiteral("A"), 1});
+    s.addRow({QStringLiteral("A"), 2});
+    s.addRow({QStringLiteral("B"), 5});
+    ReportEngine e;
+    e.addDataSource(&s);
+    e.loadTemplate(ReportTemplate::read(golden(QStringLiteral("groups.xml")).toUtf8()));
+    const PreparedReport r = e.prepare();
+    QCOMPARE(r.pageCount(), 2);
+    QCOMPARE(r.dump(), QStringLiteral(
+        "PAGE 1 100.0x100.0mm\n"
+        "TEXT G 0.0,0.0 100.0x10.0 \"Arial\" 10.0 L \"Grupo A\"\n"
+        "RECT R 0.0,10.0 50.0x5.0\n"
+        "TEXT V 0.0,15.0 100.0x10.0 \"Arial\" 10.0 L \"1\"\n"
+        "TEXT V 0.0,25.0 100.0x10.0 \"Arial\" 10.0 L \"2\"\n"
+        "TEXT S 0.0,35.0 100.0x10.0 \"Arial\" 10.0 L \"soma 3\"\n"
+        "PAGE 2 100.0x100.0mm\n"
+        "TEXT G 0.0,0.0 100.0x10.0 \"Arial\" 10.0 L \"Grupo B\"\n"
+        "RECT R 0.0,10.0 50.0x5.0\n"
+        "TEXT V 0.0,15.0 100.0x10.0 \"Arial\" 10.0 L \"5\"\n"
+        "TEXT S 0.0,25.0 100.0x10.0 \"Arial\" 10.0 L \"soma 5\"\n"));
+  }
+
+  void faultsOfTheTemplateAreReported_data() {
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown data set") << "<TfrxMasterData Name=\"M\" Height=\"10\" DataSetName=\"Nada\"/>" << "Nada";
+    QTest::newRow("unknown field") << "<TfrxMasterData Name=\"M\" Height=\"10\" RowCount=\"1\"><TfrxMemoView Name=\"X\" Text=\"[Nada.&#34;y&#34;]\"/></TfrxMasterData>"
+                                   << "X: Campo Nada.\"y\"";
+    QTest::newRow("syntax") << "<TfrxReportTitle Name=\"T\" Height=\"10\"><TfrxMemoView Name=\"Y\" Text=\"[1 +]\"/></TfrxReportTitle>" << "Y:";
+  }
+  void faultsOfTheTemplateAreReported() {
+    QFETCH(QString, band);
+    QFETCH(QString, message);
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(("<TfrxReport><TfrxReportPage>" + band + "</TfrxReportPage></TfrxReport>").toUtf8()));
+    try {
+      e.prepare();
+      QFAIL("prepared");
+    } catch (const Exception& ex) {
+      QVERIFY2(ex.message().contains(message), qPrintable(ex.message()));
+    }
+  }
+
+  void templateVariablesAndHiddenBands() {
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(golden(QStringLiteral("variables.xml")).toUtf8()));
+    QCOMPARE(e.variableNames(), (QStringList{QStringLiteral("Dobro"), QStringLiteral("Protocolo")}));
+    QCOMPARE(e.prepare().dump(), QStringLiteral(
+        "PAGE 1 100.0x50.0mm\n"
+        "TEXT X 0.0,0.0 300.0x10.0 \"Arial\" 10.0 L \"Protocolo 77, dobro 154\"\n"));
+    // The runner replaces the saved variables with the answers of the run.
+    e.clearVariables();
+    e.setVariable(QStringLiteral("Protocolo"), 5);
+    e.setVariableExpression(QStringLiteral("Dobro"), QStringLiteral("<Protocolo> * 2"));
+    QCOMPARE(e.prepare().pages[0].items[0].lines.join(QString()), QStringLiteral("Protocolo 5, dobro 10"));
+    e.clearVariables();
+    QVERIFY_THROWS_EXCEPTION(Exception, e.prepare());
+  }
+
+  void registeredFunctionsAndEmptyReports() {
+    ReportEngine e;
+    QStringList seen;
+    e.registerFunction(QStringLiteral("UpCaseFirst"), [&](const QString& name, const QVariantList& args) {
+      seen << name;
+      return QVariant(args.value(0).toString().left(1).toUpper() + args.value(0).toString().mid(1));
+    });
+    e.loadTemplate(ReportTemplate::read(
+        "<TfrxReport><TfrxReportPage><TfrxReportTitle Name=\"T\" Height=\"10\"><TfrxMemoView Name=\"X\" "
+        "Width=\"300\" Height=\"10\" Text=\"[upcasefirst(&#39;cartório&#39;)] [Desconhecida(1)]\"/>"
+        "</TfrxReportTitle></TfrxReportPage></TfrxReport>"));
+    const PreparedReport r = e.prepare();
+    QCOMPARE(r.pageCount(), 1);
+    QCOMPARE(r.pages[0].items[0].lines.join(QString()), QStringLiteral("Cartório erro"));
+    QCOMPARE(seen, QStringList{QStringLiteral("upcasefirst")});
+    QCOMPARE(e.designPageCount(), 1);
+  }
+};
+
+QTEST_MAIN(tst_ReportLayout)
+#include "tst_ReportLayout.moc"
