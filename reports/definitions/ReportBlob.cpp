@@ -1,21 +1,13 @@
 #include "reports/definitions/ReportBlob.h"
 
-#include <zlib.h>
-
+#include "core/kernel/Compression.h"
 #include "core/kernel/Exceptions.h"
 
 namespace ReportBlob {
 
 QByteArray compress(const QByteArray& data) {
   if (data.isEmpty()) return QByteArray();
-  uLongf size = compressBound(uLong(data.size()));
-  QByteArray out(qsizetype(size), Qt::Uninitialized);
-  const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                           reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
-                           Z_BEST_COMPRESSION);
-  if (rc != Z_OK) throw Exception(QStringLiteral("Falha ao compactar os dados (zlib %1).").arg(rc));
-  out.resize(qsizetype(size));
-  return out;
+  return CompressData(data);
 }
 
 bool looksCompressed(const QByteArray& data) {
@@ -28,23 +20,10 @@ bool looksCompressed(const QByteArray& data) {
 
 QByteArray decompress(const QByteArray& data) {
   if (!looksCompressed(data)) return data;
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw Exception(QStringLiteral("Falha ao iniciar a descompactação."));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-  zs.avail_in = uInt(data.size());
-  QByteArray out;
-  char buffer[65536];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    zs.next_out = reinterpret_cast<Bytef*>(buffer);
-    zs.avail_out = sizeof buffer;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
-  }
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END)
-    throw Exception(QStringLiteral("Dados compactados danificados (zlib %1).").arg(rc));
+  // The kernel passes anything that does not inflate whole through unchanged;
+  // a definition with a zlib header that does not inflate is broken.
+  const QByteArray out = DecompressData(data);
+  if (out == data) throw Exception(QStringLiteral("Dados compactados danificados."));
   return out;
 }
 
