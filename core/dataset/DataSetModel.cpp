@@ -18,7 +18,7 @@ void DataSetModel::setColumns(const QList<TColumn>& columns) {
     columns_ = columns;
     if (!columns_.isEmpty()) {
       emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
-      emit dataChanged(index(0, 0), index(std::max(0, rowCount() - 1), int(columns_.size()) - 1));
+      if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, int(columns_.size()) - 1));
     }
     return;
   }
