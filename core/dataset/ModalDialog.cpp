@@ -1,5 +1,7 @@
 #include "core/dataset/ModalDialog.h"
 
+#include "core/ui/ModalDimmed.h"
+
 namespace ModalDialog {
 namespace {
 Runner& runner() {
@@ -12,6 +14,6 @@ void setRunner(Runner r) { runner() = std::move(r); }
 
 int run(QDialog& dialog) {
   if (runner()) return runner()(dialog);
-  return dialog.exec();
+  return ShowModalDimmed(&dialog);
 }
 }  // namespace ModalDialog

@@ -6,7 +6,7 @@
 
 namespace ModalDialog {
 using Runner = std::function<int(QDialog&)>;
-// Null restores the plain QDialog::exec().
+// Null restores the kernel's dimmed modal display.
 void setRunner(Runner runner);
 int run(QDialog& dialog);
 }  // namespace ModalDialog
