@@ -1,0 +1,4 @@
+UPDATE tb_ctl_pai SET chave='KEY00000004', nome='MARIA', vrs_valor='2500.75', area_m2='0.015', dt_emissao='2024-01-15 00:00:00', cpf_cnpj='529.982.247-25', ativo='SIM', tipo='B' WHERE ID = '<PAI>';
+delete from tb_ctl_filho where indice = (select distinct id from tb_ctl_pai where chave = 'KEY00000004') and id not in (0,<FILHO>);
+update tb_ctl_filho set chave = 'KEY00000005', indice = (select distinct id from tb_ctl_pai where chave = 'KEY00000004'), descricao='SEGUNDO' where id = <FILHO>;
+insert into tb_ctl_filho set chave = 'KEY00000006', indice = (select distinct id from tb_ctl_pai where chave = 'KEY00000004'), descricao='TERCEIRO';

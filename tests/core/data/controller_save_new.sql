@@ -1,0 +1,3 @@
+INSERT INTO tb_ctl_pai SET chave='KEY00000001', nome='JOÃO D\'ÁVILA', vrs_valor='2500.75', area_m2='0.0150', dt_emissao='2024-01-15 00:00:00', cpf_cnpj='529.982.247-25', ativo='SIM', tipo='B';
+insert into tb_ctl_filho set chave = 'KEY00000002', indice = (select distinct id from tb_ctl_pai where chave = 'KEY00000001'), descricao='PRIMEIRO';
+insert into tb_ctl_filho set chave = 'KEY00000003', indice = (select distinct id from tb_ctl_pai where chave = 'KEY00000001'), descricao='SEGUNDO';

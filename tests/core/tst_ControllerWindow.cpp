@@ -1,0 +1,595 @@
+// A small register window bound to the register-form controller, over a
+// parent table with a child table: new, save, edit, search, page, view and
+// delete against the database, the button rules in every state, the save
+// scripts byte for byte, and the keys of the register fields.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "common/TestDatabase.h"
+#include "core/controller/ControllerSeams.h"
+#include "core/controller/sist_Controles_Botoes_Unit.h"
+#include "core/dataset/TDBGrid.h"
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/DialogScript.h"
+#include "core/ui/Panels.h"
+#include "core/ui/TMaskEdit.h"
+
+namespace {
+QByteArray golden(const char* name) {
+  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+  if (!f.open(QIODevice::ReadOnly)) qFatal("missing golden file %s", name);
+  return f.readAll();
+}
+
+const QString kTpl = QStringLiteral("select * from tb_ctl_pai <%WHERE%> ");
+
+// The register window: list and register panels, data controls named DBT +
+// field, the child rows in ds_tb_ctl_filho.
+class RegisterWindow : public QWidget, public TControlesHost {
+ public:
+  explicit RegisterWindow(DbConnection& db, bool withPanelAuxiliar = false) {
+    setObjectName(QStringLiteral("Cadastro_Teste"));
+    resize(900, 600);
+    auto* l = new QVBoxLayout(this);
+    auto* botoes = new QWidget(this);
+    botoes->setObjectName(QStringLiteral("PanelBotoes"));
+    l->addWidget(botoes);
+    if (withPanelAuxiliar) {
+      aux = new QWidget(this);
+      aux->setObjectName(QStringLiteral("PanelAuxiliar"));
+      l->addWidget(aux);
+    }
+    auto* busca = new QWidget(this);
+    busca->setObjectName(QStringLiteral("PanelBusca"));
+    l->addWidget(busca);
+    auto* cadastro = new QScrollArea(this);
+    cadastro->setObjectName(QStringLiteral("PanelCadastro"));
+    l->addWidget(cadastro);
+    central = new QWidget();
+    central->setObjectName(QStringLiteral("PanelCadastroCentral"));
+    cadastro->setWidget(central);
+    cadastro->setWidgetResizable(true);
+    auto* cl = new QVBoxLayout(central);
+    nome = new QLineEdit(central);
+    nome->setObjectName(QStringLiteral("DBTnome"));
+    SetTag(nome, 100);
+    valor = new QPlainTextEdit(central);
+    valor->setObjectName(QStringLiteral("DBTvrs_valor"));
+    QTextOption o = valor->document()->defaultTextOption();
+    o.setAlignment(Qt::AlignRight);
+    valor->document()->setDefaultTextOption(o);
+    SetTag(valor, 100);
+    area = new QPlainTextEdit(central);
+    area->setObjectName(QStringLiteral("DBTarea_m2"));
+    area->document()->setDefaultTextOption(o);
+    data = new TMaskEdit(central);
+    data->setObjectName(QStringLiteral("DBTdt_emissao"));
+    data->setEditMask(QStringLiteral("!99/99/9999;1;_"));
+    cpf = new TMaskEdit(central);
+    cpf->setObjectName(QStringLiteral("DBTCPF_CNPJ"));
+    ativo = new QCheckBox(central);
+    ativo->setObjectName(QStringLiteral("DBTativo"));
+    tipo = new QComboBox(central);
+    tipo->setObjectName(QStringLiteral("DBTtipo"));
+    tipo->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    for (QWidget* w : std::initializer_list<QWidget*>{nome, valor, area, data, cpf, ativo, tipo}) cl->addWidget(w);
+
+    query = new TListQuery(QStringLiteral("tb_ctl_pai"), this);
+    query->setConnection(&db);
+    query->addField(QStringLiteral("qr_tb_ctl_filho"), FieldType::String)->Visible = false;
+    filhos = new TListQuery(QStringLiteral("tb_ctl_filho"), this);
+    filhos->setConnection(&db);
+    dsFilhos = new TClientDataSet(QStringLiteral("ds_tb_ctl_filho"), this);
+    dsFilhos->addField(QStringLiteral("id"), FieldType::Integer);
+    dsFilhos->addField(QStringLiteral("indice"), FieldType::Integer);
+    dsFilhos->addField(QStringLiteral("descricao"), FieldType::String)->Tag = 100;
+    Atualizar = [this](QObject*) { ++atualizados; };
+  }
+
+  void bind() {
+    ctl = NewControlesBotoes(this, query, kTpl);
+    for (const char* f : {"nome", "vrs_valor", "area_m2", "dt_emissao", "cpf_cnpj", "ativo", "tipo", "numero"})
+      query->findField(QString::fromLatin1(f))->Tag = 1;
+  }
+  void addChild(const QString& text) {
+    dsFilhos->append();
+    dsFilhos->fieldByName(QStringLiteral("descricao"))->setValue(text);
+    dsFilhos->post();
+  }
+  QStringList children() {
+    QStringList out;
+    for (dsFilhos->first(); !dsFilhos->eof(); dsFilhos->next())
+      out << dsFilhos->fieldByName(QStringLiteral("descricao"))->asString();
+    return out;
+  }
+
+  QWidget* aux = nullptr;
+  QWidget* central;
+  QLineEdit* nome;
+  QPlainTextEdit* valor;
+  QPlainTextEdit* area;
+  TMaskEdit* data;
+  TMaskEdit* cpf;
+  QCheckBox* ativo;
+  QComboBox* tipo;
+  TListQuery* query;
+  TListQuery* filhos;
+  TClientDataSet* dsFilhos;
+  Tsist_Controles_Botoes* ctl = nullptr;
+  int atualizados = 0;
+};
+
+std::function<QString()> counterKeys() {
+  auto n = std::make_shared<int>(0);
+  return [n] { return QStringLiteral("KEY%1").arg(++*n, 8, 10, QLatin1Char('0')); };
+}
+
+int count(DbConnection& db, const QString& sql) { return db.query(sql).text(0, 0).toInt(); }
+
+// Visible and enabled buttons of the controller, as a compact word.
+QString shownButtons(Tsist_Controles_Botoes* c) {
+  QString s;
+  const std::pair<QAbstractButton*, char> bs[] = {{c->btNovo, 'N'},       {c->btSalvar, 'S'},
+                                                  {c->btCancelar, 'C'},   {c->btExcluir, 'X'},
+                                                  {c->btVisualizar, 'V'}, {c->btConsultar, 'Q'},
+                                                  {c->btImprimir, 'I'}};
+  for (const auto& [b, ch] : bs)
+    if (!b->isHidden()) s += QLatin1Char(ch);
+  s += u'|';
+  const std::pair<QAction*, char> as[] = {{c->ActNovo, 'N'},     {c->ActSalvar, 'S'},   {c->ActCancelar, 'C'},
+                                          {c->ActExcluir, 'X'},  {c->ActAlternar, 'A'}, {c->ActImprimir, 'I'},
+                                          {c->ActFechar, 'F'}};
+  for (const auto& [a, ch] : as)
+    if (a->isEnabled()) s += QLatin1Char(ch);
+  return s;
+}
+
+void typeKeys(QWidget* w, const QString& keys) {
+  for (QChar c : keys) {
+    if (c == u'\b') QTest::keyClick(w, Qt::Key_Backspace);
+    else QTest::keyClicks(w, QString(c));
+  }
+}
+}  // namespace
+
+class tst_ControllerWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void startsInTheEmptyList();
+  void newSaveEditViewDeleteRoundTrip();
+  void failedSaveKeepsTheTypedRecord();
+  void searchAndPages();
+  void savedLayoutAndAuxiliaryFilter();
+  void shortcutsFollowTheRulesAndPanelAuxiliar();
+  void extraSaveAndCancelScripts();
+  void moneyAndAreaMemosTypeFromTheRight_data();
+  void moneyAndAreaMemosTypeFromTheRight();
+  void focusColoursEnterAndEscape();
+  void cpfCnpjCheckedOnExit();
+
+ private:
+  std::unique_ptr<RegisterWindow> open(bool withAux = false);
+  DbConnection db_;
+};
+
+void tst_ControllerWindow::initTestCase() {
+  db_.setParams(TestDatabase::freshSchema());
+  db_.open();
+  SetDefaultConnection(&db_);
+  db_.exec(QStringLiteral(
+      "create table tb_ctl_pai (id int auto_increment primary key, chave varchar(11), numero int, nome varchar(60),"
+      " vrs_valor decimal(15,2), area_m2 decimal(15,4), dt_emissao date, cpf_cnpj varchar(20), ativo varchar(3),"
+      " tipo varchar(5));"
+      "create table tb_ctl_filho (id int auto_increment primary key, chave varchar(11), indice int,"
+      " descricao varchar(60));"
+      "create table if not exists sistema_usuarios_config (id int auto_increment primary key, indice int,"
+      " dado varchar(100), valor longblob)"));
+}
+
+void tst_ControllerWindow::init() {
+  DialogScript::reset();
+  db_.exec(QStringLiteral("delete from tb_ctl_pai; delete from tb_ctl_filho; delete from sistema_usuarios_config"));
+}
+
+void tst_ControllerWindow::cleanup() { DialogScript::reset(); }
+
+std::unique_ptr<RegisterWindow> tst_ControllerWindow::open(bool withAux) {
+  auto w = std::make_unique<RegisterWindow>(db_, withAux);
+  w->bind();
+  w->show();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w.get())) qWarning("register window not active");
+  w->ctl->NewKey = counterKeys();
+  return w;
+}
+
+void tst_ControllerWindow::startsInTheEmptyList() {
+  auto w = open();
+  QCOMPARE(w->ctl->State, TState::Consultar);
+  QVERIFY(w->ctl->Query->active());
+  QVERIFY(w->ctl->Query->isEmpty());
+  QCOMPARE(w->ctl->Query->sql(), QStringLiteral("select * from tb_ctl_pai where id=0 "));
+  QCOMPARE(shownButtons(w->ctl), QStringLiteral("NVI|NAIF"));
+  QVERIFY(!w->findChild<QWidget*>(QStringLiteral("PanelBusca"))->isHidden());
+  QVERIFY(w->findChild<QWidget*>(QStringLiteral("PanelCadastro"))->isHidden());
+  // No stored layout: one column per field.
+  QCOMPARE(w->ctl->DBGrid->columnCountOfGrid(), w->query->fieldCount());
+  QVERIFY(!w->ctl->btFuncoes->isEnabled());
+  // Without a host's btEditar the hidden "editar" of the controller stands in.
+  QCOMPARE(w->ctl->btEditar, w->ctl->FbtEditar);
+  QVERIFY(!w->ctl->FbtEditar->isVisibleTo(w.get()));
+}
+
+void tst_ControllerWindow::newSaveEditViewDeleteRoundTrip() {
+  auto w = open();
+  auto* c = w->ctl;
+  // New: cleared controls, register panel, rules of Inserir.
+  w->nome->setText(QStringLiteral("left over"));
+  c->btClick(c->btNovo);
+  QCOMPARE(c->State, TState::Inserir);
+  QCOMPARE(shownButtons(c), QStringLiteral("SC|SCF"));
+  QVERIFY(w->nome->text().isEmpty());
+  QCOMPARE(w->valor->toPlainText(), QStringLiteral("R$ 0,00"));
+  QCOMPARE(w->area->toPlainText(), QStringLiteral("0,0000 m²"));
+  QVERIFY(w->findChild<QWidget*>(QStringLiteral("PanelBusca"))->isHidden());
+  QVERIFY(w->central->isEnabled());
+  QVERIFY(w->atualizados > 0);
+
+  w->nome->setText(QStringLiteral("JOÃO D'ÁVILA"));
+  w->valor->setPlainText(QStringLiteral("R$ 2.500,75"));
+  w->area->setPlainText(QStringLiteral("0,0150 m²"));
+  w->data->setMaskedText(QStringLiteral("15/01/2024"));
+  w->cpf->setText(QStringLiteral("529.982.247-25"));
+  w->ativo->setChecked(true);
+  w->tipo->setCurrentIndex(1);
+  w->addChild(QStringLiteral("PRIMEIRO"));
+  w->addChild(QStringLiteral("SEGUNDO"));
+  c->btClick(c->btSalvar);
+  QCOMPARE(c->State, TState::Consultar);
+  QCOMPARE(c->UltimoScript().toUtf8(), golden("controller_save_new.sql"));
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho f join tb_ctl_pai p on p.id = f.indice"
+                                     " where p.chave = 'KEY00000001'")), 2);
+  // The list shows the saved row alone.
+  QCOMPARE(c->Query->recordCount(), 1);
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("vrs_valor"))->asString(), QStringLiteral("2500,75"));
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("dt_emissao"))->asDate(), QDate(2024, 1, 15));
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("ativo"))->asString(), QStringLiteral("SIM"));
+  QCOMPARE(shownButtons(c), QStringLiteral("NVI|NAIF"));
+
+  // View: the row and its children are shown read-only.
+  c->btClick(c->btVisualizar);
+  QCOMPARE(c->State, TState::Visualizar);
+  QCOMPARE(shownButtons(c), QStringLiteral("NXQ|NXAF"));
+  QCOMPARE(w->nome->text(), QStringLiteral("JOÃO D'ÁVILA"));
+  QVERIFY(!w->central->isEnabled());
+
+  // A double click on the shown row starts editing.
+  QTest::mouseDClick(w->findChild<QWidget*>(QStringLiteral("PanelCadastro")), Qt::LeftButton);
+  QCOMPARE(c->State, TState::Editar);
+  QCOMPARE(shownButtons(c), QStringLiteral("SC|SCF"));
+  QCOMPARE(w->valor->toPlainText(), QStringLiteral("2500,75"));
+  QCOMPARE(w->children(), (QStringList{QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO")}));
+  // Remove the first child, add a third, change the name.
+  w->dsFilhos->first();
+  w->dsFilhos->deleteRecord();
+  w->addChild(QStringLiteral("TERCEIRO"));
+  w->nome->setText(QStringLiteral("MARIA"));
+  const int parentId = c->Query->fieldByName(QStringLiteral("id"))->asInteger();
+  const int keptId = count(db_, QStringLiteral("select id from tb_ctl_filho where descricao = 'SEGUNDO'"));
+  c->btClick(c->btSalvar);
+  QString expected = QString::fromUtf8(golden("controller_save_edit.sql"));
+  expected.replace(QStringLiteral("<PAI>"), QString::number(parentId)).replace(QStringLiteral("<FILHO>"), QString::number(keptId));
+  QCOMPARE(c->UltimoScript(), expected);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho where indice = %1").arg(parentId)), 2);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho where descricao = 'PRIMEIRO'")), 0);
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("nome"))->asString(), QStringLiteral("MARIA"));
+
+  // Delete takes the row and its children after the question.
+  c->btClick(c->btVisualizar);
+  DialogScript::pushKey(Qt::Key_N, QStringLiteral("n"));
+  c->btClick(c->btExcluir);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_pai")), 1);
+  DialogScript::pushKey(Qt::Key_S, QStringLiteral("s"));
+  c->btClick(c->btExcluir);
+  QCOMPARE(DialogScript::texts().last(), QStringLiteral("Deseja realmente EXCLUIR este cadastro?"));
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_pai")), 0);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho")), 0);
+  QCOMPARE(c->State, TState::Consultar);
+  QVERIFY(c->Query->isEmpty());
+  // Edit and delete on an empty list.
+  DialogScript::reset();
+  c->btClick(c->btExcluir);
+  QCOMPARE(DialogScript::texts(), QStringList{QStringLiteral("Nenhum registro selecionado!")});
+}
+
+void tst_ControllerWindow::failedSaveKeepsTheTypedRecord() {
+  auto w = open();
+  auto* c = w->ctl;
+  c->btClick(c->btNovo);
+  w->nome->setText(QString(70, u'X'));  // longer than the column: the strict server refuses it
+  w->addChild(QStringLiteral("FILHO"));
+  db_.exec(QStringLiteral("set session sql_mode = 'STRICT_ALL_TABLES'"));
+  c->btClick(c->btSalvar);
+  db_.exec(QStringLiteral("set session sql_mode = ''"));
+  QCOMPARE(DialogScript::texts().size(), 1);
+  QVERIFY(DialogScript::texts().first().startsWith(QStringLiteral("Ocorreu o seguinte erro: ")));
+  QCOMPARE(c->State, TState::Inserir);
+  QCOMPARE(shownButtons(c), QStringLiteral("SC|SCF"));
+  QCOMPARE(w->nome->text(), QString(70, u'X'));
+  QCOMPARE(w->children(), QStringList{QStringLiteral("FILHO")});
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_pai")) +
+               count(db_, QStringLiteral("select count(*) from tb_ctl_filho")), 0);
+  // Corrected, the same record saves.
+  w->nome->setText(QStringLiteral("CURTO"));
+  c->btClick(c->btSalvar);
+  QCOMPARE(c->State, TState::Consultar);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho")), 1);
+}
+
+void tst_ControllerWindow::searchAndPages() {
+  db_.exec(QStringLiteral(
+      "insert into tb_ctl_pai (numero, nome, dt_emissao) with recursive n(i) as (select 1 union all select i + 1 "
+      "from n where i < 250) select i, concat(if(i % 2, 'SILVA ', 'SOUZA '), 'JOAO ', i), "
+      "date_add('2020-03-01', interval i % 20 day) from n"));
+  auto w = open();
+  auto* c = w->ctl;
+  const int nomeCol = [&] {
+    for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+      if (c->DBGrid->columns()[i].fieldName == QLatin1String("nome")) return i;
+    return -1;
+  }();
+  c->btListarClick();
+  c->DBGrid->setSelectedIndex(nomeCol);
+  QCOMPARE(c->Busca_Label->text(), QStringLiteral("Localizar: nome"));
+  c->btListarClick();
+  QCOMPARE(c->LimitTOTAL, 250);
+  QCOMPARE(c->Query->recordCount(), 100);
+  QCOMPARE(c->LabelQTDE->text(), QStringLiteral("Resultado da busca: 001 à 100 de 250"));
+  QVERIFY(!c->btP[0]->isEnabled() && c->btP[1]->isEnabled() && c->btP[2]->isEnabled());
+  QVERIFY(!c->btP[3]->isEnabled() && !c->btP[4]->isEnabled());
+  c->btP[2]->click();
+  QCOMPARE(c->Query->recordCount(), 50);
+  QCOMPARE(c->LabelQTDE->text(), QStringLiteral("Resultado da busca: 201 à 250 de 250"));
+  QVERIFY(c->btP[0]->isEnabled() && !c->btP[2]->isEnabled());
+
+  // Typing into the grid goes to the search box, in upper case; Enter searches.
+  c->DBGrid->setFocus();
+  for (QChar ch : QStringLiteral("sç'i")) {
+    QKeyEvent press(QEvent::KeyPress, ch == u's' ? Qt::Key_S : ch == u'i' ? Qt::Key_I : 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(c->DBGrid, &press);
+  }
+  QCOMPARE(c->EditBusca->text(), QStringLiteral("SI"));
+  QTest::keyClick(c->DBGrid, Qt::Key_Backspace);
+  QCOMPARE(c->EditBusca->text(), QStringLiteral("S"));
+  QTest::keyClick(c->DBGrid, Qt::Key_Delete);
+  QVERIFY(c->EditBusca->text().isEmpty());
+  c->EditBusca->setText(QStringLiteral("?joao silva"));
+  QTest::keyClick(c->EditBusca, Qt::Key_Return);
+  QCOMPARE(c->LimitTOTAL, 125);
+  c->EditBusca->setText(QStringLiteral("*12"));
+  QTest::keyClick(c->EditBusca, Qt::Key_Return);
+  // 12, 112, 120-129, 212.
+  QCOMPARE(c->LimitTOTAL, 13);
+  QCOMPARE(c->LabelQTDE->text(), QStringLiteral("Resultado da busca: 001 à 013 de 013"));
+  c->EditBusca->setText(QStringLiteral("12"));
+  QTest::keyClick(c->EditBusca, Qt::Key_Return);
+  QCOMPARE(c->LimitTOTAL, 0);
+
+  // An integer column finds the number exactly; a date column the typed day.
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("numero")) c->DBGrid->setSelectedIndex(i);
+  c->EditBusca->setText(QStringLiteral("15"));
+  c->Pesquisar();
+  QCOMPARE(c->LimitTOTAL, 1);
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("numero"))->asInteger(), 15);
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("dt_emissao")) c->DBGrid->setSelectedIndex(i);
+  c->EditBusca->setText(QStringLiteral("12/03/2020"));
+  c->Pesquisar();
+  QCOMPARE(c->LimitTOTAL, 12);  // i % 20 == 11
+
+  // Alt+arrows move the list's row and column from the search box.
+  const int col = c->DBGrid->selectedIndex();
+  QTest::keyClick(c->EditBusca, Qt::Key_Left, Qt::AltModifier);
+  QVERIFY(c->DBGrid->selectedIndex() < col);
+  c->DBGrid->setSelectedIndex(0);
+  QTest::keyClick(c->EditBusca, Qt::Key_Left, Qt::AltModifier);
+  QCOMPARE(c->DBGrid->selectedIndex(), 0);
+  QCOMPARE(c->Query->recNo(), 1);
+  QTest::keyClick(c->EditBusca, Qt::Key_Down, Qt::AltModifier);
+  QCOMPARE(c->Query->recNo(), 2);
+
+  // A double click on the list shows the row.
+  c->DBGridDblClick();
+  QCOMPARE(c->State, TState::Visualizar);
+}
+
+void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {
+  db_.exec(QStringLiteral("insert into tb_ctl_pai (nome, tipo) values ('UM','A'),('DOIS','B'),('TRES','B')"));
+  const QByteArray layout = GridColumns::toBytes({TColumn{QStringLiteral("nome"), QStringLiteral("Nome"), 120}});
+  db_.exec(QStringLiteral("insert into sistema_usuarios_config (indice, dado, valor) values (0, 'dbgrid_Cadastro_Teste', ") +
+           db_.literal(layout) + u')');
+  auto w = std::make_unique<RegisterWindow>(db_);
+  auto* filtro = new QComboBox(w.get());
+  filtro->setObjectName(QStringLiteral("FiltroAuxiliarCB"));
+  filtro->addItems({QStringLiteral("tipo"), QStringLiteral("TODOS"), QStringLiteral("A"), QStringLiteral("B")});
+  SetTag(filtro, 2);
+  w->bind();
+  auto* c = w->ctl;
+  QCOMPARE(c->DBGrid->columnCountOfGrid(), 1);
+  QCOMPARE(c->DBGrid->columns().first().title, QStringLiteral("Nome"));
+  QCOMPARE(c->FiltroAuxiliar, QStringLiteral("tipo"));
+  QCOMPARE(filtro->currentText(), QStringLiteral("B"));
+  QCOMPARE(filtro->parentWidget(), c->FiltroAuxiliarPN);
+  c->btListarClick();
+  QCOMPARE(c->LimitTOTAL, 2);
+  filtro->setCurrentIndex(0);
+  c->btListarClick();
+  QCOMPARE(c->LimitTOTAL, 3);
+}
+
+void tst_ControllerWindow::shortcutsFollowTheRulesAndPanelAuxiliar() {
+  db_.exec(QStringLiteral("insert into tb_ctl_pai (nome) values ('UM')"));
+  auto w = open(true);
+  auto* c = w->ctl;
+  QCOMPARE(c->ActNovo->shortcut(), QKeySequence(Qt::Key_F5));
+  QCOMPARE(c->ActAlternar->shortcut(), QKeySequence(Qt::Key_F6));
+  QCOMPARE(c->ActSalvar->shortcut(), QKeySequence(Qt::Key_F7));
+  QCOMPARE(c->ActImprimir->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  QCOMPARE(c->ActFechar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+  c->btListarClick();
+  QString printed;
+  ControllerSeams::AbrirModuloImpressao = [&](QWidget*, const QString& m) { printed = m; };
+  c->ActSalvar->trigger();  // disabled in the list
+  QCOMPARE(c->State, TState::Consultar);
+  c->ActImprimir->trigger();
+  QCOMPARE(printed, QStringLiteral("Cadastro_Teste"));
+  c->ActAlternar->trigger();
+  QCOMPARE(c->State, TState::Visualizar);
+  printed.clear();
+  c->ActImprimir->trigger();  // only in the list
+  QVERIFY(printed.isEmpty());
+  c->ActAlternar->trigger();
+  QCOMPARE(c->State, TState::Consultar);
+  c->ActNovo->trigger();
+  QCOMPARE(c->State, TState::Inserir);
+  c->ActNovo->trigger();
+  c->ActAlternar->trigger();
+  QCOMPARE(c->State, TState::Inserir);
+  // Ctrl+F4 goes back to the list first, without a host's btFechar.
+  c->ActFechar->trigger();
+  QCOMPARE(c->State, TState::Consultar);
+  // With the module's own menu shown in place of the register, the keys do nothing.
+  w->aux->hide();
+  c->ActNovo->trigger();
+  QCOMPARE(c->State, TState::Consultar);
+  c->btClick(c->btNovo);
+  QCOMPARE(c->State, TState::Inserir);
+  c->ActCancelar->trigger();
+  QCOMPARE(c->State, TState::Inserir);
+  w->aux->show();
+  c->ActCancelar->trigger();
+  QCOMPARE(c->State, TState::Consultar);
+  c->ActFechar->trigger();
+  QVERIFY(!w->isVisible());
+  ControllerSeams::AbrirModuloImpressao = nullptr;
+}
+
+void tst_ControllerWindow::extraSaveAndCancelScripts() {
+  auto w = open();
+  auto* c = w->ctl;
+  c->btClick(c->btNovo);
+  c->SQLCancelar << QStringLiteral("insert into tb_ctl_filho (descricao) values ('CANCELADO')");
+  c->btClick(c->btCancelar);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho where descricao = 'CANCELADO'")), 1);
+  QVERIFY(c->SQLCancelar.isEmpty());
+  c->btClick(c->btNovo);
+  w->nome->setText(QStringLiteral("X"));
+  c->SQLSalvar << QStringLiteral("insert into tb_ctl_filho (descricao) values ('EXTRA')");
+  c->btClick(c->btSalvar);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho where descricao = 'EXTRA'")), 1);
+  // A failing extra script is reported, and the saved row is not saved again.
+  c->btClick(c->btNovo);
+  w->nome->setText(QStringLiteral("Y"));
+  c->SQLSalvar << QStringLiteral("insert into tabela_que_nao_existe values (1)");
+  c->btClick(c->btSalvar);
+  QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
+  QCOMPARE(c->State, TState::Consultar);
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_pai where nome = 'Y'")), 1);
+}
+
+void tst_ControllerWindow::moneyAndAreaMemosTypeFromTheRight_data() {
+  QTest::addColumn<QString>("memo");
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("caretFromEnd");
+  QTest::newRow("money 2 5 0 0 7 5") << "valor" << "" << "250075" << "R$ 2.500,75" << 0;
+  QTest::newRow("money then backspace") << "valor" << "" << "250075\b" << "R$ 250,07" << 0;
+  QTest::newRow("backspace on zero") << "valor" << "R$ 0,00" << "\b" << "R$ 0,00" << 0;
+  QTest::newRow("letters ignored") << "valor" << "R$ 1,23" << "ab-" << "R$ 1,23" << 0;
+  QTest::newRow("area 1 5") << "area" << "" << "15" << "0,0015 m²" << 3;
+}
+
+void tst_ControllerWindow::moneyAndAreaMemosTypeFromTheRight() {
+  QFETCH(QString, memo);
+  QFETCH(QString, start);
+  QFETCH(QString, keys);
+  QFETCH(QString, text);
+  QFETCH(int, caretFromEnd);
+  auto w = open();
+  w->ctl->btClick(w->ctl->btNovo);
+  QPlainTextEdit* m = memo == QLatin1String("valor") ? w->valor : w->area;
+  m->setPlainText(start);
+  m->setFocus();
+  typeKeys(m, keys);
+  QCOMPARE(m->toPlainText(), text);
+  QCOMPARE(m->textCursor().position(), int(text.size()) - caretFromEnd);
+  // A memo with left-justified text is a plain memo, whatever its name.
+  QTextOption o = m->document()->defaultTextOption();
+  o.setAlignment(Qt::AlignLeft);
+  m->document()->setDefaultTextOption(o);
+  m->setPlainText(QString());
+  QTest::keyClicks(m, QStringLiteral("1a"));
+  QCOMPARE(m->toPlainText(), QStringLiteral("1a"));
+}
+
+void tst_ControllerWindow::focusColoursEnterAndEscape() {
+  auto w = open();
+  auto* c = w->ctl;
+  c->btClick(c->btNovo);
+  // A new row puts the focus on the first field of the register.
+  QCOMPARE(QApplication::focusWidget(), w->nome);
+  QCOMPARE(w->nome->palette().color(QPalette::Base), QColor(0xD3, 0xE4, 0xF8));
+  QCOMPARE(w->valor->palette().color(QPalette::Base), QColor(Qt::white));
+  const int before = w->atualizados;
+  QTest::keyClick(w->nome, Qt::Key_Return);  // Enter moves on as Tab does
+  QCOMPARE(QApplication::focusWidget(), w->valor);
+  QCOMPARE(w->nome->palette().color(QPalette::Base), QColor(Qt::white));
+  QCOMPARE(w->atualizados, before + 1);
+  QTest::keyClick(w->valor, Qt::Key_Return);
+  QCOMPARE(w->valor->toPlainText(), QStringLiteral("R$ 0,00"));  // no new line in the memo
+  // Esc with a combo box's list open only closes the list.
+  w->tipo->setFocus();
+  w->tipo->showPopup();
+  QTRY_VERIFY(w->tipo->view()->isVisible());
+  int esc = Qt::Key_Escape;
+  c->CadastroOnKeyDown(w->tipo, esc, Qt::NoModifier);
+  QCOMPARE(c->State, TState::Inserir);
+  QTest::keyClick(w->nome, Qt::Key_Escape);
+  QCOMPARE(c->State, TState::Consultar);
+}
+
+void tst_ControllerWindow::cpfCnpjCheckedOnExit() {
+  auto w = open();
+  auto* c = w->ctl;
+  c->btClick(c->btNovo);
+  w->cpf->setText(QStringLiteral("52998224725"));
+  c->CadastroOnExit(w->cpf);
+  QCOMPARE(w->cpf->text(), QStringLiteral("529.982.247-25"));
+  w->cpf->setText(QStringLiteral("123456"));
+  c->CadastroOnExit(w->cpf);
+  QVERIFY(DialogScript::shown().isEmpty());
+  w->cpf->setText(QStringLiteral("11111111112"));
+  DialogScript::pushKey(Qt::Key_N, QStringLiteral("n"));
+  c->CadastroOnExit(w->cpf);
+  QCOMPARE(DialogScript::texts(), QStringList{QStringLiteral("CPF/CNPJ inválido. Deseja corrigir?")});
+  QCOMPARE(w->cpf->text(), QStringLiteral("11111111112"));
+  w->nome->setFocus();
+  DialogScript::pushKey(Qt::Key_S, QStringLiteral("s"));
+  c->CadastroOnExit(w->cpf);
+  QCOMPARE(QApplication::focusWidget(), w->cpf);
+}
+
+QTEST_MAIN(tst_ControllerWindow)
+#include "tst_ControllerWindow.moc"
