@@ -62,6 +62,10 @@ void registerPending() {
     const QString name = QString::fromLatin1(w.name);
     const QString caption = QString::fromUtf16(w.caption);
     const QColor colour(w.colour);
+    if (cls == QLatin1String("TAtd_Principal")) {
+      windows().insert(cls, [] { return new TAtdPrincipalPending(); });
+      continue;
+    }
     windows().insert(cls, [=] { return new TModulePending(cls, name, caption, colour); });
   }
   for (const DialogInfo& d : kDialogs) {
@@ -104,6 +108,10 @@ TModulePending::TModulePending(const QString& className, const QString& componen
   lay->addWidget(text, 0, Qt::AlignHCenter);
   lay->addStretch(2);
 }
+
+TAtdPrincipalPending::TAtdPrincipalPending()
+    : TModulePending(QStringLiteral("TAtd_Principal"), QStringLiteral("Atd_Principal"),
+                     QStringLiteral("Controle de Atendimento"), Qt::white) {}
 
 TDialogPending::TDialogPending(const QString& className, const QString& componentName, const QString& caption)
     : className_(className) {

@@ -33,6 +33,15 @@ class TModulePending : public TModuleForm {
   TModulePending(const QString& className, const QString& componentName, const QString& caption, const QColor& color);
 };
 
+// The attendance desk's stand-in: it keeps the cash register the login hands it.
+class TAtdPrincipalPending : public TModulePending {
+  Q_OBJECT
+ public:
+  TAtdPrincipalPending();
+  Q_INVOKABLE void SetCAIXA(int Value) { CAIXA = Value; }
+  int CAIXA = 0;
+};
+
 // A dialog stand-in with the class's component name and caption.
 class TDialogPending : public QDialog {
   Q_OBJECT

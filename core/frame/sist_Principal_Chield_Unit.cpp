@@ -247,7 +247,7 @@ void Tsist_Principal_Chield::imgFirmaClick(QObject* sender) {
 void Tsist_Principal_Chield::Image2Click() {
   TArrayString v;
   PerguntarValores(QStringLiteral("Diditalização"), {QStringLiteral("Livro")}, {QString()}, {20},
-                   {AskValues::tpOpcoes}, {QStringLiteral("LIVRO")}, {QStringLiteral("LIVRO,DOCUMENTOS")}, v);
+                   {TTipos::tpOpcoes}, {QStringLiteral("LIVRO")}, {QStringLiteral("LIVRO,DOCUMENTOS")}, v);
   if (v.isEmpty()) return;
   auto* existing = qobject_cast<TDigitalizacaoWindow*>(FindAppComponent(QStringLiteral("sist_Digitalizacao")));
   std::unique_ptr<TDigitalizacaoWindow> w(existing ? existing : DigitalizacaoFactory());

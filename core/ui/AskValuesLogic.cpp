@@ -1,26 +1,8 @@
 #include "core/ui/AskValuesLogic.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace AskValues {
-
-TTipos GetAs(const QString& value) {
-  const QString v = QLocale(QLocale::Portuguese, QLocale::Brazil).toLower(value);
-  struct Word {
-    const char16_t* word;
-    TTipos kind;
-  };
-  static const Word words[] = {
-      {u"lista", tpLista},     {u"opcoes", tpOpcoes}, {u"opçoes", tpOpcoes},  {u"opõoes", tpOpcoes},
-      {u"opções", tpOpcoes},   {u"data", tpData},     {u"hora", tpHora},      {u"selo", tpSelo},
-      {u"check", tpCheck},     {u"moeda", tpMoeda},   {u"inteiro", tpInteiro}, {u"logico", tpLogico},
-      {u"assinatura", tpAssinatura}, {u"senha", tpSenha}, {u"password", tpSenha},
-  };
-  for (const Word& w : words)
-    if (v == QString::fromUtf16(w.word)) return w.kind;
-  return tpTexto;
-}
 
 QString KindWord(TTipos kind) {
   static const char* const names[] = {"Texto", "Lista", "Opcoes", "Data",    "Hora",       "Selo",
@@ -120,41 +102,6 @@ QString NormalizeDate(const QString& typed, const QDate& today) {
   }
   if (!d.isValid()) d = today;
   return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-namespace {
-int checkDigit(const QString& digits, const QList<int>& weights) {
-  int sum = 0;
-  for (qsizetype i = 0; i < weights.size(); ++i) sum += digits[i].digitValue() * weights[i];
-  const int r = sum % 11;
-  return r < 2 ? 0 : 11 - r;
-}
-bool validCpf(const QString& d) {
-  return checkDigit(d, {10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[9].digitValue() &&
-         checkDigit(d, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[10].digitValue();
-}
-bool validCnpj(const QString& d) {
-  return checkDigit(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[12].digitValue() &&
-         checkDigit(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[13].digitValue();
-}
-QString cpfMask(const QString& d) {
-  return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') + d.mid(9, 2);
-}
-}  // namespace
-
-QString FormatCpfCnpjLocal(const QString& text) {
-  if (text.trimmed().isEmpty()) return QString();
-  if (text.at(0) == QLatin1Char('i') || text.at(0) == QLatin1Char('I')) return text;
-  QString d;
-  for (QChar c : text)
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d += c;
-  if (d.size() == 11 && validCpf(d)) return cpfMask(d);
-  if (d.size() == 14 && validCnpj(d))
-    return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/') +
-           d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
-  if (d.size() < 11) return QString();
-  const QString last = d.right(11);
-  return validCpf(last) ? cpfMask(last) : QString();
 }
 
 }  // namespace AskValues

@@ -6,25 +6,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/kernel/Tipos.h"
+
 namespace AskValues {
 
-// The kinds of a question. Kept here until the kernel's kinds are shared.
-enum TTipos {
-  tpTexto,
-  tpLista,
-  tpOpcoes,
-  tpData,
-  tpHora,
-  tpSelo,
-  tpCheck,
-  tpMoeda,
-  tpInteiro,
-  tpLogico,
-  tpAssinatura,
-  tpSenha
-};
-// The kind a word names (any case, no trimming); unknown words are tpTexto.
-TTipos GetAs(const QString& value);
 // The word written for each kind ("Texto", "Lista", "Opcoes", ...).
 QString KindWord(TTipos kind);
 
@@ -40,10 +25,5 @@ QString FormatMoneyText(qint64 cents);
 
 // A typed date (blanks removed) as "dd/MM/yyyy"; empty or invalid gives today.
 QString NormalizeDate(const QString& typed, const QDate& today = QDate::currentDate());
-
-// The CPF or CNPJ formatted with its mask, or empty when it is not valid
-// (texts starting with "i", such as "isento", come back unchanged).
-// Kept here until the kernel's formatting routine is shared.
-QString FormatCpfCnpjLocal(const QString& text);
 
 }  // namespace AskValues

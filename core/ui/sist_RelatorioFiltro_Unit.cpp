@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/CpfCnpj.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/TMaskEdit.h"
@@ -88,18 +89,18 @@ Tsist_RelatorioFiltro::Tsist_RelatorioFiltro(QWidget* parent) : QDialog(parent) 
 }
 
 QWidget* Tsist_RelatorioFiltro::makeControl(const TPergunta& p, int row) {
-  const TTipos tipo = GetAs(p.tipo);
+  const TTipos tipo = TTiposUtils::GetAs(p.tipo);
   QWidget* w = nullptr;
   const QString def = p.default_.trimmed();
   switch (tipo) {
-    case tpLista:
-    case tpOpcoes:
-    case tpAssinatura: {
+    case TTipos::tpLista:
+    case TTipos::tpOpcoes:
+    case TTipos::tpAssinatura: {
       auto* cb = new QComboBox(PanelCorpo);
       cb->setMaxVisibleItems(8);
-      cb->setEditable(tipo == tpLista);
+      cb->setEditable(tipo == TTipos::tpLista);
       QStringList options;
-      if (tipo == tpAssinatura) {
+      if (tipo == TTipos::tpAssinatura) {
         TQryCONSULTA q(&DefaultConnection());
         q.setSQL(SignersSQL());
         q.open();
@@ -109,7 +110,7 @@ QWidget* Tsist_RelatorioFiltro::makeControl(const TPergunta& p, int row) {
       }
       cb->addItems(options);
       cb->setCurrentIndex(-1);
-      if (tipo == tpAssinatura && !options.isEmpty()) cb->setCurrentIndex(0);
+      if (tipo == TTipos::tpAssinatura && !options.isEmpty()) cb->setCurrentIndex(0);
       if (!def.isEmpty()) {
         int found = -1;
         for (int i = 0; i < cb->count(); ++i)
@@ -123,13 +124,13 @@ QWidget* Tsist_RelatorioFiltro::makeControl(const TPergunta& p, int row) {
         }
         cb->setCurrentIndex(found);
       }
-      if (tipo != tpLista && cb->currentIndex() < 0 && cb->count() > 0) cb->setCurrentIndex(0);
-      if (tipo == tpLista && def.isEmpty()) cb->setEditText(QString());
+      if (tipo != TTipos::tpLista && cb->currentIndex() < 0 && cb->count() > 0) cb->setCurrentIndex(0);
+      if (tipo == TTipos::tpLista && def.isEmpty()) cb->setEditText(QString());
       cb->setProperty("askKind", int(ControlKind::List));
       w = cb;
       break;
     }
-    case tpMoeda: {
+    case TTipos::tpMoeda: {
       auto* e = new QLineEdit(PanelCorpo);
       e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setText(def.isEmpty() ? QStringLiteral("R$ 0,00") : p.default_);
@@ -137,7 +138,7 @@ QWidget* Tsist_RelatorioFiltro::makeControl(const TPergunta& p, int row) {
       w = e;
       break;
     }
-    case tpSenha: {
+    case TTipos::tpSenha: {
       auto* e = new QLineEdit(PanelCorpo);
       e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       e->setEchoMode(QLineEdit::Password);
@@ -317,7 +318,7 @@ void Tsist_RelatorioFiltro::ControlExit(QWidget* control) {
   if (!m) return;
   if (isDateControl(m)) m->setMaskedText(NormalizeDate(m->text()));
   if (m->isCpfCnpj && !m->text().trimmed().isEmpty()) {
-    const QString f = FormatCpfCnpjLocal(m->text());
+    const QString f = FormatCpfCnpj(m->text());
     if (!f.isEmpty()) {
       m->setMaskedText(f);
     } else if (AskYesNo(QStringLiteral("CPF/CNPJ inválido, deseja corrigir?"))) {
@@ -379,7 +380,7 @@ void PerguntarValores(const QString& Titulo, const QStringList& Descricoes, cons
     TPergunta p;
     p.id = i + 1;
     p.descricao = Descricoes[i];
-    p.tipo = KindWord(Tipos.value(i, tpTexto));
+    p.tipo = KindWord(Tipos.value(i, TTipos::tpTexto));
     p.mascara = Mascaras.value(i);
     p.tamanho = Tamanhos.value(i, 0);
     p.default_ = Defaults.value(i);

@@ -79,5 +79,5 @@ bool PerguntarValoresDataSet(const QString& Titulo, TPerguntas& Perguntas, bool 
 // Questions as parallel arrays (shorter ones count as empty); Valores gets
 // one trimmed answer per question, or nothing when the user cancelled.
 void PerguntarValores(const QString& Titulo, const QStringList& Descricoes, const QStringList& Mascaras,
-                      const QList<int>& Tamanhos, const QList<AskValues::TTipos>& Tipos, const QStringList& Defaults,
+                      const QList<int>& Tamanhos, const QList<TTipos>& Tipos, const QStringList& Defaults,
                       const QStringList& Opcoes, TArrayString& Valores);

@@ -71,15 +71,12 @@ class tst_AskValues : public QObject {
   void maskFormatsAssignedValues();
   void maskWithoutKeptLiteralsStoresInputOnly();
   void maskRequiredPositions();
-  void kindWords_data();
-  void kindWords();
+  void kindWordsNameTheirKinds();
   void listOptions_data();
   void listOptions();
   void moneyTypedFromTheRight();
   void dateNormalisation_data();
   void dateNormalisation();
-  void cpfCnpj_data();
-  void cpfCnpj();
 
   void headlessAnswersAreInitialValues();
   void layoutFollowsQuestions();
@@ -156,26 +153,9 @@ void tst_AskValues::maskRequiredPositions() {
   QVERIFY(req.isComplete(QStringLiteral("___")));
 }
 
-void tst_AskValues::kindWords_data() {
-  QTest::addColumn<QString>("word");
-  QTest::addColumn<int>("kind");
-  QTest::newRow("Texto") << "Texto" << int(tpTexto);
-  QTest::newRow("LISTA") << "LISTA" << int(tpLista);
-  QTest::newRow("Opções") << "Opções" << int(tpOpcoes);
-  QTest::newRow("opçoes") << "opçoes" << int(tpOpcoes);
-  QTest::newRow("Opcoes") << "Opcoes" << int(tpOpcoes);
-  QTest::newRow("PASSWORD") << "PASSWORD" << int(tpSenha);
-  QTest::newRow("Moeda") << "Moeda" << int(tpMoeda);
-  QTest::newRow("Assinatura") << "Assinatura" << int(tpAssinatura);
-  QTest::newRow("empty") << "" << int(tpTexto);
-  QTest::newRow("not trimmed") << " lista" << int(tpTexto);
-}
-
-void tst_AskValues::kindWords() {
-  QFETCH(QString, word);
-  QFETCH(int, kind);
-  QCOMPARE(int(GetAs(word)), kind);
-  for (int k = 0; k <= int(tpSenha); ++k) QCOMPARE(int(GetAs(KindWord(TTipos(k)))), k);
+void tst_AskValues::kindWordsNameTheirKinds() {
+  for (int k = 0; k <= int(TTipos::tpSenha); ++k) QCOMPARE(int(TTiposUtils::GetAs(KindWord(TTipos(k)))), k);
+  QCOMPARE(KindWord(TTipos::tpOpcoes), QStringLiteral("Opcoes"));
 }
 
 void tst_AskValues::listOptions_data() {
@@ -228,26 +208,6 @@ void tst_AskValues::dateNormalisation() {
   QFETCH(QString, typed);
   QFETCH(QString, date);
   QCOMPARE(NormalizeDate(typed), date);
-}
-
-void tst_AskValues::cpfCnpj_data() {
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("formatted");
-  QTest::newRow("cpf digits") << "52998224725" << "529.982.247-25";
-  QTest::newRow("cpf masked") << "529.982.247-25" << "529.982.247-25";
-  QTest::newRow("cpf wrong") << "52998224700" << "";
-  QTest::newRow("cnpj") << "11222333000181" << "11.222.333/0001-81";
-  QTest::newRow("cpf padded to 14") << "00052998224725" << "529.982.247-25";
-  QTest::newRow("ten digits") << "5299822472" << "";
-  QTest::newRow("isento") << "isento" << "isento";
-  QTest::newRow("zeros") << "00000000000" << "000.000.000-00";
-  QTest::newRow("blanks") << "   " << "";
-}
-
-void tst_AskValues::cpfCnpj() {
-  QFETCH(QString, text);
-  QFETCH(QString, formatted);
-  QCOMPARE(FormatCpfCnpjLocal(text), formatted);
 }
 
 void tst_AskValues::headlessAnswersAreInitialValues() {
@@ -337,6 +297,7 @@ void tst_AskValues::typedAnswersOfEachKind() {
   });
   TArrayString v;
   using L = QList<TTipos>;
+  using enum TTipos;
   PerguntarValores(QStringLiteral("Valores"),
                    {"Texto", "Data", "Valor", "Nome", "Forma", "Senha", "Selo"},
                    {"", "99/99/9999", "", "MAIUSCULO", "", "", "AA999999999AA"}, {},

@@ -164,6 +164,10 @@ void tst_MainWindow::startUpWithUnreachableDatabaseReachesMainWindow() {
     QVERIFY(desk && start);
     QVERIFY(desk->x() < start->x());
     QVERIFY(w.lbBuild->text().startsWith(QStringLiteral("Build: 100780.")));
+    // The login hands the desk the user's cash register by name.
+    QWidget* deskWindow = w.findChild<QWidget*>(QStringLiteral("Atd_Principal"));
+    QVERIFY(QMetaObject::invokeMethod(deskWindow, "SetCAIXA", Qt::DirectConnection, Q_ARG(int, 12)));
+    QCOMPARE(static_cast<TAtdPrincipalPending*>(deskWindow)->CAIXA, 12);
     // No splash is left.
     for (QWidget* tl : QApplication::topLevelWidgets()) QVERIFY(tl->objectName() != QStringLiteral("sist_FSplash"));
   }
