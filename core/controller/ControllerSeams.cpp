@@ -1,23 +1,22 @@
 #include "core/controller/ControllerSeams.h"
 
+#include "core/grid/GridLayoutStore.h"
+#include "core/grid/sist_Controles_DBGrid_Config_Unit.h"
+
 #include "core/db/sist_KernelDB_Unit.h"
 
 namespace ControllerSeams {
 std::function<void(QWidget*, const QString&)> AbrirModuloImpressao;
-std::function<void(TDBGrid*, const QString&)> ConfigurarDBGrid;
+std::function<void(TDBGrid*, const QString&)> ConfigurarDBGrid = [](TDBGrid* grid, const QString&) {
+  ::ConfigurarDBGrid(grid);
+};
 }  // namespace ControllerSeams
 
 UserGridLayout ReadUserGridLayout(DbConnection& db, const QString& formName, int userId) {
-  TQryCONSULTA q(&db);
-  q.setSQL(QStringLiteral("select valor from sistema_usuarios_config\rwhere dado= ") +
-           db.quote(QStringLiteral("dbgrid_") + formName) + QStringLiteral("\r  and indice=") +
-           db.quote(QString::number(userId)));
-  q.open();
+  const GridLayoutStore::Stored stored = GridLayoutStore::load(db, userId, GridLayoutStore::key(formName));
   UserGridLayout out;
-  if (q.isEmpty()) return out;
+  if (!stored.found) return out;
   out.found = true;
-  q.first();
-  const TField v = q.fieldByName(QStringLiteral("valor"));
-  if (!v.isNull()) out.columns = GridColumns::fromBytes(v.asBytes());
+  if (!stored.isNull) out.columns = GridColumns::fromBytes(stored.value);
   return out;
 }

@@ -15,7 +15,8 @@ class DbConnection;
 namespace ControllerSeams {
 // The report catalogue of the module named by the host window's name.
 extern std::function<void(QWidget* host, const QString& moduleName)> AbrirModuloImpressao;
-// The column chooser of a list grid; formName names the layout row.
+// The column chooser of a list grid ("Selecionar Colunas" unless replaced);
+// formName names the layout row.
 extern std::function<void(TDBGrid* grid, const QString& formName)> ConfigurarDBGrid;
 }  // namespace ControllerSeams
 

@@ -248,10 +248,17 @@ bool DbConnection::ping() {
   return h_->mysql && mysql_ping(h_->mysql) == 0;
 }
 
-void DbConnection::recover(const EDatabaseError& first, bool explicitTransaction) {
+void DbConnection::recover(const EDatabaseError& first, bool explicitTransaction,
+                           std::unique_lock<std::recursive_mutex>& guard) {
   EDatabaseError err = first;
   for (;;) {
-    if (!onConnectionLost || !onConnectionLost(err)) throw err;
+    // Nobody else in this thread holds the connection: let other threads use
+    // it (and see it closed) while the user is asked.
+    const bool release = holds_ == 0;
+    if (release) guard.unlock();
+    const bool retry = onConnectionLost && onConnectionLost(err);
+    if (release) guard.lock();
+    if (!retry) throw err;
     try {
       ++recovering_;
       open();

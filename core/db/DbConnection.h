@@ -4,9 +4,11 @@
 // Threads: every operation takes the connection's own recursive lock, so the
 // user-interface thread and the workers that share the data module's
 // connection never overlap on it; a worker that needs several statements in a
-// row holds `lock()` for the whole sequence. A lost connection during an
+// row holds a `DbConnection::Hold` for the whole sequence. A lost connection during an
 // operation asks `onConnectionLost` (the data module shows the question on the
-// user-interface thread) and, on yes, reconnects, runs the after-connect work
+// user-interface thread; the lock is let go while it waits for the answer, so
+// the user-interface thread is never stuck behind the asking worker) and, on
+// yes, reconnects, runs the after-connect work
 // again and repeats the operation; inside an explicit transaction the work of
 // the transaction died with the connection, so it is reported instead of
 // being repeated half.
@@ -68,7 +70,23 @@ class DbConnection {
   // Server-side id of this session (for tests that kill it).
   unsigned long threadId();
 
-  std::recursive_mutex& lock() { return mutex_; }
+  // Holds the connection for a sequence of operations of one thread.
+  class Hold {
+   public:
+    explicit Hold(DbConnection& c) : c_(c) {
+      c_.mutex_.lock();
+      ++c_.holds_;
+    }
+    ~Hold() {
+      --c_.holds_;
+      c_.mutex_.unlock();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    DbConnection& c_;
+  };
 
   // Called after every successful connect, also after a reconnect.
   std::function<void(DbConnection&)> afterConnect;
@@ -79,7 +97,7 @@ class DbConnection {
   // Only the outermost call recovers, so a unit of work is repeated whole.
   template <class F>
   auto withRecovery(F&& op) -> decltype(op()) {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::unique_lock<std::recursive_mutex> guard(mutex_);
     if (depth_ > 0 || recovering_ > 0) {
       Depth d(depth_);
       if (!isConnected()) open();
@@ -94,14 +112,15 @@ class DbConnection {
         return op();
       } catch (const EDatabaseError& e) {
         if (!e.isConnectionLoss()) throw;
-        recover(e, explicitTransaction);
+        recover(e, explicitTransaction, guard);
       }
     }
   }
 
  private:
   std::vector<DbResult> executeOnce(const QString& sql);
-  void recover(const EDatabaseError& first, bool explicitTransaction);
+  void recover(const EDatabaseError& first, bool explicitTransaction,
+               std::unique_lock<std::recursive_mutex>& guard);
   struct Depth {
     explicit Depth(int& d) : d_(d) { ++d_; }
     ~Depth() { --d_; }
@@ -116,6 +135,7 @@ class DbConnection {
   std::recursive_mutex mutex_;
   int recovering_ = 0;
   int depth_ = 0;
+  int holds_ = 0;
   bool transactionOpen_ = false;
   uint64_t lastInsertId_ = 0;
   uint64_t lastAffectedRows_ = 0;

@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "TestDatabase.h"
@@ -265,6 +267,42 @@ class TestDbConnection : public QObject {
     }
     for (auto& w : workers) w.join();
     QCOMPARE(wrong.load(), 0);
+  }
+
+  void otherThreadsGoOnWhileAWorkerAsksAboutALostConnection() {
+    std::mutex m;
+    std::condition_variable cv;
+    bool asked = false, mainDone = false;
+    db_->onConnectionLost = [&](const EDatabaseError&) {
+      std::unique_lock<std::mutex> l(m);
+      asked = true;
+      cv.notify_all();
+      // Without the lock let go, this thread would wait here in vain.
+      return cv.wait_for(l, std::chrono::seconds(10), [&] { return mainDone; });
+    };
+    killSession();
+    int workerResult = -1;
+    std::thread worker([&] {
+      try {
+        workerResult = db_->query(QStringLiteral("select 42")).text(0, 0).toInt();
+      } catch (...) {
+        workerResult = -2;
+      }
+    });
+    {
+      std::unique_lock<std::mutex> l(m);
+      QVERIFY(cv.wait_for(l, std::chrono::seconds(20), [&] { return asked; }));
+    }
+    // The worker waits for its answer; this thread still gets the connection.
+    const int here = db_->query(QStringLiteral("select 7")).text(0, 0).toInt();
+    {
+      std::lock_guard<std::mutex> l(m);
+      mainDone = true;
+    }
+    cv.notify_all();
+    worker.join();
+    QCOMPARE(here, 7);
+    QCOMPARE(workerResult, 42);
   }
 
   void unreachableServerRaisesTheDriverError() {
