@@ -28,6 +28,8 @@ void DataSetModel::setColumns(const QList<TColumn>& columns) {
 }
 
 void DataSetModel::reset() {
+  // A cell written through setData keeps the open editors of the view.
+  if (writing_) return;
   beginResetModel();
   endResetModel();
 }
@@ -54,6 +56,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return f ? f->displayOf(ds_->valueAt(index.row() + 1, f->index())) : QVariant();
+    case Qt::EditRole:
+      return f ? f->textOf(ds_->valueAt(index.row() + 1, f->index())) : QVariant();
     case Qt::TextAlignmentRole:
       if (f && (f->isInteger() || f->dataType() == FieldType::Float || f->dataType() == FieldType::Currency ||
                 f->dataType() == FieldType::BCD))
@@ -85,4 +89,31 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return font;
   }
   return QVariant();
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (editable_ && index.isValid() && fieldOf(index.column())) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!editable_ || role != Qt::EditRole || !index.isValid()) return false;
+  TDataField* f = fieldOf(index.column());
+  if (!f) return false;
+  writing_ = true;
+  try {
+    ds_->setRecNo(index.row() + 1);
+    ds_->edit();
+    f->setAsString(value.toString());
+    ds_->post();
+  } catch (const std::exception&) {
+    // Called by the view: a refused value leaves the row as it was.
+    writing_ = false;
+    ds_->cancel();
+    return false;
+  }
+  writing_ = false;
+  emit dataChanged(index, index);
+  return true;
 }

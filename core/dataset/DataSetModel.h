@@ -24,6 +24,12 @@ class DataSetModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  // In-place editing: a changed cell is posted to its row at once.
+  void setEditable(bool on) { editable_ = on; }
+  bool editable() const { return editable_; }
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
   // Row backgrounds of the lists: odd record numbers white, even ones grey.
   static QColor rowColor(int recNo);
 
@@ -32,4 +38,6 @@ class DataSetModel : public QAbstractTableModel {
   QPointer<TClientDataSet> ds_;
   QList<TColumn> columns_;
   QMetaObject::Connection conn_;
+  bool editable_ = false;
+  bool writing_ = false;
 };

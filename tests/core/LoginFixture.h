@@ -1,0 +1,41 @@
+#pragma once
+// A data module on this executable's fresh schema, for the windows of the
+// login, users and settings that work on the shared connection.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "TestDatabase.h"
+#include "core/data/sist_DModule_Unit.h"
+#include "core/kernel/PasswordHash.h"
+
+namespace LoginFixture {
+inline QString writeConfig(const QTemporaryDir& dir, const DbParams& p) {
+  const QString path = dir.path() + QStringLiteral("/config.ini");
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("config.ini");
+  f.write(QStringLiteral("[SISTEMA]\r\nSRV_IP=%1\r\nSRV_PORT=%2\r\nSRV_BD=%3\r\nSRV_USER=%4\r\nSRV_PASS=%5\r\n")
+              .arg(p.server, p.port, p.database, p.userName, p.password)
+              .toLatin1());
+  f.close();
+  return path;
+}
+
+inline std::unique_ptr<Tsist_DModule> makeDModule(const QTemporaryDir& dir) {
+  return std::make_unique<Tsist_DModule>(writeConfig(dir, TestDatabase::freshSchema()));
+}
+
+// Adds a user whose password is stored in the salted form; returns the id.
+inline int addUser(DbConnection& db, const QString& nick, const QString& password, const QString& nivel = "NIVEL1") {
+  db.exec(QStringLiteral("insert into sistema_usuarios (nome, nick, senha, nivel, q_identidade) values (%1, %2, %3, %4, 'RG 1')")
+              .arg(db.quote(QStringLiteral("USUÁRIO ") + nick), db.quote(nick), db.quote(PasswordHash::make(password)),
+                   db.quote(nivel)));
+  return int(db.lastInsertId());
+}
+
+inline QString scalar(DbConnection& db, const QString& sql) {
+  const DbResult r = db.query(sql);
+  return r.rowCount() ? r.value(0, 0).toString() : QString();
+}
+}  // namespace LoginFixture

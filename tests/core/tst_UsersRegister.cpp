@@ -1,0 +1,276 @@
+// The users register: what it lists, saving new and edited users, the
+// default password setting, the password change and the permissions page.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+#include "LoginFixture.h"
+#include "core/data/CadastroCache.h"
+#include "core/dataset/TClientDataSet.h"
+#include "core/dataset/TDBGrid.h"
+#include "core/login/UserAuth.h"
+#include "core/login/UsersRegister.h"
+#include "core/login/sist_LoginUsuarios_Unit.h"
+#include "core/ui/DialogScript.h"
+#include "core/ui/Panels.h"
+
+class TestUsersRegister : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  std::unique_ptr<Tsist_DModule> dm_;
+  int master_ = 0, plain_ = 0, granted_ = 0;
+
+  DbConnection& db() { return dm_->DATABASE; }
+  QString senhaOf(const QString& nick) {
+    return LoginFixture::scalar(db(), QStringLiteral("select senha from sistema_usuarios where nick = %1").arg(db().quote(nick)));
+  }
+  static bool selectRow(Tsist_LoginUsuarios& f, const QString& nick) {
+    const int col = f.FDQuery1->fieldByName(QStringLiteral("nick"))->index();
+    for (int r = 1; r <= f.FDQuery1->recordCount(); ++r)
+      if (f.FDQuery1->valueAt(r, col).toString() == nick) {
+        f.FDQuery1->setRecNo(r);
+        return true;
+      }
+    return false;
+  }
+  // Key presses carrying the text, accents included.
+  static void typeText(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &release);
+    }
+  }
+  static void answerPasswordQuestions(const QStringList& answers) {
+    DialogScript::push([answers](QDialog& d) {
+      for (int i = 0; i < answers.size(); ++i)
+        d.findChild<QLineEdit*>(QStringLiteral("PRM%1").arg(i + 1, 3, 10, QLatin1Char('0')))->setText(answers[i]);
+      DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
+    });
+  }
+
+ private slots:
+  void initTestCase() {
+    dm_ = LoginFixture::makeDModule(dir_);
+    master_ = LoginFixture::addUser(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
+    plain_ = LoginFixture::addUser(db(), QStringLiteral("PLAIN"), QStringLiteral("plain"));
+    granted_ = LoginFixture::addUser(db(), QStringLiteral("GRANTED"), QStringLiteral("g"), QStringLiteral("NIVEL2"));
+    UserAuth::Rights consult;
+    consult.consultar = true;
+    UserAuth::GrantRights(db(), granted_, UsersRegister::kPermissionCode, consult);
+  }
+  void cleanupTestCase() {
+    dm_.reset();
+    TestDatabase::dropSchema();
+  }
+  void init() {
+    DialogScript::reset();
+    dm_->UsuarioID = master_;
+    dm_->UsuarioNick = QStringLiteral("CHEFE");
+  }
+
+  void listShowsUsersButNeverTheirPasswords() {
+    Tsist_LoginUsuarios f;
+    QVERIFY(!f.FDQuery1->findField(QStringLiteral("senha")));
+    QVERIFY(!UsersRegister::ListSQL().contains(QLatin1Char('*')));
+    QCOMPARE(f.FDQuery1->recordCount(), 3);
+    QStringList titles;
+    for (const TColumn& c : f.DBGrid1->columns()) titles << c.title;
+    QCOMPARE(titles, (QStringList{"Matricula", "Nome Completo", "UserName", "Função"}));
+    QCOMPARE(f.DBGrid1->columns()[1].width, 305);
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    QCOMPARE(f.FDQuery1->fieldByName(QStringLiteral("id"))->displayText(), QStringLiteral("%1").arg(plain_, 6, 10, QLatin1Char('0')));
+    QVERIFY(f.PanelBusca->isVisibleTo(&f));
+    QVERIFY(!f.PanelCadastro->isVisibleTo(&f));
+    QCOMPARE(TitleCaption(f.PnTitulo), QStringLiteral("    Identificação do Usuário"));
+  }
+
+  void pickListsOfferTheirItems() {
+    Tsist_LoginUsuarios f;
+    QCOMPARE(f.dbtnacionalidade->count(), 59);
+    QCOMPARE(f.dbtnacionalidade->itemText(0), QStringLiteral("BRASILEIRA"));
+    QCOMPARE(f.dbtnacionalidade->itemText(58), QStringLiteral("VIETNAMITA"));
+    QCOMPARE(f.dbtnacionalidade->itemText(25), QStringLiteral("LÍBIA"));
+    QCOMPARE(f.dbtfuncao->count(), 7);
+    QCOMPARE(f.dbtfuncao->itemText(5), QStringLiteral("TABELIÃO"));
+    QCOMPARE(f.dbtnivel->count(), 3);
+    QCOMPARE(f.dbtestado_civil->itemText(4), QStringLiteral("VIÚVO"));
+    QCOMPARE(f.dbtmf->count(), 2);
+    for (QComboBox* c : {f.dbtnacionalidade, f.dbtfuncao, f.dbtnivel, f.dbtestado_civil, f.dbtmf, f.dbtprofissao})
+      QVERIFY(!c->isEditable());
+  }
+
+  void newUserIsStoredInUpperCaseWithTheDefaultPassword_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("nick");
+    QTest::newRow("seeded value") << QString() << "novato";
+    QTest::newRow("office's own value") << "5150" << "outro";
+  }
+  void newUserIsStoredInUpperCaseWithTheDefaultPassword() {
+    QFETCH(QString, setting);
+    QFETCH(QString, nick);
+    if (!setting.isEmpty()) {
+      db().exec(QStringLiteral("update sistema_cadastro set valor = %1 where codigo = 'CADUSRSEN'").arg(db().quote(setting)));
+      ClearCadastroCache();
+    }
+    const QString expected = setting.isEmpty() ? QStringLiteral("3847") : setting;
+    Tsist_LoginUsuarios f;
+    f.ButtonClick(f.btNovo);
+    QVERIFY(f.PanelCadastro->isVisibleTo(&f));
+    QVERIFY(f.dbtnome->text().isEmpty());
+    typeText(f.dbtnome, QStringLiteral("joão da silva"));
+    QCOMPARE(f.dbtnome->text(), QStringLiteral("JOÃO DA SILVA"));
+    typeText(f.dbtnick, nick);
+    f.dbtfuncao->setCurrentIndex(2);
+    f.dbtnivel->setCurrentIndex(1);
+    f.dbtnacionalidade->setCurrentIndex(0);
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(DialogScript::texts(),
+             (QStringList{"Confirmar alterações?", QStringLiteral("Senha padrão \"%1\", a mesma deverá ser trocada!").arg(expected)}));
+    QVERIFY(f.PanelBusca->isVisibleTo(&f));
+    const DbResult r = db().query(QStringLiteral("select nome, funcao, nivel, q_nacionalidade, mf from sistema_usuarios where nick = %1")
+                                      .arg(db().quote(nick.toUpper())));
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("JOÃO DA SILVA"));
+    QCOMPARE(r.value(0, 1).toString(), QStringLiteral("ESCREVENTE"));
+    QCOMPARE(r.value(0, 2).toString(), QStringLiteral("NIVEL1"));
+    QCOMPARE(r.value(0, 3).toString(), QStringLiteral("BRASILEIRA"));
+    QVERIFY(r.isNull(0, 4));
+    QVERIFY(!PasswordHash::isLegacy(senhaOf(nick.toUpper())));
+    QVERIFY(UserAuth::Login(db(), nick, expected));
+    // The saved user is current in the list.
+    QCOMPARE(f.FDQuery1->fieldByName(QStringLiteral("nick"))->asString(), nick.toUpper());
+  }
+
+  void answeringNoKeepsTheRowInEdit() {
+    Tsist_LoginUsuarios f;
+    f.ButtonClick(f.btNovo);
+    f.dbtnome->setText(QStringLiteral("FULANO"));
+    f.dbtnick->setText(QStringLiteral("FULANO"));
+    DialogScript::pushClick(QStringLiteral("BtNAO"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(f.FDQuery1->state(), TClientDataSet::State::Insert);
+    QCOMPARE(f.dbtnome->text(), QStringLiteral("FULANO"));
+    QVERIFY(f.PanelCadastro->isVisibleTo(&f));
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select count(*) from sistema_usuarios where nick = 'FULANO'")), QStringLiteral("0"));
+    f.ButtonClick(f.btCancelar);
+    QVERIFY(f.PanelBusca->isVisibleTo(&f));
+  }
+
+  void editingKeepsPasswordAndIdentity() {
+    const QString before = senhaOf(QStringLiteral("PLAIN"));
+    Tsist_LoginUsuarios f;
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    QCOMPARE(f.dbtnick->text(), QStringLiteral("PLAIN"));
+    QCOMPARE(f.dbtId->text(), QStringLiteral("%1").arg(plain_, 6, 10, QLatin1Char('0')));
+    typeText(f.dbtendereco, QStringLiteral("rua a, 10"));
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(DialogScript::texts(), QStringList{"Confirmar alterações?"});
+    QCOMPARE(senhaOf(QStringLiteral("PLAIN")), before);
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select q_endereco from sistema_usuarios where nick = 'PLAIN'")),
+             QStringLiteral("RUA A, 10"));
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select q_identidade from sistema_usuarios where nick = 'PLAIN'")),
+             QStringLiteral("RG 1"));
+  }
+
+  void rejectedSaveStaysInEdit() {
+    Tsist_LoginUsuarios f;
+    f.ButtonClick(f.btNovo);
+    f.dbtnick->setText(QStringLiteral("PLAIN"));  // the nick is unique
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
+    QCOMPARE(f.FDQuery1->state(), TClientDataSet::State::Insert);
+    QCOMPARE(f.dbtnick->text(), QStringLiteral("PLAIN"));
+  }
+
+  void changePassword_data() {
+    QTest::addColumn<QStringList>("answers");  // empty: cancelled
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("loginWith");  // the password that logs in afterwards
+    QTest::newRow("cancelled") << QStringList() << "Operação cancelada." << "g";
+    QTest::newRow("old password wrong") << QStringList{"GRANTED", "x", "nova"} << "Senha anterior não confere." << "g";
+    QTest::newRow("unknown nick") << QStringList{"NINGUEM", "g", "nova"} << "Senha anterior não confere." << "g";
+    QTest::newRow("changed") << QStringList{"granted", "g", "nova"} << "Senha alterada com sucesso." << "nova";
+    QTest::newRow("changed to empty") << QStringList{"GRANTED", "nova", ""} << "Senha alterada com sucesso." << "";
+  }
+  void changePassword() {
+    QFETCH(QStringList, answers);
+    QFETCH(QString, message);
+    QFETCH(QString, loginWith);
+    Tsist_LoginUsuarios f;
+    if (answers.isEmpty())
+      DialogScript::push([](QDialog& d) { DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btCancelar"))); });
+    else
+      answerPasswordQuestions(answers);
+    f.ButtonClick(f.btSenha);
+    QCOMPARE(DialogScript::shown().first().title.trimmed(), QStringLiteral("Mudar Senha"));
+    QCOMPARE(DialogScript::texts().last(), message);
+    QVERIFY(UserAuth::Login(db(), QStringLiteral("GRANTED"), loginWith));
+  }
+
+  void masterGrantsAndRevokesRights() {
+    Tsist_LoginUsuarios f;
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    QVERIFY(f.btPermissaoConceder->isEnabled());
+    QCOMPARE(f.lbPermissoes->count(), 0);
+    f.edPermissaoCodigo->setText(QStringLiteral("PRTCT20031"));
+    f.ckConsultar->setChecked(true);
+    f.ckExcluir->setChecked(true);
+    DialogScript::click(f.btPermissaoConceder);
+    UserAuth::Rights r = UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031"));
+    QVERIFY(r.consultar && r.excluir && !r.cadastrar && !r.editar);
+    QCOMPARE(f.lbPermissoes->count(), 1);
+    f.lbPermissoes->setCurrentRow(0);
+    QCOMPARE(f.edPermissaoCodigo->text(), QStringLiteral("PRTCT20031"));
+    QVERIFY(f.ckExcluir->isChecked());
+    QVERIFY(!f.ckEditar->isChecked());
+    DialogScript::click(f.btPermissaoRevogar);
+    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
+    QCOMPARE(f.lbPermissoes->count(), 0);
+    f.ButtonClick(f.btCancelar);
+  }
+
+  void onlyAMasterMayGrant() {
+    dm_->UsuarioID = granted_;
+    Tsist_LoginUsuarios f;
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    QVERIFY(!f.btPermissaoConceder->isEnabled());
+    f.edPermissaoCodigo->setText(QStringLiteral("PRTCT20031"));
+    f.ckConsultar->setChecked(true);
+    emit f.btPermissaoConceder->clicked();
+    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
+  }
+
+  void openingNeedsTheRight_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::newRow("master") << "CHEFE" << QStringList{"Tsist_LoginUsuarios"};
+    QTest::newRow("granted code") << "GRANTED" << QStringList{"Tsist_LoginUsuarios"};
+    QTest::newRow("no right: asks a supervisor, who cancels") << "PLAIN" << QStringList{"Tsist_LoginPermissao"};
+  }
+  void openingNeedsTheRight() {
+    QFETCH(QString, who);
+    QFETCH(QStringList, kinds);
+    dm_->UsuarioID = who == QLatin1String("CHEFE") ? master_ : who == QLatin1String("GRANTED") ? granted_ : plain_;
+    dm_->UsuarioNick = who;
+    if (who == QLatin1String("PLAIN"))
+      DialogScript::push([](QDialog& d) { DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btCancelar"))); });
+    OpenUsersRegister();
+    QStringList shown;
+    for (const auto& s : DialogScript::shown()) shown << s.kind;
+    QCOMPARE(shown, kinds);
+  }
+};
+
+QTEST_MAIN(TestUsersRegister)
+#include "tst_UsersRegister.moc"
