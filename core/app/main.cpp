@@ -1,11 +1,14 @@
 // Ledrano: the office's main program.
 #include <QApplication>
 
+#include "cashier/uAtd_Caixa.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
 #include "core/frame/AppState.h"
 #include "core/frame/Startup.h"
 #include "core/kernel/UiHooks.h"
+#include "core/login/LoginWindows.h"
+#include "core/login/sist_Login_Unit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 
@@ -31,6 +34,9 @@ int main(int argc, char** argv) {
   TDModule::GetInstance();
   QApplication::setQuitOnLastWindowClosed(false);
   InstallDialogKit();
+  InstallLoginWindows();
+  // The login tells the attendance desk which cash register the user has open.
+  LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   int rc = 0;
   {
     LedranoProgram program;
