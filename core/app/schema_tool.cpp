@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
       std::printf("Banco %s criado.\n", schema.toLocal8Bit().constData());
     }
     db.exec(QStringLiteral("USE `%1`").arg(schema));
+    // A fresh office gets one attendance sector, so that the first user can log in.
+    q.setSQL(QStringLiteral("select count(*) from sistema_cadastro_itens where indice = 'ATESETORS'"));
+    q.clearParams();
+    q.open();
+    if (q.field(0).asInteger() == 0) {
+      db.exec(QStringLiteral("insert into sistema_cadastro_itens (indice, v1, v2, v3)"
+                             " values ('ATESETORS', 'ATENDIMENTO', 'Atendimento geral', 'A')"));
+    }
     q.setSQL(QStringLiteral("select count(*) from sistema_usuarios"));
     q.clearParams();
     q.open();

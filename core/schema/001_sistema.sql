@@ -79,3 +79,6 @@ INSERT INTO sistema_msgedom (codigo, str1) VALUES
 INSERT INTO sistema_msgedom (codigo, str1) VALUES
   ('QDCTO', 'SSP'), ('QDCTO', 'DETRAN'), ('QDCTO', 'PC'), ('QDCTO', 'IFP'),
   ('QDCTO', 'DPF'), ('QDCTO', 'MTE'), ('QDCTO', 'OAB'), ('QDCTO', 'CREA');
+
+-- The database version the update service compares; a new schema starts at zero.
+INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES ('UPDVERSAO', '000000');
