@@ -262,35 +262,23 @@ void TClientDataSet::setState(State s) {
   if (!disabled_) emit stateChanged();
 }
 
-void TClientDataSet::createDataSet() {
+void TClientDataSet::clearRows(State next) {
   rows_.clear();
   order_.clear();
   buffer_.clear();
   cur_ = 0;
   eof_ = bof_ = true;
-  setState(State::Browse);
+  setState(next);
   notifyData();
 }
 
-void TClientDataSet::close() {
-  rows_.clear();
-  order_.clear();
-  buffer_.clear();
-  cur_ = 0;
-  eof_ = bof_ = true;
-  setState(State::Inactive);
-  notifyData();
-}
+void TClientDataSet::createDataSet() { clearRows(State::Browse); }
+
+void TClientDataSet::close() { clearRows(State::Inactive); }
 
 void TClientDataSet::emptyDataSet() {
   requireActive();
-  rows_.clear();
-  order_.clear();
-  buffer_.clear();
-  cur_ = 0;
-  eof_ = bof_ = true;
-  setState(State::Browse);
-  notifyData();
+  clearRows(State::Browse);
 }
 
 void TClientDataSet::append() {

@@ -168,6 +168,8 @@ class TClientDataSet : public QObject {
 
  private:
   using Row = std::vector<QVariant>;
+  // No rows, no cursor, no pending edit; then the given state.
+  void clearRows(State next);
   void notifyData();
   void notifyCurrent();
   void applySort();

@@ -1,5 +1,7 @@
 #include "core/frame/sist_FSplash_Unit.h"
 
+#include "core/frame/Logo.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,18 +25,7 @@ Tsist_FSplash::Tsist_FSplash() : QWidget(nullptr, Qt::Window | Qt::FramelessWind
   pm.fill(Qt::white);
   {
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF8000));
-    p.drawRoundedRect(QRect(60, 55, 60, 60), 12, 12);
-    p.setPen(Qt::white);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(44);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(60, 55, 60, 60), Qt::AlignCenter, QStringLiteral("L"));
-    p.setPen(QColor(0x34474B));
-    p.drawText(QRect(135, 50, 300, 70), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ledrano"));
+    PaintLedranoLogo(p, QRect(60, 55, 60, 60), QRect(135, 50, 300, 70), QColor(0x34474B));
   }
   picture->setPixmap(pm);
   picture->setGeometry(0, 20, 450, 170);

@@ -1,5 +1,7 @@
 #include "core/frame/sist_Principal_Unit.h"
 
+#include "core/frame/Logo.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -98,17 +100,7 @@ QPixmap logoPixmap() {
   QPixmap pm(150, 40);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFF8000));
-  p.drawRoundedRect(QRect(0, 6, 28, 28), 6, 6);
-  p.setPen(Qt::white);
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(22);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, 6, 28, 28), Qt::AlignCenter, QStringLiteral("L"));
-  p.drawText(QRect(36, 0, 114, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ledrano"));
+  PaintLedranoLogo(p, QRect(0, 6, 28, 28), QRect(36, 0, 114, 40), Qt::white);
   return pm;
 }
 }  // namespace
