@@ -2,12 +2,8 @@
 // Labelled masked text edit. The edit mask uses the office programs' notation
 // ("000.000.000-00;0;_": 0 required digit, 9 optional digit, then whether
 // literals are kept and the blank character).
-#include <QLineEdit>
-
 #include "core/controls/sLabelledFrame.h"
-
-// The same mask in Qt's input-mask notation.
-QString QtInputMaskFromEditMask(const QString& editMask);
+#include "core/ui/TMaskEdit.h"
 
 class TsEdit : public TsLabelledFrame {
   Q_OBJECT
@@ -20,7 +16,7 @@ class TsEdit : public TsLabelledFrame {
   void setEditMask(const QString& editMask);
   const QString& mask() const { return FMask; }
 
-  QLineEdit* edValue;
+  TMaskEdit* edValue;
 
  protected:
   void focusEntered() override;

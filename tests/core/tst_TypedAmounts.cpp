@@ -166,8 +166,6 @@ class TestTypedAmounts : public QObject {
   }
 
   void untouchedMaskedEditReadsEmpty() {
-    QCOMPARE(QtInputMaskFromEditMask(QStringLiteral("000.000.000-00;0;_")), QStringLiteral("999.999.999-99;_"));
-    QCOMPARE(QtInputMaskFromEditMask(QStringLiteral("99/99/9999")), QStringLiteral("00/00/0000;_"));
     QWidget w;
     auto* f = new TsEdit(&w);
     auto* other = new QLineEdit(&w);
@@ -176,8 +174,14 @@ class TestTypedAmounts : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     f->edValue->setFocus();
+    QCOMPARE(f->Value(), QStringLiteral("___.___.___-__"));
     other->setFocus();
     QCOMPARE(f->Value(), QString());
+    // A typed number stays when the field is left.
+    f->edValue->setFocus();
+    QTest::keyClicks(f->edValue, QStringLiteral("52998224725"));
+    other->setFocus();
+    QCOMPARE(f->Value(), QStringLiteral("529.982.247-25"));
   }
 
   void comboFrameValues() {
