@@ -1,28 +1,23 @@
 #include "clients/address/uSistClienteCadastroEndereco.h"
 
 #include "core/ui/ModalDimmed.h"
+#include "core/ui/Panels.h"
 
 #include "clients/address/CepEdit.h"
 #include "clients/address/uSistClienteCadastroEnderecoCidadeHelper.h"
 #include "clients/address/uSistClienteCadastroEnderecoEstadoHelper.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
-const char* const kHoverColour = "#496369";
-
 // Typed and assigned letters become upper case, as the register stores them.
 class UpperCaseValidator : public QValidator {
 public:
@@ -42,42 +37,12 @@ QFont tahoma(int pixelSize, bool bold = false)
     return f;
 }
 
-QString panelStyle(const char* background)
+TPanelButton* makePanelButton(const QString& name, const QString& caption, int tag,
+                              QWidget* parent)
 {
-    return QStringLiteral("background-color: %1; color: white;").arg(QLatin1String(background));
-}
-
-// Tag: 1 confirming (blue), 2 cancelling (red); the colour the panel returns to.
-const char* panelColour(int tag)
-{
-    return tag == 1 ? "#0080FF" : "#BB3B3B";
-}
-
-QLabel* makePanelButton(const QString& name, const QString& caption, int tag, QWidget* parent)
-{
-    auto* b = new QLabel(caption, parent);
-    b->setObjectName(name);
-    b->setProperty("tag", tag);
-    b->setAlignment(Qt::AlignCenter);
+    auto* b = new TPanelButton(name, caption, tag, parent);
     b->setFixedSize(120, 29);
-    b->setFont(tahoma(11, true));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAttribute(Qt::WA_Hover);
-    b->setStyleSheet(panelStyle(panelColour(tag)));
     return b;
-}
-
-QPixmap closeImage()
-{
-    QPixmap pm(37, 35);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(13, 12, 24, 23);
-    p.drawLine(24, 12, 13, 23);
-    return pm;
 }
 
 QLineEdit* makeUpperEdit(const QString& name, int width, QWidget* parent)
@@ -111,29 +76,17 @@ TSistClienteCadastroEndereco::TSistClienteCadastroEndereco(QWidget* parent) : QD
     setWindowTitle(QStringLiteral("Endereço"));
     setFont(tahoma(13));
     setFixedSize(553, 474);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetPanelColor(this, Qt::white);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    PnTitulo = new QLabel(QStringLiteral("   Endereço"), this);
-    PnTitulo->setObjectName(QStringLiteral("PnTitulo"));
-    PnTitulo->setFixedHeight(35);
-    PnTitulo->setFont(tahoma(13, true));
-    PnTitulo->setStyleSheet(panelStyle("#34474B"));
-    auto* titleRow = new QHBoxLayout(PnTitulo);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->addStretch();
-    btClose = new QLabel(PnTitulo);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    // The shared title panel drags the dialog; its close image keeps this
+    // dialog's own 37 x 35 size.
+    PnTitulo = MakeTitlePanel(this, QStringLiteral("   Endereço"), &btClose,
+                              QStringLiteral("btClose"));
     btClose->setFixedSize(37, 35);
-    btClose->setPixmap(closeImage());
-    btClose->setCursor(Qt::PointingHandCursor);
-    titleRow->addWidget(btClose);
     root->addWidget(PnTitulo);
 
     auto* body = new QFrame(this);
@@ -190,13 +143,17 @@ TSistClienteCadastroEndereco::TSistClienteCadastroEndereco(QWidget* parent) : QD
     setTabOrder(edBairro, edEstado);
     setTabOrder(edEstado, edCidade);
 
-    for (QWidget* w : {static_cast<QWidget*>(PnTitulo), static_cast<QWidget*>(btClose),
-                       static_cast<QWidget*>(btConfirmar), static_cast<QWidget*>(btCancelar),
-                       static_cast<QWidget*>(edCEP), static_cast<QWidget*>(edLogradouro),
+    for (QWidget* w : {static_cast<QWidget*>(edCEP), static_cast<QWidget*>(edLogradouro),
                        static_cast<QWidget*>(edNumero), static_cast<QWidget*>(edComplemento),
                        static_cast<QWidget*>(edBairro), static_cast<QWidget*>(edEstado),
                        static_cast<QWidget*>(edCidade)})
         w->installEventFilter(this);
+
+    connect(btConfirmar, &TPanelButton::clicked, this,
+            &TSistClienteCadastroEndereco::btConfirmarClick);
+    connect(btCancelar, &TPanelButton::clicked, this,
+            &TSistClienteCadastroEndereco::btCloseClick);
+    connect(btClose, &TImage::clicked, this, &TSistClienteCadastroEndereco::btCloseClick);
 
     // Only the user's choice refills the municipalities; a caller selecting
     // a state in code runs edEstadoChange itself.
@@ -279,59 +236,8 @@ void TSistClienteCadastroEndereco::keyPressEvent(QKeyEvent* event)
 
 bool TSistClienteCadastroEndereco::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (watched != PnTitulo && watched != btClose && watched != btConfirmar
-            && watched != btCancelar)
-            return handleKey(watched, static_cast<QKeyEvent*>(event));
-        break;
-    case QEvent::MouseButtonPress:
-        if (watched == PnTitulo) {
-            dragging_ = true;  // any mouse button drags
-            dragStart_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            return true;
-        }
-        break;
-    case QEvent::MouseMove:
-        if (watched == PnTitulo && dragging_) {
-            const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            move(pos() + now - dragStart_);
-            dragStart_ = now;
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease: {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        const bool inside = w && w->rect().contains(me->position().toPoint());
-        if (watched == PnTitulo) {
-            dragging_ = false;
-            return true;
-        }
-        if (watched == btConfirmar && inside && me->button() == Qt::LeftButton) {
-            btConfirmarClick();
-            return true;
-        }
-        if ((watched == btCancelar || watched == btClose) && inside
-            && me->button() == Qt::LeftButton) {
-            btCloseClick();
-            return true;
-        }
-        break;
-    }
-    case QEvent::Enter:
-        if (watched == btConfirmar || watched == btCancelar)
-            static_cast<QWidget*>(watched)->setStyleSheet(panelStyle(kHoverColour));
-        break;
-    case QEvent::Leave:
-        if (watched == btConfirmar || watched == btCancelar) {
-            auto* w = static_cast<QWidget*>(watched);
-            w->setStyleSheet(panelStyle(panelColour(w->property("tag").toInt())));
-        }
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -4,12 +4,13 @@
 // Each item of edEstado / edCidade carries its IBGE code as item data; the
 // caller selects items by that value (findData) and reads currentData().
 #include <QDialog>
-#include <QPoint>
 
 class QComboBox;
-class QLabel;
+class QFrame;
 class QLineEdit;
 class TCepEdit;
+class TImage;
+class TPanelButton;
 
 class TSistClienteCadastroEndereco : public QDialog {
     Q_OBJECT
@@ -27,10 +28,10 @@ public:
     QLineEdit* edBairro = nullptr;
     QComboBox* edEstado = nullptr;
     QComboBox* edCidade = nullptr;
-    QLabel* PnTitulo = nullptr;
-    QLabel* btClose = nullptr;
-    QLabel* btConfirmar = nullptr;
-    QLabel* btCancelar = nullptr;
+    QFrame* PnTitulo = nullptr;
+    TImage* btClose = nullptr;
+    TPanelButton* btConfirmar = nullptr;
+    TPanelButton* btCancelar = nullptr;
 
     // Refills edCidade for the state selected in edEstado and selects the
     // first municipality. Selecting a state in code does not call it.
@@ -49,9 +50,6 @@ private:
     void FormCreate();
     bool handleKey(QObject* watched, QKeyEvent* event);
     void fillStates();
-
-    bool dragging_ = false;
-    QPoint dragStart_;
 };
 
 // Shows the address dialog modally and returns its modal result. The one

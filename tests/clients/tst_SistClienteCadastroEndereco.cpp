@@ -1,6 +1,7 @@
 // The address dialog: its lists, keys, results and what it hands back.
 #include "clients/address/CepEdit.h"
 #include "clients/address/uSistClienteCadastroEndereco.h"
+#include "core/ui/Panels.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -53,7 +54,9 @@ private slots:
                                  "edEstado", "edCidade", "PnTitulo", "btClose", "btConfirmar",
                                  "btCancelar"})
             QVERIFY2(d.findChild<QWidget*>(QLatin1String(name)), name);
-        QCOMPARE(d.findChild<QLabel*>("PnTitulo")->text(), QStringLiteral("   Endereço"));
+        QCOMPARE(TitleCaption(d.PnTitulo), QStringLiteral("   Endereço"));
+        QCOMPARE(PanelColor(d.PnTitulo), QColor(0x34474B));
+        QCOMPARE(d.btClose->size(), QSize(37, 35));
         QCOMPARE(d.findChild<QLabel*>("btConfirmar")->text(), QStringLiteral("Confirmar"));
         QCOMPARE(d.findChild<QLabel*>("btCancelar")->text(), QStringLiteral("Cancelar"));
         QCOMPARE(d.size(), QSize(553, 474));
@@ -308,24 +311,26 @@ private slots:
     void panelsChangeColourUnderTheMouse_data()
     {
         QTest::addColumn<QString>("panel");
-        QTest::addColumn<QString>("colour");
-        QTest::newRow("confirm") << "btConfirmar" << "#0080FF";
-        QTest::newRow("cancel") << "btCancelar" << "#BB3B3B";
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("confirm") << "btConfirmar" << QColor(0x0080FF);
+        QTest::newRow("cancel") << "btCancelar" << QColor(0xBB3B3B);
     }
 
     void panelsChangeColourUnderTheMouse()
     {
         QFETCH(QString, panel);
-        QFETCH(QString, colour);
+        QFETCH(QColor, colour);
         Dialog d;
         auto* w = d.findChild<QWidget*>(panel);
-        QVERIFY(w->styleSheet().contains(colour));
+        QCOMPARE(PanelColor(w), colour);
+        QCOMPARE(TextColor(w), QColor(Qt::white));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(w, &enter);
-        QVERIFY(w->styleSheet().contains(QLatin1String("#496369")));
+        QCOMPARE(PanelColor(w), QColor(0x496369));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(w, &leave);
-        QVERIFY(w->styleSheet().contains(colour));
+        QCOMPARE(PanelColor(w), colour);
+        QCOMPARE(TextColor(w), QColor(Qt::white));
     }
 
     void titleDragsTheDialogWithAnyButton()
