@@ -1,7 +1,10 @@
 #include "reports/engine/ReportEngine.h"
 
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <numeric>
 #include <map>
 #include <memory>
 
@@ -77,10 +80,172 @@ struct Accumulator {
   bool fractional = false;
 };
 
+// What the layout keeps of each printed object besides its primitive.
+struct ItemLayout {
+  ShiftMode shift = ShiftMode::Always;
+  bool fillsBand = false;  // smMaxHeight: reaches down to the band's bottom
+};
+
 struct BandOutput {
   double height = 0;
   QList<PreparedItem> items;  // positions relative to the band
+  QList<ItemLayout> layout;   // one per item
+  void append(const PreparedItem& it, const ItemLayout& l) {
+    items.append(it);
+    layout.append(l);
+  }
 };
+
+constexpr double kEps = 0.01;
+
+double itemTop(const PreparedItem& it) {
+  return it.kind == PreparedItem::Line ? std::min(it.p1.y(), it.p2.y()) : it.rect.top();
+}
+double itemBottom(const PreparedItem& it) {
+  return it.kind == PreparedItem::Line ? std::max(it.p1.y(), it.p2.y()) : it.rect.bottom();
+}
+void moveItem(PreparedItem& it, double dy) {
+  it.rect.translate(0, dy);
+  it.p1.ry() += dy;
+  it.p2.ry() += dy;
+}
+bool sideBySide(const QRectF& a, const QRectF& b) { return a.right() <= b.left() || b.right() <= a.left(); }
+// Whether an object lying below `above` moves with it.
+bool shiftsUnder(const ItemLayout& l, const QRectF& rect, const QRectF& above) {
+  if (l.shift == ShiftMode::DontShift) return false;
+  return l.shift == ShiftMode::Always || !sideBySide(rect, above);
+}
+
+// Objects whose top is at or below the bottom of a stretched object move down
+// by its growth (and by the moves of the objects it lies under); `designed`
+// holds the positions as drawn. The band reaches down to the lowest object moved.
+void shiftBelowStretched(BandOutput& out, const std::vector<QRectF>& designed, const std::vector<double>& growth) {
+  const int n = int(out.items.size());
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (designed[a].top() != designed[b].top()) return designed[a].top() < designed[b].top();
+    return designed[a].height() < designed[b].height();
+  });
+  std::vector<double> shift(n, 0);
+  for (int j : order) {
+    for (int i : order) {
+      if (i == j) continue;
+      const double push = shift[i] + growth[i];
+      if (push <= 0 || designed[j].top() < designed[i].bottom() - kEps) continue;
+      if (shiftsUnder(out.layout[j], designed[j], designed[i])) shift[j] = std::max(shift[j], push);
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    if (shift[j] > 0) moveItem(out.items[j], shift[j]);
+    if (shift[j] > 0 || growth[j] > 0) out.height = std::max(out.height, itemBottom(out.items[j]));
+  }
+}
+
+void fillToBandBottom(BandOutput& out) {
+  for (int i = 0; i < out.items.size(); ++i)
+    if (out.layout[i].fillsBand)
+      out.items[i].rect.setHeight(std::max(out.items[i].rect.height(), out.height - out.items[i].rect.top()));
+}
+
+// Cuts a band that does not fit at `cut`: what lies above goes on this page,
+// the rest forms the band's continuation, its text broken between lines.
+// False when the cut would leave the continuation no shorter and the page empty.
+bool splitBand(const BandOutput& in, double cut, BandOutput& head, BandOutput& rest) {
+  head = BandOutput();
+  rest = BandOutput();
+  head.height = cut;
+  struct Cut {
+    QRectF rect;    // the whole object, relative to the band
+    double bottom;  // of its continuation, relative to the continuation
+  };
+  std::vector<Cut> cuts;
+  std::vector<int> below;  // continuation items that lay wholly under the cut
+  for (int i = 0; i < in.items.size(); ++i) {
+    const PreparedItem& it = in.items[i];
+    const ItemLayout& l = in.layout[i];
+    const double top = itemTop(it);
+    const double bottom = itemBottom(it);
+    if (bottom <= cut + kEps) {
+      head.append(it, l);
+      continue;
+    }
+    if (top >= cut - kEps) {
+      PreparedItem moved = it;
+      moveItem(moved, -cut);
+      below.push_back(int(rest.items.size()));
+      rest.append(moved, l);
+      continue;
+    }
+    const bool splits = it.kind == PreparedItem::Text || it.kind == PreparedItem::Rect ||
+                        (it.kind == PreparedItem::Line && it.p1.x() == it.p2.x());
+    if (!splits) {
+      if (top <= kEps) {
+        head.append(it, l);  // taller than the page itself: printed as it is
+      } else {
+        PreparedItem moved = it;
+        moveItem(moved, -top);
+        cuts.push_back({it.rect, itemBottom(moved)});
+        rest.append(moved, l);
+      }
+      continue;
+    }
+    PreparedItem upper = it;
+    PreparedItem lower = it;
+    upper.rect.setBottom(cut);
+    lower.rect = QRectF(it.rect.left(), 0, it.rect.width(), bottom - cut);
+    if (it.kind == PreparedItem::Line) {
+      upper.p1.setY(top), upper.p2.setY(cut);
+      lower.p1.setY(0), lower.p2.setY(bottom - cut);
+    }
+    bool keepLower = it.kind != PreparedItem::Text || it.frame.any() || it.fill.isValid();
+    if (it.kind == PreparedItem::Text) {
+      const qsizetype n = it.lines.size();
+      qsizetype k = it.lineHeight > 0 ? qsizetype(std::floor((cut - top - it.gapY + kEps) / it.lineHeight)) : n;
+      k = std::clamp<qsizetype>(k, 0, n);
+      if (k == 0 && n > 0 && top > kEps) {
+        // Not a single line fits under the cut: the whole object goes on.
+        PreparedItem moved = it;
+        moveItem(moved, -top);
+        cuts.push_back({it.rect, moved.rect.bottom()});
+        rest.append(moved, l);
+        continue;
+      }
+      if (k == 0 && n > 0) k = 1;  // a page shorter than one line
+      upper.lines = it.lines.mid(0, k);
+      upper.paragraphEnds = it.paragraphEnds.mid(0, k);
+      lower.lines = it.lines.mid(k);
+      lower.paragraphEnds = it.paragraphEnds.mid(k);
+      if (!lower.lines.isEmpty()) {
+        keepLower = true;
+        lower.rect.setHeight(std::max(lower.rect.height(), lower.lines.size() * it.lineHeight + 2 * it.gapY));
+      }
+    }
+    head.append(upper, l);
+    if (keepLower) {
+      cuts.push_back({it.rect, lower.rect.bottom()});
+      rest.append(lower, l);
+    } else {
+      cuts.push_back({it.rect, bottom - cut});
+    }
+  }
+  // A continuation that came out taller than the part cut off pushes what lay under it.
+  for (int j : below) {
+    PreparedItem& it = rest.items[j];
+    QRectF original = it.rect.translated(0, cut);
+    double push = 0;
+    for (const Cut& c : cuts) {
+      const double grown = c.bottom - (c.rect.bottom() - cut);
+      if (grown > 0 && original.top() >= c.rect.bottom() - kEps && shiftsUnder(rest.layout[j], original, c.rect))
+        push = std::max(push, grown);
+    }
+    if (push > 0) moveItem(it, push);
+  }
+  rest.height = in.height - cut;
+  for (const PreparedItem& it : std::as_const(rest.items)) rest.height = std::max(rest.height, itemBottom(it));
+  fillToBandBottom(rest);
+  return !head.items.isEmpty() || rest.height < in.height - kEps;
+}
 
 }  // namespace
 
@@ -285,11 +450,14 @@ class ReportLayouter : public ExpressionScope {
   BandOutput renderBand(const BandSpec& b) {
     BandOutput out;
     out.height = b.height;
-    std::vector<std::pair<int, const CompiledObject*>> maxHeight;
+    std::vector<QRectF> designed;
+    std::vector<double> growth;
     for (const CompiledObject& c : compiled_[&b]) {
       const ObjectSpec& o = c.spec;
       if (!o.visible) continue;
       PreparedItem it;
+      ItemLayout layout;
+      layout.shift = o.shift;
       it.name = o.name;
       it.rect = o.rect;
       it.frame = o.frame;
@@ -318,8 +486,7 @@ class ReportLayouter : public ExpressionScope {
               const double needed = it.lines.size() * it.lineHeight + 2 * it.gapY;
               if (o.stretch == StretchMode::ActualHeight) it.rect.setHeight(needed);
               else it.rect.setHeight(std::max(o.rect.height(), needed));
-              out.height = std::max(out.height, it.rect.top() + it.rect.height());
-              if (o.stretch == StretchMode::MaxHeight) maxHeight.push_back({int(out.items.size()), &c});
+              layout.fillsBand = o.stretch == StretchMode::MaxHeight;
             }
             break;
           }
@@ -357,10 +524,12 @@ class ReportLayouter : public ExpressionScope {
       } catch (const Exception& ex) {
         throw Exception(QStringLiteral("%1: %2").arg(o.name, ex.message()));
       }
-      out.items.append(it);
+      designed.push_back(o.rect);
+      growth.push_back(std::max(0.0, it.rect.height() - o.rect.height()));
+      out.append(it, layout);
     }
-    for (const auto& [index, c] : maxHeight)
-      out.items[index].rect.setHeight(std::max(out.items[index].rect.height(), out.height - c->spec.rect.top()));
+    shiftBelowStretched(out, designed, growth);
+    fillToBandBottom(out);
     return out;
   }
 
@@ -431,6 +600,18 @@ class ReportLayouter : public ExpressionScope {
     if (y_ + out.height > bottomLimit_ && y_ > dataStart_) {
       newPage();
       out = renderBand(b);
+    }
+    // Taller than a whole page: what does not fit continues on the next ones.
+    while (y_ + out.height > bottomLimit_ + kEps && bottomLimit_ - y_ > kEps) {
+      BandOutput head, rest;
+      if (!splitBand(out, bottomLimit_ - y_, head, rest)) break;
+      if (rest.items.isEmpty()) {
+        out = std::move(head);  // only blank band left below the page's end
+        break;
+      }
+      addItems(head, y_);
+      newPage();
+      out = std::move(rest);
     }
     addItems(out, y_);
     y_ += out.height;

@@ -235,6 +235,10 @@ ObjectSpec ReportTemplate::readObject(const TemplateNode& n) {
   o.stretch = s == QLatin1String("smActualHeight") ? StretchMode::ActualHeight
               : s == QLatin1String("smMaxHeight")  ? StretchMode::MaxHeight
                                                    : StretchMode::None;
+  const QString sh = n.attribute(QStringLiteral("ShiftMode"));
+  o.shift = sh == QLatin1String("smWhenOverlapped") ? ShiftMode::WhenOverlapped
+            : sh == QLatin1String("smDontShift")    ? ShiftMode::DontShift
+                                                    : ShiftMode::Always;
   readFrameSides(n.attribute(QStringLiteral("Frame.Typ")), o.frame);
   o.frame.width = n.number(QStringLiteral("Frame.Width"), 1);
   o.frame.color = readColor(n.attribute(QStringLiteral("Frame.Color")), Qt::black);

@@ -19,6 +19,8 @@ enum class ObjectKind { Text, Picture, Line, Rectangle, Barcode, RichText, Unkno
 enum class HAlign { Left, Right, Center, Justify };
 enum class VAlign { Top, Center, Bottom };
 enum class StretchMode { None, ActualHeight, MaxHeight };
+// How an object moves when an object above it in its band stretches.
+enum class ShiftMode { Always, WhenOverlapped, DontShift };
 
 struct FontSpec {
   QString name = QStringLiteral("Arial");
@@ -60,6 +62,7 @@ struct ObjectSpec {
   VAlign vAlign = VAlign::Top;
   bool wordWrap = true;
   StretchMode stretch = StretchMode::None;
+  ShiftMode shift = ShiftMode::Always;
   FrameSpec frame;
   QColor fill;  // invalid: transparent
   DisplayFormatSpec displayFormat;

@@ -124,6 +124,110 @@ class tst_ReportLayout : public QObject {
     QVERIFY(longo->paragraphEnds.last());
   }
 
+  void objectsBelowAStretchedMemoMoveDown() {
+    const QString longText = QStringLiteral("Texto longo que quebra em várias linhas dentro da caixa ").repeated(2);
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(golden(QStringLiteral("shift.xml")).arg(longText).toUtf8()));
+    const PreparedReport r = e.prepare();
+    QCOMPARE(r.pageCount(), 1);
+    const PreparedItem* cima = find(r.pages[0], QStringLiteral("Cima"));
+    QVERIFY(cima->lines.size() > 3);
+    const double growth = cima->rect.height() - 20;
+    // Under the memo: moved by its growth; beside it: only the shift modes that say so.
+    QCOMPARE(find(r.pages[0], QStringLiteral("Baixo"))->rect.top(), cima->rect.bottom());
+    QCOMPARE(find(r.pages[0], QStringLiteral("Traco"))->p1.y(), 40 + growth);
+    QCOMPARE(find(r.pages[0], QStringLiteral("Coluna"))->rect.top(), 20.0);
+    QCOMPARE(find(r.pages[0], QStringLiteral("Sempre"))->rect.top(), 40 + growth);
+    QCOMPARE(find(r.pages[0], QStringLiteral("Parado"))->rect.top(), 40.0);
+    // The band ends under its lowest object, and the side memo reaches down to it.
+    QCOMPARE(find(r.pages[0], QStringLiteral("Seguinte"))->rect.top(), 60 + growth);
+    QCOMPARE(find(r.pages[0], QStringLiteral("AoLado"))->rect.height(), 60 + growth);
+    compareWithGolden(r.dump(), QStringLiteral("shift.txt"));
+
+    // A memo that needs no more room moves nothing.
+    ReportEngine shortRun;
+    shortRun.loadTemplate(ReportTemplate::read(golden(QStringLiteral("shift.xml")).arg(QStringLiteral("curto")).toUtf8()));
+    const PreparedReport a = shortRun.prepare();
+    QCOMPARE(find(a.pages[0], QStringLiteral("Baixo"))->rect.top(), 20.0);
+    QCOMPARE(find(a.pages[0], QStringLiteral("Seguinte"))->rect.top(), 60.0);
+  }
+
+  void bandTallerThanAPageContinuesOnTheNext() {
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i) lines << QStringLiteral("Linha %1").arg(i);
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(
+        golden(QStringLiteral("split.xml")).arg(lines.join(QStringLiteral("&#13;&#10;"))).toUtf8()));
+    const PreparedReport r = e.prepare();
+    QCOMPARE(r.pageCount(), 2);
+    // Every line printed once, in order, none below the page footer's top.
+    const double footerTop = 60 * kUnitsPerMm - 20;
+    QStringList printed;
+    for (const PreparedPage& page : r.pages) {
+      for (const PreparedItem& it : page.items) {
+        QVERIFY2(it.name == QLatin1String("Rodape") || it.rect.bottom() <= footerTop + 0.01, qPrintable(it.name));
+        if (it.name == QLatin1String("Longo")) printed << it.lines;
+      }
+      QVERIFY(find(page, QStringLiteral("Cabecalho")));
+      QVERIFY(find(page, QStringLiteral("Rodape")));
+    }
+    QCOMPARE(printed, lines);
+    // The memo under the long one follows its last line; the next band follows the band.
+    QVERIFY(!find(r.pages[0], QStringLiteral("Baixo")));
+    const PreparedItem* rest = find(r.pages[1], QStringLiteral("Longo"));
+    QCOMPARE(rest->rect.top(), 20.0);
+    QCOMPARE(find(r.pages[1], QStringLiteral("Baixo"))->rect.top(), rest->rect.bottom());
+    QCOMPARE(find(r.pages[1], QStringLiteral("Seguinte"))->lines.join(QString()), QStringLiteral("seguinte na página 2"));
+    compareWithGolden(r.dump(), QStringLiteral("split.txt"));
+  }
+
+  void objectsThatCannotBeCutStillEnd_data() {
+    QTest::addColumn<double>("paperHeight");
+    QTest::addColumn<int>("bandHeight");
+    QTest::addColumn<QString>("objects");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("perPage");  // item names of each page, space-separated
+    // A page is 226.8 units high at 60 mm, 15.1 at 4 mm.
+    QTest::newRow("rectangle cut") << 60.0 << 500 << "<TfrxShapeView Name=\"R\" Width=\"50\" Height=\"500\"/>" << 3
+                                   << QStringList{"R", "R", "R"};
+    QTest::newRow("picture moves whole")
+        << 60.0 << 300 << "<TfrxMemoView Name=\"T\" Width=\"50\" Height=\"20\" Text=\"x\"/><TfrxPictureView Name=\"I\" Top=\"100\" Width=\"50\" Height=\"200\"/>"
+        << 2 << QStringList{"T", "I"};
+    QTest::newRow("picture taller than a page") << 60.0 << 400 << "<TfrxPictureView Name=\"I\" Width=\"50\" Height=\"400\"/>" << 1
+                                                << QStringList{"I"};
+    QTest::newRow("page shorter than a line")
+        << 4.0 << 5 << "<TfrxMemoView Name=\"T\" Width=\"100\" Height=\"5\" StretchMode=\"smActualHeight\" Text=\"a&#13;&#10;b&#13;&#10;c\"/>"
+        << 3 << QStringList{"T", "T", "T"};
+  }
+  void objectsThatCannotBeCutStillEnd() {
+    QFETCH(double, paperHeight);
+    QFETCH(int, bandHeight);
+    QFETCH(QString, objects);
+    QFETCH(int, pages);
+    QFETCH(QStringList, perPage);
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(
+        QStringLiteral("<TfrxReport><TfrxReportPage PaperWidth=\"100\" PaperHeight=\"%1\" LeftMargin=\"0\" RightMargin=\"0\" "
+                       "TopMargin=\"0\" BottomMargin=\"0\"><TfrxMasterData Name=\"M\" Height=\"%2\" RowCount=\"1\" "
+                       "Stretched=\"True\">%3</TfrxMasterData></TfrxReportPage></TfrxReport>")
+            .arg(paperHeight).arg(bandHeight).arg(objects).toUtf8()));
+    const PreparedReport r = e.prepare();
+    QCOMPARE(r.pageCount(), pages);
+    QStringList names;
+    double rectHeight = 0;
+    for (const PreparedPage& page : r.pages) {
+      QStringList onPage;
+      for (const PreparedItem& it : page.items) {
+        onPage << it.name;
+        if (it.kind == PreparedItem::Rect) rectHeight += it.rect.height();
+        if (it.kind == PreparedItem::Text) QCOMPARE(it.lines.size(), 1);
+      }
+      names << onPage.join(QLatin1Char(' '));
+    }
+    QCOMPARE(names, perPage);
+    if (rectHeight > 0) QCOMPARE(qRound(rectHeight), 500);
+  }
+
   void groupsStartNewPageAndChildBands() {
     MemoryDataSource s(QStringLiteral("Dados"), {QStringLiteral("grupo"), QStringLiteral("v")});
     s.addRow({QStringLiteral("A"), 1});
