@@ -104,22 +104,23 @@ class TestPermission : public QObject {
 
   void enterMovesOnAndNeverConfirms() {
     dm_->UsuarioNick = QStringLiteral("ANA");
-    QWidget *afterNick = nullptr, *afterSenha = nullptr;
+    // Names, not pointers: the dialog is gone once AskPermission returns.
+    QString afterNick, afterSenha;
     bool open = false;
     DialogScript::push([&](QDialog& d) {
       Tsist_LoginPermissao& f = form(d);
       f.EdSenha->setText(QStringLiteral("ana"));
       f.EdUsuario->setFocus();
       QTest::keyClick(f.EdUsuario->lineEdit(), Qt::Key_Return);
-      afterNick = f.focusWidget();
+      afterNick = f.focusWidget() ? f.focusWidget()->objectName() : QString();
       QTest::keyClick(f.EdSenha, Qt::Key_Return);
-      afterSenha = f.focusWidget();
+      afterSenha = f.focusWidget() ? f.focusWidget()->objectName() : QString();
       open = d.isVisible();
       f.btCancelar->click();
     });
     QVERIFY(!AskPermission(QStringLiteral("PRTCT20031")));
-    QCOMPARE(afterNick ? afterNick->objectName() : QString(), QStringLiteral("EdSenha"));
-    QCOMPARE(afterSenha ? afterSenha->objectName() : QString(), QStringLiteral("btOk"));
+    QCOMPARE(afterNick, QStringLiteral("EdSenha"));
+    QCOMPARE(afterSenha, QStringLiteral("btOk"));
     QVERIFY(open);
     QCOMPARE(DialogScript::texts().size(), 1);
   }
