@@ -1,6 +1,7 @@
 #include "core/editor/RecordSaveScript.h"
 
-#include "core/dataset/LocalKernel.h"
+#include "core/kernel/Compression.h"
+#include "core/kernel/NumberText.h"
 #include "core/dataset/TClientDataSet.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -24,7 +25,7 @@ QString RecordSaveScript::valueOf(const TDataField& f) {
     case FieldType::BCD:
       // The field text has the decimal comma; the column wants the point.
       if (f.isNull()) return QStringLiteral("null");
-      return db_.quote(LocalKernel::toSqlDecimal(f.asString()));
+      return db_.quote(ToSQLDecimal(f.asString()));
     case FieldType::Date:
       return f.isNull() ? QStringLiteral("null") : db_.quote(f.asDate().toString(QStringLiteral("yyyy-MM-dd")));
     case FieldType::Time:
@@ -35,7 +36,7 @@ QString RecordSaveScript::valueOf(const TDataField& f) {
     case FieldType::Blob: {
       const QByteArray bytes = f.asBytes();
       if (bytes.isEmpty()) return QStringLiteral("null");
-      return StreamToSQLBinary(LocalKernel::compressData(bytes));
+      return StreamToSQLBinary(CompressData(bytes));
     }
     case FieldType::Boolean:
       if (f.isNull()) return QStringLiteral("null");

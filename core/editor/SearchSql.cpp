@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "core/dataset/LocalKernel.h"
+#include "core/kernel/CpfCnpj.h"
 #include "core/db/DbConnection.h"
 
 namespace SearchSql {
@@ -15,7 +15,7 @@ std::optional<QString> filter(const QString& typed, bool fromButton, const TData
   if (text.isEmpty() || !column) return std::nullopt;
   const QString name = column->fieldName();
   if (name.toUpper().contains(QStringLiteral("CPF_CNPJ"))) {
-    const QString formatted = LocalKernel::formatCpfCnpj(text);
+    const QString formatted = FormatCpfCnpj(text);
     if (!formatted.isEmpty()) text = formatted;
   } else if (column->isDateKind()) {
     text = text.mid(6, 4) + u'-' + text.mid(3, 2) + u'-' + text.mid(0, 2);

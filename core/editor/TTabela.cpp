@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/dataset/LocalKernel.h"
+#include "core/kernel/Compression.h"
 #include "core/dataset/TClientDataSet.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/editor/EditorAbort.h"
@@ -86,7 +86,7 @@ void TTabela::copyRow(const TQryCONSULTA& q) {
         if (qf.isNull()) {
           e.Campo->clear();
         } else {
-          const QByteArray bytes = LocalKernel::decompressData(qf.asBytes());
+          const QByteArray bytes = DecompressData(qf.asBytes());
           if (e.Campo->dataType() == FieldType::Memo) e.Campo->setValue(Cp1252::decode(bytes));
           else e.Campo->setValue(bytes);
         }

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "common/TestDatabase.h"
-#include "core/dataset/LocalKernel.h"
+#include "core/kernel/Compression.h"
 #include "core/dataset/TClientDataSet.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/editor/EditorAbort.h"
@@ -284,7 +284,7 @@ void TestRecordEditor::blobAndMemoRoundTrip() {
   w.editor->Salvar(id);
   // Stored compressed, read back as it was.
   const QByteArray stored = db_.query(QStringLiteral("SELECT foto FROM tb_pai WHERE id = %1").arg(id)).bytes(0, 0);
-  QCOMPARE(LocalKernel::decompressData(stored), picture);
+  QCOMPARE(DecompressData(stored), picture);
   QCOMPARE(w.pai.fieldByName(QStringLiteral("foto"))->asBytes(), picture);
   QCOMPARE(w.pai.fieldByName(QStringLiteral("obs"))->asString(), QStringLiteral("AÇÃO"));
   // A picture stored without compression loads unchanged.
