@@ -1,5 +1,7 @@
 #include "core/ui/AskValuesLogic.h"
 
+#include "core/kernel/TypedAmount.h"
+
 #include <cmath>
 
 namespace AskValues {
@@ -46,30 +48,14 @@ QStringList ParseOptions(const QString& opcoes) {
   return parts;
 }
 
-QString FormatMoneyText(qint64 cents) {
-  const bool negative = cents < 0;
-  const quint64 v = negative ? quint64(-(cents + 1)) + 1 : quint64(cents);
-  QString whole = QString::number(v / 100);
-  for (int pos = int(whole.size()) - 3; pos > 0; pos -= 3) whole.insert(pos, QLatin1Char('.'));
-  const QString frac = QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("R$ ") + (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + frac;
-}
+QString FormatMoneyText(qint64 cents) { return QStringLiteral("R$ ") + TypedAmount::formatScaled(cents, 2); }
 
 std::optional<QString> MoneyAfterKey(const QString& text, QChar key) {
-  QString t = text.isEmpty() ? QStringLiteral("R$ 0,00") : text;
-  const bool backspace = key == QLatin1Char('\b');
-  if (!backspace && !key.isDigit()) return std::nullopt;
-  for (QChar c : {QLatin1Char(','), QLatin1Char('.'), QLatin1Char('R'), QLatin1Char('$')}) t.remove(c);
-  if (backspace) t.chop(1);
-  else t += key;
-  const QString rest = t.trimmed();
-  if (rest.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const qlonglong units = rest.toLongLong(&ok);
-  if (ok) return FormatMoneyText(units);
-  const double d = rest.toDouble(&ok);
-  if (!ok || !std::isfinite(d) || std::fabs(d) > 9.0e16) return std::nullopt;
-  return FormatMoneyText(qint64(std::llround(d)));
+  TypedAmount::MoneyOptions o;
+  o.trimBeforeReading = true;
+  const TypedAmount::KeyResult r = TypedAmount::moneyKey(text, key, o);
+  if (!r.changed || r.text.isEmpty()) return std::nullopt;
+  return r.text;
 }
 
 QString NormalizeDate(const QString& typed, const QDate& today) {
