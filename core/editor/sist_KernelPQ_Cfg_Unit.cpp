@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+
+#include "core/ui/TitleHandlers.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,9 +89,9 @@ Tsist_KernelPQ_Cfg::Tsist_KernelPQ_Cfg(QWidget* parent) : QDialog(parent) {
   connect(form_btReload, &QPushButton::clicked, this, &Tsist_KernelPQ_Cfg::form_btReloadClick);
   connect(form_btCancelar, &QPushButton::clicked, this, &Tsist_KernelPQ_Cfg::form_btCancelarClick);
   connect(form_btConfirmar, &QPushButton::clicked, this, &Tsist_KernelPQ_Cfg::form_btConfirmarClick);
-  for (QWidget* w : {static_cast<QWidget*>(PnTitulo), static_cast<QWidget*>(caption), static_cast<QWidget*>(n),
-                     static_cast<QWidget*>(form_btReloadImg)})
-    w->installEventFilter(this);
+  // The title drags the dialog like every other title panel of the program.
+  BindTitleHandlers(PnTitulo);
+  for (QWidget* w : {static_cast<QWidget*>(n), static_cast<QWidget*>(form_btReloadImg)}) w->installEventFilter(this);
 }
 
 void Tsist_KernelPQ_Cfg::fill() {
@@ -133,27 +135,14 @@ void Tsist_KernelPQ_Cfg::form_btConfirmarClick() {
 }
 
 bool Tsist_KernelPQ_Cfg::eventFilter(QObject* watched, QEvent* event) {
-  auto* me = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      if (watched != n && watched != form_btReloadImg) dragFrom_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
-      break;
-    case QEvent::MouseMove:
-      if ((me->buttons() & Qt::LeftButton) && watched != n && watched != form_btReloadImg)
-        move(me->globalPosition().toPoint() - dragFrom_);
-      break;
-    case QEvent::MouseButtonRelease:
-      if (watched == n) {
-        form_btCancelarClick();
-        return true;
-      }
-      if (watched == form_btReloadImg) {
-        form_btReloadClick();
-        return true;
-      }
-      break;
-    default:
-      break;
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  if (watched == n) {
+    form_btCancelarClick();
+    return true;
+  }
+  if (watched == form_btReloadImg) {
+    form_btReloadClick();
+    return true;
   }
   return false;
 }

@@ -35,5 +35,4 @@ class Tsist_KernelPQ_Cfg : public QDialog {
 
  private:
   bool filling_ = false;
-  QPoint dragFrom_;
 };
