@@ -1,12 +1,14 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/db/SchemaLoader.h"
+#include "core/kernel/IniFile.h"
 
 namespace TestDatabase {
 
@@ -48,6 +50,20 @@ void dropSchema() {
   db.setParams(serverParams());
   db.open();
   db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schemaName()));
+}
+
+QString writeConfigIni(const QString& dir, const DbParams& p) {
+  const QString path = dir + QStringLiteral("/config.ini");
+  QFile::remove(path);
+  IniFile ini(path);
+  const QString s = QStringLiteral("SISTEMA");
+  const bool ok = ini.writeString(s, QStringLiteral("SRV_IP"), p.server) &&
+                  ini.writeString(s, QStringLiteral("SRV_PORT"), p.port) &&
+                  ini.writeString(s, QStringLiteral("SRV_BD"), p.database) &&
+                  ini.writeString(s, QStringLiteral("SRV_USER"), p.userName) &&
+                  ini.writeString(s, QStringLiteral("SRV_PASS"), p.password);
+  if (!ok) qFatal("cannot write %s", qPrintable(path));
+  return path;
 }
 
 }  // namespace TestDatabase

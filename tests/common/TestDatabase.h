@@ -16,4 +16,6 @@ QString schemaName();
 DbParams freshSchema();
 // Drops this executable's schema.
 void dropSchema();
+// Writes config.ini in dir with the SISTEMA keys of these parameters; returns its path.
+QString writeConfigIni(const QString& dir, const DbParams& params);
 }  // namespace TestDatabase

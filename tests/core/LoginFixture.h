@@ -12,14 +12,7 @@
 
 namespace LoginFixture {
 inline QString writeConfig(const QTemporaryDir& dir, const DbParams& p) {
-  const QString path = dir.path() + QStringLiteral("/config.ini");
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("config.ini");
-  f.write(QStringLiteral("[SISTEMA]\r\nSRV_IP=%1\r\nSRV_PORT=%2\r\nSRV_BD=%3\r\nSRV_USER=%4\r\nSRV_PASS=%5\r\n")
-              .arg(p.server, p.port, p.database, p.userName, p.password)
-              .toLatin1());
-  f.close();
-  return path;
+  return TestDatabase::writeConfigIni(dir.path(), p);
 }
 
 inline std::unique_ptr<Tsist_DModule> makeDModule(const QTemporaryDir& dir) {

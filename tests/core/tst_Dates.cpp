@@ -6,7 +6,6 @@
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Dates.h"
-#include "core/kernel/IniFile.h"
 
 class tst_Dates : public QObject {
   Q_OBJECT
@@ -144,15 +143,7 @@ class tst_Dates : public QObject {
   void holidayOnTheSharedConnection() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("config.ini"));
-    {
-      IniFile ini(path);
-      QVERIFY(ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_IP"), params_.server));
-      QVERIFY(ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PORT"), params_.port));
-      QVERIFY(ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_BD"), params_.database));
-      QVERIFY(ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_USER"), params_.userName));
-      QVERIFY(ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), params_.password));
-    }
+    const QString path = TestDatabase::writeConfigIni(dir.path(), params_);
     Tsist_DModule dm(path);
     QVERIFY(dm.DATABASE.isConnected());
     QVERIFY(IsHoliday(QDate(2021, 9, 7)));

@@ -67,13 +67,7 @@ class TestGridColumnChooser : public QObject {
 
 void TestGridColumnChooser::initTestCase() {
   const DbParams p = TestDatabase::freshSchema();
-  IniFile ini(dir_.filePath(QStringLiteral("config.ini")));
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_IP"), p.server);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PORT"), p.port);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_BD"), p.database);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_USER"), p.userName);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), p.password);
-  dm_ = std::make_unique<Tsist_DModule>(ini.fileName());
+  dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
   UiHooks::setExceptionBox([this](const std::exception& e) { errors_ << QString::fromUtf8(e.what()); });
 }
 

@@ -55,16 +55,7 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
-QString writeConfig(const QTemporaryDir& dir, const DbParams& p) {
-  const QString path = dir.filePath(QStringLiteral("config.ini"));
-  IniFile ini(path);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_IP"), p.server);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PORT"), p.port);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_BD"), p.database);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_USER"), p.userName);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), p.password);
-  return path;
-}
+QString writeConfig(const QTemporaryDir& dir, const DbParams& p) { return TestDatabase::writeConfigIni(dir.path(), p); }
 
 // A module window with unsaved edits that asks before closing.
 class EditingWindow : public TModuleForm {

@@ -91,13 +91,7 @@ class TestSearchForm : public QObject {
 
 void TestSearchForm::initTestCase() {
   const DbParams p = TestDatabase::freshSchema();
-  IniFile ini(dir_.filePath(QStringLiteral("config.ini")));
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_IP"), p.server);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PORT"), p.port);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_BD"), p.database);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_USER"), p.userName);
-  ini.writeString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), p.password);
-  dm_ = std::make_unique<Tsist_DModule>(ini.fileName());
+  dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
   dm_->UsuarioID = 3;
   DbConnection& db = dm_->DATABASE;
   db.exec(QStringLiteral(
