@@ -1,10 +1,24 @@
+# The sources of a subsystem folder without those of its schema/ and app/
+# folders. Only the path below the folder is looked at, so the checkout itself
+# may live anywhere (a clone in a folder named "app" included).
+function(ledrano_library_sources out_var folder)
+  set(kept "")
+  foreach(src IN LISTS ARGN)
+    file(RELATIVE_PATH rel "${folder}" "${src}")
+    if(NOT rel MATCHES "(^|/)(schema|app)/")
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set(${out_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # One static library per subsystem folder; every .cpp below the folder belongs to it.
 # Later libraries link the earlier ones, so a subsystem sees what it builds on.
 function(ledrano_subsystem_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  list(FILTER sources EXCLUDE REGEX "/(schema|app)/")
+  ledrano_library_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${sources})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)

@@ -2,20 +2,72 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <cfenv>
 #include <cmath>
 
+#include "core/kernel/Exceptions.h"
+
+namespace {
+bool asciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A scaled value that has been rounded to a whole number, if it fits.
+std::optional<int64_t> fitting(double scaled) {
+  // 2^63 is exactly representable; anything at or beyond it does not fit.
+  if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0)
+    return std::nullopt;
+  return static_cast<int64_t>(scaled);
+}
+}  // namespace
+
+void Money::outOfRange() { throw Exception(QStringLiteral("Valor fora do limite do tipo moeda.")); }
+
 Money Money::fromDouble(double value) {
-  // nearbyint follows the default rounding mode: to nearest, ties to even.
-  return fromUnits(static_cast<int64_t>(std::nearbyint(value * double(kScale))));
+  const std::optional<Money> m = tryFromDouble(value);
+  if (!m) outOfRange();
+  return *m;
 }
 
 std::optional<Money> Money::tryFromDouble(double value) {
   if (!std::isfinite(value)) return std::nullopt;
-  const double scaled = std::nearbyint(value * double(kScale));
-  // 2^63 is exactly representable; anything at or beyond it does not fit.
-  if (scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) return std::nullopt;
-  return fromUnits(static_cast<int64_t>(scaled));
+  // nearbyint follows the default rounding mode: to nearest, ties to even.
+  const std::optional<int64_t> u = fitting(std::nearbyint(value * double(kScale)));
+  if (!u) return std::nullopt;
+  return fromUnits(*u);
+}
+
+std::optional<Money> Money::fromDoubleRounded(double value, int decimals) {
+  if (!std::isfinite(value)) return std::nullopt;
+  decimals = decimals < 0 ? 0 : (decimals > 4 ? 4 : decimals);
+  int64_t step = 1;  // units per last kept decimal
+  for (int k = decimals; k < 4; ++k) step *= 10;
+  const int64_t perWhole = kScale / step;  // 10^decimals
+  // |value| = m * 2^e exactly, m a 53-bit integer; the rounding works on that
+  // exact value, never on a product already rounded by the floating point.
+  int e = 0;
+  const double frac = std::frexp(std::fabs(value), &e);
+  const auto m = static_cast<unsigned __int128>(std::ldexp(frac, 53));
+  e -= 53;
+  unsigned __int128 steps = 0;  // |value| * 10^decimals, rounded
+  const unsigned __int128 scaled = m * static_cast<unsigned __int128>(perWhole);
+  if (e >= 0) {
+    if (e > 63) return std::nullopt;
+    steps = scaled << e;
+    if ((steps >> e) != scaled) return std::nullopt;
+  } else if (-e >= 120) {
+    steps = 0;  // far below half a step
+  } else {
+    const unsigned __int128 denom = static_cast<unsigned __int128>(1) << -e;
+    steps = scaled >> -e;
+    const unsigned __int128 rest = scaled & (denom - 1);
+    if (rest >= denom - rest) ++steps;  // halves away from zero
+  }
+  const unsigned __int128 units = steps * static_cast<unsigned __int128>(step);
+  if (units / static_cast<unsigned __int128>(step) != steps || units > static_cast<unsigned __int128>(INT64_MAX))
+    return std::nullopt;
+  const auto u = static_cast<int64_t>(units);
+  return fromUnits(value < 0 ? -u : u);
 }
 
 std::optional<Money> Money::parseBrazilian(QStringView text) {
@@ -60,6 +112,8 @@ std::optional<Money> Money::parseBrazilian(QStringView text) {
   }
   // parseDecimal would accept a second sign here; the sign was already taken.
   if (plain.startsWith(u'-') || plain.startsWith(u'+')) return std::nullopt;
+  // A separator alone is no amount, whichever separator it is.
+  if (std::none_of(plain.cbegin(), plain.cend(), asciiDigit)) return std::nullopt;
   if (plain.startsWith(u'.')) plain.prepend(u'0');
   std::optional<Money> m = parseDecimal(plain);
   if (!m) return std::nullopt;
@@ -77,7 +131,8 @@ std::optional<Money> Money::parseDecimal(QStringView text) {
   }
   int64_t whole = 0;
   int digits = 0;
-  for (; i < text.size() && text[i].isDigit(); ++i, ++digits) {
+  // Only ASCII digits: other scripts' digits would read as huge values.
+  for (; i < text.size() && asciiDigit(text[i]); ++i, ++digits) {
     if (whole > (INT64_MAX / kScale - 9) / 10) return std::nullopt;
     whole = whole * 10 + (text[i].unicode() - u'0');
   }
@@ -87,7 +142,7 @@ std::optional<Money> Money::parseDecimal(QStringView text) {
   bool exactHalf = true;
   if (i < text.size() && text[i] == u'.') {
     ++i;
-    for (; i < text.size() && text[i].isDigit(); ++i) {
+    for (; i < text.size() && asciiDigit(text[i]); ++i) {
       const int d = text[i].unicode() - u'0';
       if (fracDigits < 4) {
         frac = frac * 10 + d;
@@ -111,7 +166,7 @@ std::optional<Money> Money::parseDecimal(QStringView text) {
 QString Money::toDecimalText(int decimals) const {
   decimals = decimals < 0 ? 0 : (decimals > 4 ? 4 : decimals);
   const Money r = rounded(decimals);
-  const int64_t a = r.units_ < 0 ? -r.units_ : r.units_;
+  const int64_t a = r.abs().units_;
   QString s = QString::number(a / kScale);
   if (decimals > 0) {
     QString f = QStringLiteral("%1").arg(a % kScale, 4, 10, QLatin1Char('0'));
@@ -145,11 +200,15 @@ Money Money::rounded(int decimals) const {
   if (decimals < 0) decimals = 0;
   int64_t step = 1;
   for (int k = decimals; k < 4; ++k) step *= 10;
-  const int64_t a = units_ < 0 ? -units_ : units_;
-  int64_t q = (a + step / 2) / step * step;
+  const int64_t a = abs().units_;
+  int64_t up = 0;
+  if (__builtin_add_overflow(a, step / 2, &up)) outOfRange();
+  const int64_t q = up / step * step;
   return fromUnits(units_ < 0 ? -q : q);
 }
 
 Money Money::operator*(double k) const {
-  return fromUnits(static_cast<int64_t>(std::nearbyint(double(units_) * k)));
+  const std::optional<int64_t> u = fitting(std::nearbyint(double(units_) * k));
+  if (!u) outOfRange();
+  return fromUnits(*u);
 }

@@ -5,21 +5,32 @@
 #include <QString>
 #include <QStringView>
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 
+// Arithmetic that leaves the 64-bit range, and conversions into it, throw
+// Exception instead of wrapping around.
 class Money {
  public:
   static constexpr int64_t kScale = 10000;
 
   constexpr Money() = default;
   static constexpr Money fromUnits(int64_t units) { Money m; m.units_ = units; return m; }
-  static constexpr Money fromInteger(int64_t whole) { return fromUnits(whole * kScale); }
+  static constexpr Money fromInteger(int64_t whole) {
+    int64_t u = 0;
+    if (__builtin_mul_overflow(whole, kScale, &u)) outOfRange();
+    return fromUnits(u);
+  }
   // Nearest unit, ties to even, as a double is turned into the currency type.
-  // The value must be finite and within range (see tryFromDouble).
+  // NaN, infinities and values beyond the type throw (see tryFromDouble).
   static Money fromDouble(double value);
   // As fromDouble, or nothing for NaN, infinities and values beyond the type.
   static std::optional<Money> tryFromDouble(double value);
+  // The exact value of the double rounded once to `decimals` places (0..4),
+  // halves away from zero, as a display with that many decimals shows it;
+  // nothing for NaN, infinities and values beyond the type.
+  static std::optional<Money> fromDoubleRounded(double value, int decimals);
   // Plain decimal text with '.' as separator ("-1234.5", "0.0001", "12"); more than
   // four decimals round to the nearest unit. Blanks around are allowed.
   static std::optional<Money> parseDecimal(QStringView text);
@@ -40,23 +51,45 @@ class Money {
   QString toBrazilianText(int decimals = 2, bool thousands = true) const;
   // Rounded to `decimals` places (0..4), halves away from zero.
   Money rounded(int decimals) const;
-  constexpr Money abs() const { return units_ < 0 ? fromUnits(-units_) : *this; }
+  constexpr Money abs() const { return units_ < 0 ? -*this : *this; }
   // The four decimals alone, as a non-negative number of units.
-  constexpr int64_t fractionUnits() const { return (units_ < 0 ? -units_ : units_) % kScale; }
+  constexpr int64_t fractionUnits() const {
+    const int64_t r = units_ % kScale;
+    return r < 0 ? -r : r;
+  }
   constexpr bool isNegative() const { return units_ < 0; }
 
-  constexpr Money operator-() const { return fromUnits(-units_); }
-  constexpr Money operator+(Money o) const { return fromUnits(units_ + o.units_); }
-  constexpr Money operator-(Money o) const { return fromUnits(units_ - o.units_); }
-  constexpr Money& operator+=(Money o) { units_ += o.units_; return *this; }
-  constexpr Money& operator-=(Money o) { units_ -= o.units_; return *this; }
-  constexpr Money operator*(int64_t k) const { return fromUnits(units_ * k); }
+  constexpr Money operator-() const {
+    int64_t u = 0;
+    if (__builtin_sub_overflow(int64_t(0), units_, &u)) outOfRange();
+    return fromUnits(u);
+  }
+  constexpr Money operator+(Money o) const {
+    int64_t u = 0;
+    if (__builtin_add_overflow(units_, o.units_, &u)) outOfRange();
+    return fromUnits(u);
+  }
+  constexpr Money operator-(Money o) const {
+    int64_t u = 0;
+    if (__builtin_sub_overflow(units_, o.units_, &u)) outOfRange();
+    return fromUnits(u);
+  }
+  constexpr Money& operator+=(Money o) { return *this = *this + o; }
+  constexpr Money& operator-=(Money o) { return *this = *this - o; }
+  // A count of any integer type ("Money * 3" as well as "* int64_t(n)").
+  template <std::integral I>
+  constexpr Money operator*(I k) const {
+    int64_t u = 0;
+    if (__builtin_mul_overflow(units_, k, &u)) outOfRange();
+    return fromUnits(u);
+  }
   // Product rounded to the nearest unit, ties to even.
   Money operator*(double k) const;
   constexpr auto operator<=>(const Money&) const = default;
   constexpr bool isZero() const { return units_ == 0; }
 
  private:
+  [[noreturn]] static void outOfRange();
   int64_t units_ = 0;
 };
 

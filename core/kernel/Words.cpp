@@ -125,7 +125,8 @@ QString AmountInWords(bool AsCurrency, double Value) {
     throw Exception(QStringLiteral("Valor inválido para ser escrito por extenso."));
   // Refused before the conversion, which would overflow for the largest values.
   if (std::fabs(Value) >= double(kMillionMillions)) refuseTooLarge();
-  return AmountInWords(AsCurrency, Money::fromDouble(Value));
+  // Rounded to cents once, from the exact value: 2.00496 has no cent to spell.
+  return AmountInWords(AsCurrency, *Money::fromDoubleRounded(Value, 2));
 }
 
 QString DateInWords(const QDate& Date) {

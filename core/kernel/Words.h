@@ -18,7 +18,8 @@ QString ThreeDigitsInWords(const QString& Group);
 // ("UM E CINQUENTA"). The sign is not spelled. Amounts of a million millions or
 // more throw Exception rather than lose their leading digits.
 QString AmountInWords(bool AsCurrency, Money Value);
-// As above for a floating-point amount; NaN and infinities throw Exception.
+// As above for a floating-point amount, rounded to cents once from its exact
+// value; NaN and infinities throw Exception.
 QString AmountInWords(bool AsCurrency, double Value);
 
 // "QUINZE DIAS DO MES DE MARÇO DO ANO DE DOIS MIL E VINTE"; "DIAS" also on the

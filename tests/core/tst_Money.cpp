@@ -1,7 +1,9 @@
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "core/kernel/Exceptions.h"
 #include "core/kernel/Money.h"
 
 class tst_Money : public QObject {
@@ -18,6 +20,11 @@ class tst_Money : public QObject {
   void doublesBecomeUnitsTiesToEven();
   void doublesOutOfRangeAreRefused();
   void partsAndSign();
+  void countsOfAnyIntegerType();
+  void exactDoubleRoundedOnce_data();
+  void exactDoubleRoundedOnce();
+  void leavingTheRangeIsRefused_data();
+  void leavingTheRangeIsRefused();
 };
 
 void tst_Money::decimalTextIsRead_data() {
@@ -36,6 +43,11 @@ void tst_Money::decimalTextIsRead_data() {
   QTest::newRow("empty") << "" << false << qint64(0);
   QTest::newRow("point alone") << "." << false << qint64(0);
   QTest::newRow("too large") << "99999999999999999" << false << qint64(0);
+  QTest::newRow("largest whole") << "922337203685469" << true << qint64(9223372036854690000);
+  // Digits of other scripts are not digits of an amount.
+  QTest::newRow("full-width digit") << QString::fromUtf16(u"\uFF13") << false << qint64(0);
+  QTest::newRow("full-width digit past the guard") << QString::fromUtf16(u"92233720368546\uFF19") << false << qint64(0);
+  QTest::newRow("Arabic-Indic digit") << QString::fromUtf16(u"1.\u0665") << false << qint64(0);
 }
 
 void tst_Money::decimalTextIsRead() {
@@ -71,6 +83,11 @@ void tst_Money::typedOrShownAmountIsRead_data() {
   QTest::newRow("sign on both sides") << "-R$ -5" << false << qint64(0);
   QTest::newRow("blank inside the number") << "1 234,00" << false << qint64(0);
   QTest::newRow("trailing text") << "R$ 12x" << false << qint64(0);
+  QTest::newRow("point alone") << "." << false << qint64(0);
+  QTest::newRow("comma alone") << "," << false << qint64(0);
+  QTest::newRow("symbol and point") << "R$ ." << false << qint64(0);
+  QTest::newRow("full-width digits") << QString::fromUtf16(u"R$ \uFF13,00") << false << qint64(0);
+  QTest::newRow("full-width decimal") << QString::fromUtf16(u"3,\uFF10") << false << qint64(0);
 }
 
 void tst_Money::typedOrShownAmountIsRead() {
@@ -157,6 +174,83 @@ void tst_Money::partsAndSign() {
   QVERIFY(!m.abs().isNegative());
   QCOMPARE(m.toDecimalText(2), QString("-1234.57"));
   QCOMPARE((m + Money::fromInteger(2000)).toDecimalText(4), QString("765.4322"));
+}
+
+void tst_Money::countsOfAnyIntegerType() {
+  const Money m = Money::fromUnits(12345);
+  QCOMPARE((m * 3).units(), qint64(37035));
+  QCOMPARE((m * 3L).units(), qint64(37035));
+  QCOMPARE((m * 3u).units(), qint64(37035));
+  QCOMPARE((m * short(-2)).units(), qint64(-24690));
+  QCOMPARE((m * 0.5).units(), qint64(6172));
+}
+
+void tst_Money::exactDoubleRoundedOnce_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("decimals");
+  QTest::addColumn<qint64>("units");
+  QTest::newRow("below half after the fifth decimal") << 2.00496 << 2 << qint64(20000);
+  QTest::newRow("just below an exact half") << 0.12499999 << 2 << qint64(1200);
+  QTest::newRow("exact half away from zero") << 0.125 << 2 << qint64(1300);
+  QTest::newRow("negative exact half") << -0.125 << 2 << qint64(-1300);
+  QTest::newRow("1.005 is stored below the half") << 1.005 << 2 << qint64(10000);
+  QTest::newRow("whole") << 2.5 << 0 << qint64(30000);
+  QTest::newRow("four decimals") << 0.00005 << 4 << qint64(1);
+  QTest::newRow("zero") << 0.0 << 2 << qint64(0);
+  QTest::newRow("tiny") << 1e-300 << 2 << qint64(0);
+  QTest::newRow("large") << 123456789012.345 << 2 << qint64(1234567890123500);
+}
+
+void tst_Money::exactDoubleRoundedOnce() {
+  QFETCH(double, value);
+  QFETCH(int, decimals);
+  QFETCH(qint64, units);
+  const std::optional<Money> m = Money::fromDoubleRounded(value, decimals);
+  QVERIFY(m.has_value());
+  QCOMPARE(m->units(), units);
+}
+
+void tst_Money::leavingTheRangeIsRefused_data() {
+  QTest::addColumn<int>("operation");
+  QTest::newRow("sum") << 0;
+  QTest::newRow("difference") << 1;
+  QTest::newRow("product by a count") << 2;
+  QTest::newRow("product by a factor") << 3;
+  QTest::newRow("negation of the lowest") << 4;
+  QTest::newRow("absolute value of the lowest") << 5;
+  QTest::newRow("rounding the highest") << 6;
+  QTest::newRow("display of the highest") << 7;
+  QTest::newRow("display of the lowest") << 8;
+  QTest::newRow("whole amount") << 9;
+  QTest::newRow("double beyond the type") << 10;
+  QTest::newRow("running sum") << 11;
+}
+
+void tst_Money::leavingTheRangeIsRefused() {
+  QFETCH(int, operation);
+  const Money high = Money::fromUnits(std::numeric_limits<int64_t>::max());
+  const Money low = Money::fromUnits(std::numeric_limits<int64_t>::min());
+  const Money one = Money::fromUnits(1);
+  Money acc = high;
+  const std::function<void()> ops[] = {
+      [&] { (void)(high + one); },
+      [&] { (void)(low - one); },
+      [&] { (void)(high * 2); },
+      [&] { (void)(high * 1.5); },
+      [&] { (void)(-low); },
+      [&] { (void)low.abs(); },
+      [&] { (void)high.rounded(2); },
+      [&] { (void)high.toBrazilianText(2); },
+      [&] { (void)low.toDecimalText(4); },
+      [&] { (void)Money::fromInteger(std::numeric_limits<int64_t>::max() / 1000); },
+      [&] { (void)Money::fromDouble(1e19); },
+      [&] { acc += one; },
+  };
+  QVERIFY_THROWS_EXCEPTION(Exception, ops[operation]());
+  // Just inside the range the same operations work.
+  QCOMPARE((high - one + one).units(), high.units());
+  QCOMPARE((-high).units(), -high.units());
+  QCOMPARE(high.toDecimalText(4).size(), qsizetype(20));
 }
 
 QTEST_GUILESS_MAIN(tst_Money)

@@ -128,6 +128,10 @@ void tst_Words::amountInReaisAndCentavos_data() {
   QTest::newRow("0.999 rounds to one") << 0.999 << "UM REAL";
   QTest::newRow("1.999 rounds to two") << 1.999 << "DOIS REAIS";
   QTest::newRow("below half a cent") << 0.004 << "ZERO";
+  // Rounded once, from the value as given: no second rounding of a rounded value.
+  QTest::newRow("2.00496 has no cent") << 2.00496 << "DOIS REAIS";
+  QTest::newRow("0.12499999 is twelve cents") << 0.12499999 << "DOZE CENTAVOS";
+  QTest::newRow("exact half a cent rounds up") << 0.125 << "TREZE CENTAVOS";
 }
 
 void tst_Words::amountInReaisAndCentavos() {
