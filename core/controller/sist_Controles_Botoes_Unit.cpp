@@ -1043,8 +1043,9 @@ QString Tsist_Controles_Botoes::ValorSQL(const TDataField* Origem) const {
     const QByteArray bytes = Origem->asBytes();
     return bytes.isEmpty() ? QString() : StreamToSQLBinary(CompressData(bytes));
   }
-  // Decimal columns come with the decimal comma, as floating ones do.
-  if (Origem->isFloat() || Origem->dataType() == FieldType::BCD) return ToSQLDecimal(Origem->asString()).trimmed();
+  // From the number itself: its text may be in exponent form ("5E-05").
+  if (Origem->isFloat() || Origem->dataType() == FieldType::BCD)
+    return Origem->isNull() ? ToSQLDecimal(QString()) : SQLDecimalOf(Origem->asFloat());
   const ValueKind k = TipoDe(Origem->fieldName());
   return ControlesSQL::ValorSQLPorNome(Origem->fieldName(), Origem->asString(), k).trimmed();
 }

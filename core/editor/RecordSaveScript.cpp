@@ -23,9 +23,9 @@ QString RecordSaveScript::valueOf(const TDataField& f) {
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD:
-      // The field text has the decimal comma; the column wants the point.
+      // From the number itself: its text may be in exponent form ("5E-05").
       if (f.isNull()) return QStringLiteral("null");
-      return db_.quote(ToSQLDecimal(f.asString()));
+      return db_.quote(SQLDecimalOf(f.asFloat()));
     case FieldType::Date:
       return f.isNull() ? QStringLiteral("null") : db_.quote(f.asDate().toString(QStringLiteral("yyyy-MM-dd")));
     case FieldType::Time:
@@ -74,39 +74,49 @@ QString RecordSaveScript::rowStatement(const TTabela& editor, const QString& key
   return QStringLiteral(" INSERT INTO ") + table + QStringLiteral(" SET ") + list + u';';
 }
 
-QStringList RecordSaveScript::build(TTabela& editor, QString* mainKey) {
+QStringList RecordSaveScript::build(TTabela& editor, QString* mainKey, KeptRows* kept) {
   TClientDataSet& main = *editor.Tabela;
   main.checkBrowseMode();
   const QString key = newKey_();
   if (mainKey) *mainKey = key;
   QStringList lines;
   lines << rowStatement(editor, key, QString(), QString());
-  const bool existing = idOf(main) > 0;
+  const int mainId = idOf(main);
   for (TTabela* child : editor.Chields) {
     TClientDataSet& ds = *child->Tabela;
     ds.checkBrowseMode();
     const qsizetype reserved = lines.size();
     lines << QString();
-    QString ids = QStringLiteral("0");
-    bool anyId = false;
+    // Rows loaded for this record; after a page of the search filled the
+    // main dataset the child datasets may hold another record's rows, or none.
+    const bool loadedHere = mainId > 0 && child->LoadedParentId() == mainId;
+    const QList<int> loaded = loadedHere ? child->LoadedIds() : QList<int>();
+    QList<int> present;
     if (ds.active()) {
       ds.disableControls();
+      const TDataField* indice = ds.findField(QStringLiteral("indice"));
       for (ds.first(); !ds.eof(); ds.next()) {
-        const TDataField* idField = ds.findField(QStringLiteral("id"));
-        if (idField && !idField->asString().isEmpty()) {
-          ids += u',' + QString::number(idField->asInteger());
-          anyId = true;
+        const int id = idOf(ds);
+        if (id > 0) {
+          const bool own = loaded.contains(id) || (mainId > 0 && indice && !indice->isNull() &&
+                                                   indice->asInteger() == mainId);
+          if (!own) continue;
+          present << id;
         }
         lines << rowStatement(*child, newKey_(), main.objectName(), key);
       }
       ds.first();
       ds.enableControls();
     }
-    // An existing record whose child rows were all removed must lose them too.
-    if (anyId || existing)
-      lines[reserved] = QStringLiteral(" DELETE FROM ") + ds.objectName() + QStringLiteral(" WHERE ID NOT IN (") + ids +
-                        u')' + QStringLiteral("   AND INDICE = (") + QStringLiteral(" SELECT ID FROM ") +
-                        main.objectName() + QStringLiteral(" WHERE CHAVE = ") + db_.quote(key) + QStringLiteral(");");
+    QStringList removed;
+    for (int id : loaded)
+      if (!present.contains(id)) removed << QString::number(id);
+    if (!removed.isEmpty())
+      lines[reserved] = QStringLiteral(" DELETE FROM ") + ds.objectName() + QStringLiteral(" WHERE ID IN (") +
+                        removed.join(u',') + u')' + QStringLiteral("   AND INDICE = (") +
+                        QStringLiteral(" SELECT ID FROM ") + main.objectName() + QStringLiteral(" WHERE CHAVE = ") +
+                        db_.quote(key) + QStringLiteral(");");
+    if (kept) (*kept)[child] = Kept{mainId, present};
   }
   return lines;
 }

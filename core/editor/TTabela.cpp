@@ -72,8 +72,14 @@ void TTabela::setReadOnlyAll(bool on) {
 void TTabela::emptyDescendants() {
   for (TTabela* c : Chields) {
     openOrEmpty(*c->Tabela);
+    c->SetLoaded(0, {});
     c->emptyDescendants();
   }
+}
+
+void TTabela::SetLoaded(int parentId, const QList<int>& ids) {
+  loadedParent_ = parentId;
+  loadedIds_ = ids;
 }
 
 void TTabela::copyRow(const TQryCONSULTA& q) {
@@ -131,6 +137,7 @@ void TTabela::loadChildRows(int parentId) {
   Tabela->setReadOnly(wasReadOnly);
   emptyDescendants();
   appendChildRows(parentId);
+  loadedParent_ = parentId;
 }
 
 void TTabela::appendChildRows(int parentId) {
@@ -148,6 +155,7 @@ void TTabela::appendChildRows(int parentId) {
       copyRow(q);
       Tabela->post();
       const int rowId = q.hasField(QStringLiteral("id")) ? q.fieldByName(QStringLiteral("id")).asInteger() : 0;
+      if (rowId > 0) loadedIds_ << rowId;
       for (TTabela* g : Chields) g->appendChildRows(rowId);
     }
     Tabela->first();
@@ -190,8 +198,11 @@ bool TTabela::Salvar(int& id, bool Recarregar) {
     DbConnection& db = connection();
     QString key;
     RecordSaveScript builder(db);
-    const QStringList lines = builder.build(*this, &key);
+    RecordSaveScript::KeptRows kept;
+    const QStringList lines = builder.build(*this, &key, &kept);
     if (!lines.isEmpty()) ExecInTransaction(lines.join(QStringLiteral("\r\n")), &db);
+    // The rows kept are now the record's children as stored.
+    for (const auto& [child, ids] : kept) child->SetLoaded(ids.parentId, ids.ids);
     setBar(BarState::Browsing);
     if (Recarregar) {
       TQryCONSULTA q(&db);

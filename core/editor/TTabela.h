@@ -2,6 +2,7 @@
 // The record editor of the older register windows: one row of a table and
 // the rows of its child tables in datasets, loaded by id, switched between
 // new, edit, view and browse, and saved in one transaction.
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -48,6 +49,13 @@ class TTabela {
   void setConnection(DbConnection* db) { db_ = db; }
   DbConnection& connection() const;
 
+  // The rows of a child editor that came from the database for one parent:
+  // only these may be updated or, once removed, deleted by a save of that
+  // parent. 0: none loaded (a new record, or rows of several parents).
+  int LoadedParentId() const { return loadedParent_; }
+  const QList<int>& LoadedIds() const { return loadedIds_; }
+  void SetLoaded(int parentId, const QList<int>& ids);
+
   enum class BarState { Browsing, Inserting, Editing, Viewing };
   // The panels of the bar for a state (Novo, Alterar, Salvar, Cancelar, Excluir, Visualizar, Voltar, Impressão).
   static std::vector<bool> panelsFor(BarState state);
@@ -61,4 +69,6 @@ class TTabela {
   void emptyDescendants();
   DbConnection* db_ = nullptr;
   int lastId_ = 0;
+  int loadedParent_ = 0;
+  QList<int> loadedIds_;
 };

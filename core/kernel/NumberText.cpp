@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include <QLocale>
+
+#include "core/kernel/Exceptions.h"
 #include "core/kernel/TextLayout.h"
 
 namespace {
@@ -18,6 +21,12 @@ std::optional<int64_t> digitsValue(QStringView digits, int64_t limit) {
   return v;
 }
 }  // namespace
+
+QString SQLDecimalOf(double value) {
+  if (!std::isfinite(value)) throw Exception(QStringLiteral("Número inválido para o banco de dados."));
+  if (value == 0) return QStringLiteral("0");  // also -0
+  return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
 
 QString ToSQLDecimal(const QString& Text) {
   QString whole;

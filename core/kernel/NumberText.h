@@ -9,6 +9,11 @@
 // "2.500,75" gives "2500.75", "R$ -5,5" gives "-5.5", ",5" gives "0.5". Only
 // digits, the first comma and any '-' count; leading zeros stay ("007.0").
 QString ToSQLDecimal(const QString& Text);
+// The text of an SQL decimal literal for a number held as a double: fixed
+// notation with '.', the fewest digits that read back as the same double
+// ("0.00005", "2500.75", "-3"), never an exponent. Throws Exception for NaN
+// and infinities.
+QString SQLDecimalOf(double value);
 // A typed amount with two decimals. Without a comma a point is the decimal
 // separator ("7.891" is 7.89); with one, points are thousands ("7.891,56").
 // Decimals beyond two are cut, and the sign is dropped: never negative.

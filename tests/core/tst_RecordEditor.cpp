@@ -84,6 +84,8 @@ class TestRecordEditor : public QObject {
   void saveAttachesChildrenToTheirNewParent();
   void editDeletesRemovedChildAndRenewsKeys();
   void removingEveryChildDeletesThem();
+  void editingARowOfTheSearchPageKeepsEveryonesChildren();
+  void tinyAmountIsStoredAsTyped();
   void grandchildrenLoadFromTheirOwnParent();
   void blobAndMemoRoundTrip();
   void failedSaveKeepsWhatWasTypedAndChangesNothing();
@@ -129,23 +131,15 @@ void TestRecordEditor::newRecordScriptMatchesGolden() {
 }
 
 void TestRecordEditor::editScriptMatchesGolden() {
+  db_.exec(QStringLiteral("INSERT INTO tb_pai (id, chave, nome) VALUES (12, 'OLDKEY12', 'ANTES');"
+                          "INSERT INTO tb_filho (id, chave, indice, descricao) VALUES (5, 'OLDKEY5', 12, 'PRIMEIRO'),"
+                          " (7, 'OLDKEY7', 12, 'SEGUNDO');"));
   Window w(db_);
-  w.pai.append();
+  w.editor->Editar(12);
   w.typeMain();
-  w.pai.fieldByName(QStringLiteral("id"))->setValue(12);
   w.pai.fieldByName(QStringLiteral("obs"))->setValue(QStringLiteral("LINHA 1\nLINHA 2"));
-  w.pai.post();
-  for (int id : {5, 7}) {
-    w.filho.append();
-    w.filho.fieldByName(QStringLiteral("id"))->setValue(id);
-    w.filho.fieldByName(QStringLiteral("chave"))->setValue(QStringLiteral("OLDKEY%1").arg(id));
-    w.filho.fieldByName(QStringLiteral("indice"))->setValue(12);
-    w.filho.fieldByName(QStringLiteral("descricao"))->setValue(QStringLiteral("PRIMEIRO"));
-    w.filho.post();
-  }
   w.filho.last();
   w.filho.deleteRecord();  // the user removes row 7
-  w.pai.edit();
   RecordSaveScript builder(db_, counterKeys());
   QCOMPARE(builder.build(*w.editor).join(QStringLiteral("\r\n")).toUtf8(), golden("record_save_edit.sql"));
 }
@@ -158,6 +152,10 @@ void TestRecordEditor::valuesByFieldType_data() {
   QTest::newRow("text kept untrimmed") << int(FieldType::String) << QVariant(QStringLiteral(" A ")) << "' A '";
   QTest::newRow("backslash") << int(FieldType::String) << QVariant(QStringLiteral("C:\\X")) << "'C:\\\\X'";
   QTest::newRow("float") << int(FieldType::Float) << QVariant(2500.75) << "'2500.75'";
+  // Numbers whose text has an exponent are written in fixed notation.
+  QTest::newRow("float below 1e-4") << int(FieldType::Float) << QVariant(0.00005) << "'0.00005'";
+  QTest::newRow("negative float below 1e-4") << int(FieldType::Float) << QVariant(-0.00002) << "'-0.00002'";
+  QTest::newRow("float of 1e16") << int(FieldType::Float) << QVariant(1e16) << "'10000000000000000'";
   QTest::newRow("null float") << int(FieldType::Float) << QVariant() << "null";
   QTest::newRow("currency") << int(FieldType::Currency) << QVariant(-5.5) << "'-5.5'";
   QTest::newRow("decimal") << int(FieldType::BCD) << QVariant(QStringLiteral("1234.5600")) << "'1234.56'";
@@ -246,6 +244,44 @@ void TestRecordEditor::removingEveryChildDeletesThem() {
   QCOMPARE(count(db_, QStringLiteral("SELECT COUNT(*) FROM tb_filho WHERE indice = %1").arg(id)), 0);
   w.editor->Carregar(id);
   QCOMPARE(w.filho.recordCount(), 0);
+}
+
+void TestRecordEditor::editingARowOfTheSearchPageKeepsEveryonesChildren() {
+  db_.exec(QStringLiteral("INSERT INTO tb_pai (id, chave, nome) VALUES (1, 'P1', 'UM'), (2, 'P2', 'DOIS');"
+                          "INSERT INTO tb_filho (id, chave, indice, descricao) VALUES (11, 'F11', 1, 'A1'),"
+                          " (12, 'F12', 1, 'A2'), (21, 'F21', 2, 'B1');"));
+  Window w(db_);
+  w.editor->Carregar(1);  // the children of record 1 stay in the child dataset
+  QCOMPARE(w.filho.recordCount(), 2);
+  // The search page fills the main dataset with both rows.
+  TQryCONSULTA page(&db_);
+  page.setSQL(QStringLiteral("SELECT * FROM tb_pai ORDER BY id"));
+  page.open();
+  w.pai.emptyDataSet();
+  w.pai.loadFromQuery(page, false);
+  w.pai.last();
+  QCOMPARE(w.pai.fieldByName(QStringLiteral("id"))->asInteger(), 2);
+  w.editor->Editar(2, false);
+  w.pai.fieldByName(QStringLiteral("nome"))->setValue(QStringLiteral("DOIS ALTERADO"));
+  w.addChild(QStringLiteral("B2"));
+  int id = 0;
+  w.editor->Salvar(id);
+  QCOMPARE(id, 2);
+  QCOMPARE(db_.query(QStringLiteral("SELECT nome FROM tb_pai WHERE id = 2")).text(0, 0), QStringLiteral("DOIS ALTERADO"));
+  QCOMPARE(db_.query(QStringLiteral("SELECT GROUP_CONCAT(descricao ORDER BY descricao) FROM tb_filho WHERE indice = 1"))
+               .text(0, 0), QStringLiteral("A1,A2"));
+  QCOMPARE(db_.query(QStringLiteral("SELECT GROUP_CONCAT(descricao ORDER BY descricao) FROM tb_filho WHERE indice = 2"))
+               .text(0, 0), QStringLiteral("B1,B2"));
+}
+
+void TestRecordEditor::tinyAmountIsStoredAsTyped() {
+  Window w(db_);
+  w.editor->Novo();
+  w.pai.fieldByName(QStringLiteral("valor"))->setValue(0.00005);
+  int id = 0;
+  w.editor->Salvar(id);
+  QCOMPARE(db_.query(QStringLiteral("SELECT valor FROM tb_pai WHERE id = %1").arg(id)).text(0, 0), QStringLiteral("0.00005"));
+  QCOMPARE(w.pai.fieldByName(QStringLiteral("valor"))->asFloat(), 0.00005);
 }
 
 void TestRecordEditor::grandchildrenLoadFromTheirOwnParent() {
