@@ -134,6 +134,12 @@ QString parentTableOf(const TClientDataSet* t) {
   return (p == QLatin1String("qr_") || p == QLatin1String("ds_")) ? n.mid(3) : n;
 }
 
+// The id a row not saved yet holds while rows of a child dataset point to it.
+bool provisionalId(const TDataField* f) {
+  return f->fieldName().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 && !f->isNull() &&
+         f->asString().toLongLong() < 1;
+}
+
 // Draws the icon columns (IMG_DOC, IMG_FIC) and hands every cell to the host.
 class ListDelegate : public QStyledItemDelegate {
  public:
@@ -966,8 +972,49 @@ void Tsist_Controles_Botoes::IndexTabEstrutura(TClientDataSet* T) {
     if (!ds) continue;
     if (ds->active()) ds->emptyDataSet();
     else ds->createDataSet();
+    linkChildRows(ds, T);
     IndexTabEstrutura(ds);
   }
+}
+
+void Tsist_Controles_Botoes::linkChildRows(TClientDataSet* ds, TClientDataSet* parent) {
+  parentOf_[ds] = parent;
+  if (linked_.contains(ds)) return;
+  linked_.insert(ds);
+  connect(ds, &TClientDataSet::stateChanged, this, [this, ds] {
+    if (ds->state() == TClientDataSet::State::Insert && !loadingChildren_) onChildRowAppended(ds);
+  });
+}
+
+void Tsist_Controles_Botoes::onChildRowAppended(TClientDataSet* ds) {
+  // A row added while a row of the parent dataset is current belongs to that
+  // row: its indice names the parent's id, or, for a parent not saved yet, a
+  // provisional id below 1 that the parent row takes for this (such a row is
+  // still inserted, and its id is never written).
+  TClientDataSet* parent = parentOf_.value(ds);
+  TDataField* indice = ds->findField(QStringLiteral("indice"));
+  if (!parent || parent == Query || !indice || !indice->isNull() || !parent->active()) return;
+  TDataField* pid = parent->findField(QStringLiteral("id"));
+  if (!pid) return;
+  const bool parentPending = parent->state() == TClientDataSet::State::Insert;
+  if (!parentPending && parent->isEmpty()) return;
+  if (pid->isNull()) {
+    if (!parentPending) parent->edit();
+    pid->setValue(-(++provisionalIds_));
+    if (!parentPending) parent->post();
+  }
+  indice->setValue(pid->value());
+}
+
+bool Tsist_Controles_Botoes::belongsToParentRow(const TClientDataSet* ds, const TClientDataSet* parent) const {
+  // Children of the one row saved (the list's row, or a dataset of one row) are all its own.
+  if (parent == Query || parent->recordCount() <= 1) return true;
+  const TDataField* indice = ds->findField(QStringLiteral("indice"));
+  const TDataField* pid = parent->findField(QStringLiteral("id"));
+  if (!indice || !pid) return true;
+  // A row that names no parent goes with the first one, never with every one.
+  if (indice->isNull()) return parent->recNo() == 1;
+  return !pid->isNull() && pid->asString() == indice->asString();
 }
 
 void Tsist_Controles_Botoes::IndexTabDados(TClientDataSet* T) {
@@ -983,7 +1030,13 @@ void Tsist_Controles_Botoes::IndexTabDados(TClientDataSet* T) {
     for (const QString& p : q->paramNames())
       if (TDataField* f = T->findField(p)) q->setParam(p, f->asString());
     q->open();
+    struct Loading {
+      bool& b;
+      bool was;
+      ~Loading() { b = was; }
+    } loading{loadingChildren_, loadingChildren_};
     for (q->first(); !q->eof(); q->next()) {
+      loadingChildren_ = true;
       ds->append();
       for (int k = 0; k < ds->fieldCount(); ++k)
         if (TDataField* src = q->findField(ds->field(k)->fieldName())) ds->field(k)->setValue(src->value());
@@ -1083,7 +1136,8 @@ QStringList Tsist_Controles_Botoes::ScriptSalvar(TClientDataSet* Tabela, const Q
     for (int i = 0; i < Tabela->fieldCount(); ++i) {
       const TDataField* f = Tabela->field(i);
       if (f->Tag != 100) continue;
-      assignments += assignment(f->fieldName(), ValorSQL(f), f->dataType() == FieldType::Blob);
+      assignments += assignment(f->fieldName(), provisionalId(f) ? QString() : ValorSQL(f),
+                                f->dataType() == FieldType::Blob);
     }
   } else {
     table = Query->objectName();
@@ -1126,6 +1180,8 @@ void Tsist_Controles_Botoes::indexTabSalvar(TClientDataSet* T, const QString& ch
     QString kept = QStringLiteral("0");
     const int keepRec = ds->recNo();
     for (ds->first(); !ds->eof(); ds->next()) {
+      // Each row of T writes only its own children.
+      if (!belongsToParentRow(ds, T)) continue;
       const QString Kc = NewKey();
       QString a = QStringLiteral("chave = ") + Connection().quote(Kc);
       for (int k = 0; k < ds->fieldCount(); ++k) {
@@ -1133,7 +1189,7 @@ void Tsist_Controles_Botoes::indexTabSalvar(TClientDataSet* T, const QString& ch
         if (f->fieldName().compare(QLatin1String("indice"), Qt::CaseInsensitive) == 0)
           a += QStringLiteral(", indice = ") + parentId;
         else if (f->Tag == 100)
-          a += assignment(f->fieldName(), ValorSQL(f), f->dataType() == FieldType::Blob);
+          a += assignment(f->fieldName(), provisionalId(f) ? QString() : ValorSQL(f), f->dataType() == FieldType::Blob);
       }
       const TDataField* idf = ds->findField(QStringLiteral("id"));
       const int id = idf && !idf->isNull() ? idf->asInteger() : 0;

@@ -185,10 +185,18 @@ class Tsist_Controles_Botoes : public QWidget {
   void deleteChildren(TClientDataSet* T, const QString& parentTable, const QString& parentCondition,
                       QStringList& lines);
   QString assignment(const QString& name, const QString& value, bool rawLiteral) const;
+  void linkChildRows(TClientDataSet* ds, TClientDataSet* parent);
+  void onChildRowAppended(TClientDataSet* ds);
+  // Whether the current row of ds is a child of the current row of parent.
+  bool belongsToParentRow(const TClientDataSet* ds, const TClientDataSet* parent) const;
   TControlesHost* handlersFor(QObject* sender) const;
   bool isOwn(const QObject* o) const;
 
   QSet<QObject*> bound_;
+  QHash<TClientDataSet*, TClientDataSet*> parentOf_;
+  QSet<TClientDataSet*> linked_;
+  bool loadingChildren_ = false;
+  int provisionalIds_ = 0;
   QHash<QString, ControlesSQL::ValueKind> tipos_;
   bool semGrade_;
   bool footerOpen_ = true;

@@ -34,7 +34,7 @@ const QString kTpl = QStringLiteral("select * from tb_ctl_pai <%WHERE%> ");
 // field, the child rows in ds_tb_ctl_filho.
 class RegisterWindow : public QWidget, public TControlesHost {
  public:
-  explicit RegisterWindow(DbConnection& db, bool withPanelAuxiliar = false) {
+  explicit RegisterWindow(DbConnection& db, bool withPanelAuxiliar = false, bool withGrandchildren = false) {
     setObjectName(QStringLiteral("Cadastro_Teste"));
     resize(900, 600);
     auto* l = new QVBoxLayout(this);
@@ -90,6 +90,16 @@ class RegisterWindow : public QWidget, public TControlesHost {
     dsFilhos->addField(QStringLiteral("id"), FieldType::Integer);
     dsFilhos->addField(QStringLiteral("indice"), FieldType::Integer);
     dsFilhos->addField(QStringLiteral("descricao"), FieldType::String)->Tag = 100;
+    if (withGrandchildren) {
+      // The children's own children: tb_ctl_neto through the field qr_tb_ctl_neto.
+      dsFilhos->addField(QStringLiteral("qr_tb_ctl_neto"), FieldType::String)->Visible = false;
+      netos = new TListQuery(QStringLiteral("tb_ctl_neto"), this);
+      netos->setConnection(&db);
+      dsNetos = new TClientDataSet(QStringLiteral("ds_tb_ctl_neto"), this);
+      dsNetos->addField(QStringLiteral("id"), FieldType::Integer);
+      dsNetos->addField(QStringLiteral("indice"), FieldType::Integer);
+      dsNetos->addField(QStringLiteral("texto"), FieldType::String)->Tag = 100;
+    }
     Atualizar = [this](QObject*) { ++atualizados; };
   }
 
@@ -102,6 +112,12 @@ class RegisterWindow : public QWidget, public TControlesHost {
     dsFilhos->append();
     dsFilhos->fieldByName(QStringLiteral("descricao"))->setValue(text);
     dsFilhos->post();
+  }
+  // A row of the children's children, under the child row that is current.
+  void addGrandchild(const QString& text) {
+    dsNetos->append();
+    dsNetos->fieldByName(QStringLiteral("texto"))->setValue(text);
+    dsNetos->post();
   }
   QStringList children() {
     QStringList out;
@@ -122,6 +138,8 @@ class RegisterWindow : public QWidget, public TControlesHost {
   TListQuery* query;
   TListQuery* filhos;
   TClientDataSet* dsFilhos;
+  TListQuery* netos = nullptr;
+  TClientDataSet* dsNetos = nullptr;
   Tsist_Controles_Botoes* ctl = nullptr;
   int atualizados = 0;
 };
@@ -168,6 +186,8 @@ class tst_ControllerWindow : public QObject {
   void startsInTheEmptyList();
   void newSaveEditViewDeleteRoundTrip();
   void failedSaveKeepsTheTypedRecord();
+  void eachRowWritesOnlyItsOwnChildren();
+  void numbersOfFieldsReachSqlInFixedNotation();
   void searchAndPages();
   void savedLayoutAndAuxiliaryFilter();
   void shortcutsFollowTheRulesAndPanelAuxiliar();
@@ -178,7 +198,7 @@ class tst_ControllerWindow : public QObject {
   void cpfCnpjCheckedOnExit();
 
  private:
-  std::unique_ptr<RegisterWindow> open(bool withAux = false);
+  std::unique_ptr<RegisterWindow> open(bool withAux = false, bool withGrandchildren = false);
   DbConnection db_;
 };
 
@@ -192,19 +212,22 @@ void tst_ControllerWindow::initTestCase() {
       " tipo varchar(5));"
       "create table tb_ctl_filho (id int auto_increment primary key, chave varchar(11), indice int,"
       " descricao varchar(60));"
+      "create table tb_ctl_neto (id int auto_increment primary key, chave varchar(11), indice int,"
+      " texto varchar(60));"
       "create table if not exists sistema_usuarios_config (id int auto_increment primary key, indice int,"
       " dado varchar(100), valor longblob)"));
 }
 
 void tst_ControllerWindow::init() {
   DialogScript::reset();
-  db_.exec(QStringLiteral("delete from tb_ctl_pai; delete from tb_ctl_filho; delete from sistema_usuarios_config"));
+  db_.exec(QStringLiteral("delete from tb_ctl_pai; delete from tb_ctl_filho; delete from tb_ctl_neto;"
+                          " delete from sistema_usuarios_config"));
 }
 
 void tst_ControllerWindow::cleanup() { DialogScript::reset(); }
 
-std::unique_ptr<RegisterWindow> tst_ControllerWindow::open(bool withAux) {
-  auto w = std::make_unique<RegisterWindow>(db_, withAux);
+std::unique_ptr<RegisterWindow> tst_ControllerWindow::open(bool withAux, bool withGrandchildren) {
+  auto w = std::make_unique<RegisterWindow>(db_, withAux, withGrandchildren);
   w->bind();
   w->show();
   w->activateWindow();
@@ -334,6 +357,50 @@ void tst_ControllerWindow::failedSaveKeepsTheTypedRecord() {
   c->btClick(c->btSalvar);
   QCOMPARE(c->State, TState::Consultar);
   QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_filho")), 1);
+}
+
+void tst_ControllerWindow::eachRowWritesOnlyItsOwnChildren() {
+  auto w = open(false, true);
+  auto* c = w->ctl;
+  const QString tree = QStringLiteral(
+      "select group_concat(concat(f.descricao, ':', n.texto) order by n.texto) from tb_ctl_neto n"
+      " join tb_ctl_filho f on f.id = n.indice");
+  c->btClick(c->btNovo);
+  w->nome->setText(QStringLiteral("PAI"));
+  w->addChild(QStringLiteral("FILHO1"));
+  w->addGrandchild(QStringLiteral("NETO1"));
+  w->addChild(QStringLiteral("FILHO2"));
+  w->addGrandchild(QStringLiteral("NETO2A"));
+  w->addGrandchild(QStringLiteral("NETO2B"));
+  c->btClick(c->btSalvar);
+  QVERIFY(DialogScript::shown().isEmpty());
+  QCOMPARE(db_.query(tree).text(0, 0), QStringLiteral("FILHO1:NETO1,FILHO2:NETO2A,FILHO2:NETO2B"));
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_neto")), 3);
+  // Loaded, edited and saved again, every row keeps its own children.
+  c->btClick(c->btVisualizar);
+  QCOMPARE(w->dsNetos->recordCount(), 3);
+  c->btClick(c->btEditar);
+  QCOMPARE(c->State, TState::Editar);
+  w->dsFilhos->first();
+  w->addGrandchild(QStringLiteral("NETO1B"));
+  c->btClick(c->btSalvar);
+  QCOMPARE(db_.query(tree).text(0, 0),
+           QStringLiteral("FILHO1:NETO1,FILHO1:NETO1B,FILHO2:NETO2A,FILHO2:NETO2B"));
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from tb_ctl_neto")), 4);
+}
+
+void tst_ControllerWindow::numbersOfFieldsReachSqlInFixedNotation() {
+  auto w = open();
+  TClientDataSet ds;
+  TDataField* f = ds.addField(QStringLiteral("fator"), FieldType::Float);
+  TDataField* d = ds.addField(QStringLiteral("taxa"), FieldType::BCD);
+  ds.createDataSet();
+  ds.append();
+  f->setValue(0.00005);
+  d->setValue(1e16);
+  ds.post();
+  QCOMPARE(w->ctl->ValorSQL(f), QStringLiteral("0.00005"));
+  QCOMPARE(w->ctl->ValorSQL(d), QStringLiteral("10000000000000000"));
 }
 
 void tst_ControllerWindow::searchAndPages() {
