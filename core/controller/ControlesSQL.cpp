@@ -21,26 +21,40 @@ bool containsAny(const QString& upper, std::initializer_list<const char*> parts)
 }  // namespace
 
 QString FillTemplate(const QString& sqlSelect, const QString& where, const QString& limit) {
-  QString s = sqlSelect;
-  s.replace(kWhere, where);
-  if (s.contains(kLimit)) s.replace(kLimit, limit);
-  else if (!limit.isEmpty()) s += kCR + limit;
+  // The markers are found in the template alone, once; the values go in
+  // afterwards, so text inside them (a search for "ANA<%LIMIT%>") stays text.
+  QString s;
+  bool limitPlaced = false;
+  qsizetype at = 0;
+  for (;;) {
+    const qsizetype w = sqlSelect.indexOf(kWhere, at);
+    const qsizetype l = sqlSelect.indexOf(kLimit, at);
+    if (w < 0 && l < 0) break;
+    const bool isWhere = w >= 0 && (l < 0 || w < l);
+    const qsizetype pos = isWhere ? w : l;
+    s += QStringView(sqlSelect).mid(at, pos - at);
+    if (isWhere) {
+      s += where;
+      at = pos + kWhere.size();
+    } else {
+      // On a line of its own, so that the page buttons replace nothing else.
+      if (!limit.isEmpty()) s += kCR + limit + kCR;
+      limitPlaced = true;
+      at = pos + kLimit.size();
+    }
+  }
+  s += QStringView(sqlSelect).mid(at);
+  if (!limitPlaced && !limit.isEmpty()) s += kCR + limit;
   return s;
 }
 
 QString EmptyListStatement(const QString& sqlSelect, const QString& idColumn) {
-  QString s = sqlSelect;
-  s.replace(kWhere, QStringLiteral("where ") + idColumn + QStringLiteral("=0"));
-  s.replace(kLimit, QString());
-  return s;
+  return FillTemplate(sqlSelect, QStringLiteral("where ") + idColumn + QStringLiteral("=0"), QString());
 }
 
 QString SavedRowStatement(const QString& sqlSelect, const QString& keyColumn, const QString& key,
                           const QuoteFn& quote) {
-  QString s = sqlSelect;
-  s.replace(kWhere, QStringLiteral("WHERE ") + keyColumn + QStringLiteral(" = ") + quote(key));
-  s.replace(kLimit, QString());
-  return s;
+  return FillTemplate(sqlSelect, QStringLiteral("WHERE ") + keyColumn + QStringLiteral(" = ") + quote(key), QString());
 }
 
 QString DirectionFor(const QString& column) {
@@ -74,21 +88,18 @@ QString ListFilter(const AuxFilter& aux, const QString& permanente, const QuoteF
   return filter;
 }
 
+QString ListWhere(const QString& filter, const QString& column, bool hasNumero) {
+  return filter + kCR + OrderBy(column, hasNumero);
+}
+
 QString ListStatement(const QString& sqlSelect, const QString& filter, const QString& column, bool hasNumero,
                       int limitMin, int limite) {
-  QString s = sqlSelect;
-  s.replace(kWhere, filter + kCR + OrderBy(column, hasNumero));
-  const QString limit = LimitClause(limitMin, limite);
-  if (!s.contains(kLimit)) s += kCR + limit;
-  else s.replace(kLimit, limit);
-  return s;
+  return FillTemplate(sqlSelect, ListWhere(filter, column, hasNumero), LimitClause(limitMin, limite));
 }
 
 QString ListCount(const QString& sqlSelect, const QString& filter) {
-  QString inner = sqlSelect;
-  inner.replace(kWhere, filter);
-  inner.replace(kLimit, QString());
-  return QStringLiteral("SELECT COUNT(ID) FROM (") + inner + QStringLiteral(") Temp9999");
+  return QStringLiteral("SELECT COUNT(ID) FROM (") + FillTemplate(sqlSelect, filter, QString()) +
+         QStringLiteral(") Temp9999");
 }
 
 std::optional<SearchPlan> Search(const SearchInput& in, const AuxFilter& aux, const QString& permanente,
@@ -127,23 +138,20 @@ std::optional<SearchPlan> Search(const SearchInput& in, const AuxFilter& aux, co
   return plan;
 }
 
+QString SearchWhere(const QString& condition, const QString& column, bool hasNumero) {
+  return QStringLiteral("WHERE 1 AND ") + condition + kCR + OrderBy(column, hasNumero);
+}
+
 QString SearchStatement(const QString& sqlSelect, const QString& condition, const QString& column,
                         bool hasNumero, int limitMin, int limite) {
-  QString s = sqlSelect;
-  s.replace(kWhere, QStringLiteral("WHERE 1 AND ") + condition + kCR + OrderBy(column, hasNumero));
-  const QString limit = LimitClause(limitMin, limite);
-  if (!s.contains(kLimit)) s += kCR + limit;
-  else s.replace(kLimit, kCR + limit + kCR);
-  return s;
+  return FillTemplate(sqlSelect, SearchWhere(condition, column, hasNumero), LimitClause(limitMin, limite));
 }
 
 QString SearchCount(const QString& sqlSelect, const QString& table, const QString& condition, int fieldTag) {
   if (fieldTag >= 1)
     return QStringLiteral("SELECT COUNT(ID) FROM ") + table + QStringLiteral(" WHERE 1 AND ") + condition;
-  QString inner = sqlSelect;
-  inner.replace(kWhere, QStringLiteral("WHERE 1 AND ") + condition);
-  inner.replace(kLimit, QString());
-  return QStringLiteral("SELECT COUNT(ID) FROM (") + inner + QStringLiteral(") Temp9999");
+  return QStringLiteral("SELECT COUNT(ID) FROM (") +
+         FillTemplate(sqlSelect, QStringLiteral("WHERE 1 AND ") + condition, QString()) + QStringLiteral(") Temp9999");
 }
 
 std::optional<QString> ReplaceLimitLine(const QString& sql, int limitMin, int limite) {

@@ -15,8 +15,11 @@ enum class TState { Inserir, Editar, Visualizar, Consultar };
 
 namespace ControlesSQL {
 
-// "<%WHERE%>" becomes where, every "<%LIMIT%>" becomes limit; without a
-// "<%LIMIT%>" a non-empty limit goes on a line of its own at the end.
+// Every list statement is built here from its template: each "<%WHERE%>"
+// becomes where and each "<%LIMIT%>" the limit clause on a line of its own
+// (nothing for an empty limit); without a "<%LIMIT%>" a non-empty limit goes
+// on a last line of its own. The markers are found in the template only,
+// before any value is put in, so a value is never scanned for them.
 QString FillTemplate(const QString& sqlSelect, const QString& where, const QString& limit);
 // The statement that opens the list empty: "where <id column>=0", no limit.
 QString EmptyListStatement(const QString& sqlSelect, const QString& idColumn);
@@ -38,6 +41,8 @@ struct AuxFilter {
 
 // The WHERE text of a listing (may be empty).
 QString ListFilter(const AuxFilter& aux, const QString& permanente, const QuoteFn& quote);
+// What goes in place of "<%WHERE%>" for a listing: the filter and the order.
+QString ListWhere(const QString& filter, const QString& column, bool hasNumero);
 QString ListStatement(const QString& sqlSelect, const QString& filter, const QString& column,
                       bool hasNumero, int limitMin, int limite);
 // The count of a listing runs over the same template as the list.
@@ -57,6 +62,8 @@ struct SearchPlan {
 // Nothing when the search text is empty.
 std::optional<SearchPlan> Search(const SearchInput& in, const AuxFilter& aux, const QString& permanente,
                                  const QuoteFn& quote);
+// What goes in place of "<%WHERE%>" for a search: the condition and the order.
+QString SearchWhere(const QString& condition, const QString& column, bool hasNumero);
 QString SearchStatement(const QString& sqlSelect, const QString& condition, const QString& column,
                         bool hasNumero, int limitMin, int limite);
 // fieldTag >= 1 counts on the table alone; otherwise over the template.

@@ -693,13 +693,19 @@ void Tsist_Controles_Botoes::openList(const QString& sql) {
   Query->open();
 }
 
+void Tsist_Controles_Botoes::openPage(const QString& where) {
+  pageWhere_ = where;
+  pageSql_ = ControlesSQL::FillTemplate(SQLSelect, where, ControlesSQL::LimitClause(LimitMIN, limite()));
+  openList(pageSql_);
+}
+
 void Tsist_Controles_Botoes::btListarClick() {
   const QString column = ColunaSelecionada();
   const QuoteFn quote = [this](const QString& t) { return Connection().quote(t); };
   const QString filter = ControlesSQL::ListFilter(auxFilter(), Filtro_Permanente, quote);
   LimitTOTAL = count(ControlesSQL::ListCount(SQLSelect, filter));
   LimitMIN = 0;
-  openList(ControlesSQL::ListStatement(SQLSelect, filter, column, hasNumero(), LimitMIN, limite()));
+  openPage(ControlesSQL::ListWhere(filter, column, hasNumero()));
 }
 
 void Tsist_Controles_Botoes::Pesquisar() {
@@ -718,7 +724,7 @@ void Tsist_Controles_Botoes::Pesquisar() {
   QList<TColumn> cols = DBGrid->columns();
   for (TColumn& c : cols) c.bold = c.titleBold = false;
   DBGrid->setColumns(cols);
-  openList(ControlesSQL::SearchStatement(SQLSelect, plan->condition, in.column, hasNumero(), LimitMIN, limite()));
+  openPage(ControlesSQL::SearchWhere(plan->condition, in.column, hasNumero()));
 }
 
 void Tsist_Controles_Botoes::EditBuscaKeyPress(QObject* Sender, QChar& Key) {
@@ -768,7 +774,13 @@ bool Tsist_Controles_Botoes::EditBuscaKeyDown(int Key, Qt::KeyboardModifiers Shi
 void Tsist_Controles_Botoes::btLimiteClick(QObject* Sender) {
   if (Sender == btP[0]) LimitMIN = 0;
   else LimitMIN = ControlesSQL::LimitMinForPage(static_cast<QAbstractButton*>(Sender)->text().toInt(), limite());
-  const auto sql = ControlesSQL::ReplaceLimitLine(Query->sql(), LimitMIN, limite());
+  // A page of our own listing is built again from the template; a statement
+  // the host opened itself can only have its limit line replaced.
+  std::optional<QString> sql;
+  if (!pageSql_.isEmpty() && Query->sql() == pageSql_)
+    sql = pageSql_ = ControlesSQL::FillTemplate(SQLSelect, pageWhere_, ControlesSQL::LimitClause(LimitMIN, limite()));
+  else
+    sql = ControlesSQL::ReplaceLimitLine(Query->sql(), LimitMIN, limite());
   if (!sql) return;
   Query->close();
   Query->setSQL(*sql);

@@ -180,6 +180,8 @@ class Tsist_Controles_Botoes : public QWidget {
   bool hasNumero() const;
   ControlesSQL::AuxFilter auxFilter() const;
   void openList(const QString& sql);
+  // Opens the page at LimitMIN of the template with this WHERE part.
+  void openPage(const QString& where);
   int count(const QString& sql);
   void indexTabSalvar(TClientDataSet* T, const QString& chavePai, QStringList& lines);
   void deleteChildren(TClientDataSet* T, const QString& parentTable, const QString& parentCondition,
@@ -203,6 +205,8 @@ class Tsist_Controles_Botoes : public QWidget {
   int footerHeight_ = 0;
   bool pageReopen_ = false;
   QString lastScript_;
+  QString pageWhere_;  // the WHERE part of the last listing or search
+  QString pageSql_;    // the statement it opened
 };
 
 Tsist_Controles_Botoes* NewControlesBotoes(QWidget* Host, TListQuery* Query, const QString& SQLSelect,

@@ -28,6 +28,8 @@ class tst_ControllerSQL : public QObject {
   void searchCountOnTableOrTemplate();
   void emptyListAndSavedRowStatements();
   void pageLineIsReplaced();
+  void templateMarkersAreFilledOnceFromTheTemplate_data();
+  void templateMarkersAreFilledOnceFromTheTemplate();
   void pageBar_data();
   void pageBar();
   void buttonRules();
@@ -49,7 +51,7 @@ void tst_ControllerSQL::listingBuildsFilterOrderAndLimit_data() {
       << "select * from tb_rtd_titulos \rORDER BY nome, ID DESC \rLIMIT 0,100";
   QTest::newRow("numero descending, template limit")
       << "select * from t <%WHERE%> <%LIMIT%>" << "" << "" << "" << "NUMERO" << true
-      << "select * from t \rORDER BY NUMERO DESC, NUMERO DESC LIMIT 0,100";
+      << "select * from t \rORDER BY NUMERO DESC, NUMERO DESC \rLIMIT 0,100\r";
   QTest::newRow("auxiliary filter with a quote")
       << kTpl << "situacao" << "D'ABC" << "" << "PROTOCOLO" << false
       << "select * from tb_rtd_titulos WHERE (situacao = 'D\\'ABC') \rORDER BY PROTOCOLO DESC, ID DESC \rLIMIT 0,100";
@@ -125,6 +127,12 @@ void tst_ControllerSQL::searchCountOnTableOrTemplate() {
   QCOMPARE(SearchStatement(QStringLiteral("select * from t <%WHERE%><%LIMIT%>"), QStringLiteral("x = 1"),
                            QStringLiteral("nome"), false, 0, 100),
            QStringLiteral("select * from t WHERE 1 AND x = 1\rORDER BY nome, ID DESC\rLIMIT 0,100\r"));
+  // A marker typed into the search stays inside its literal, in the count too.
+  const auto typed = Search({QStringLiteral("nome"), QStringLiteral("ANA<%LIMIT%>")}, {}, QString(), q);
+  QCOMPARE(SearchCount(kTpl, QStringLiteral("t"), typed->condition, 0),
+           QStringLiteral("SELECT COUNT(ID) FROM (select * from tb_rtd_titulos WHERE 1 AND nome LIKE 'ANA<%LIMIT%>%' ) Temp9999"));
+  QCOMPARE(SearchStatement(kTpl + QStringLiteral("<%LIMIT%>"), typed->condition, QStringLiteral("nome"), false, 0, 100),
+           QStringLiteral("select * from tb_rtd_titulos WHERE 1 AND nome LIKE 'ANA<%LIMIT%>%'\rORDER BY nome, ID DESC \rLIMIT 0,100\r"));
 }
 
 void tst_ControllerSQL::emptyListAndSavedRowStatements() {
@@ -142,6 +150,37 @@ void tst_ControllerSQL::pageLineIsReplaced() {
   QVERIFY(!ReplaceLimitLine(QStringLiteral("select * from t limit 0,100"), 100, 100));
   QCOMPARE(LimitMinForPage(0, 100), 0);
   QCOMPARE(LimitMinForPage(3, 100), 200);
+}
+
+void tst_ControllerSQL::templateMarkersAreFilledOnceFromTheTemplate_data() {
+  QTest::addColumn<QString>("tpl");
+  QTest::addColumn<QString>("where");
+  QTest::addColumn<QString>("limit");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("limit on the line of the where")
+      << "select * from t <%WHERE%> <%LIMIT%>" << "WHERE 1\rORDER BY nome" << "LIMIT 0,100"
+      << "select * from t WHERE 1\rORDER BY nome \rLIMIT 0,100\r";
+  QTest::newRow("derived table")
+      << "select * from (select * from t <%WHERE%> <%LIMIT%>) x" << "\rORDER BY id" << "LIMIT 100,100"
+      << "select * from (select * from t \rORDER BY id \rLIMIT 100,100\r) x";
+  QTest::newRow("marker inside a value stays text")
+      << "select * from t <%WHERE%>" << "WHERE nome LIKE 'ANA<%LIMIT%>%' OR x = '<%WHERE%>'" << "LIMIT 0,100"
+      << "select * from t WHERE nome LIKE 'ANA<%LIMIT%>%' OR x = '<%WHERE%>'\rLIMIT 0,100";
+  QTest::newRow("limit removed") << "select * from t <%WHERE%><%LIMIT%> z" << "where id=0" << ""
+                                 << "select * from t where id=0 z";
+  QTest::newRow("every marker") << "a<%WHERE%>b<%WHERE%>c<%LIMIT%>" << "W" << "L" << "aWbWc\rL\r";
+}
+
+void tst_ControllerSQL::templateMarkersAreFilledOnceFromTheTemplate() {
+  QFETCH(QString, tpl);
+  QFETCH(QString, where);
+  QFETCH(QString, limit);
+  QFETCH(QString, expected);
+  const QString sql = FillTemplate(tpl, where, limit);
+  QCOMPARE(sql, expected);
+  // The page buttons move the limit line and nothing else.
+  if (!limit.isEmpty() && sql.contains(QLatin1String("ORDER BY")))
+    QCOMPARE(*ReplaceLimitLine(sql, 200, 100), QString(sql).replace(limit, QStringLiteral("limit 200,100")));
 }
 
 void tst_ControllerSQL::pageBar_data() {

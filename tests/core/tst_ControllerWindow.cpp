@@ -103,8 +103,8 @@ class RegisterWindow : public QWidget, public TControlesHost {
     Atualizar = [this](QObject*) { ++atualizados; };
   }
 
-  void bind() {
-    ctl = NewControlesBotoes(this, query, kTpl);
+  void bind(const QString& tpl = kTpl) {
+    ctl = NewControlesBotoes(this, query, tpl);
     for (const char* f : {"nome", "vrs_valor", "area_m2", "dt_emissao", "cpf_cnpj", "ativo", "tipo", "numero"})
       query->findField(QString::fromLatin1(f))->Tag = 1;
   }
@@ -189,6 +189,7 @@ class tst_ControllerWindow : public QObject {
   void eachRowWritesOnlyItsOwnChildren();
   void numbersOfFieldsReachSqlInFixedNotation();
   void searchAndPages();
+  void pagesOfATemplateWithItsOwnLimit();
   void savedLayoutAndAuxiliaryFilter();
   void shortcutsFollowTheRulesAndPanelAuxiliar();
   void extraSaveAndCancelScripts();
@@ -479,6 +480,36 @@ void tst_ControllerWindow::searchAndPages() {
   // A double click on the list shows the row.
   c->DBGridDblClick();
   QCOMPARE(c->State, TState::Visualizar);
+}
+
+void tst_ControllerWindow::pagesOfATemplateWithItsOwnLimit() {
+  db_.exec(QStringLiteral(
+      "insert into tb_ctl_pai (numero, nome) with recursive n(i) as (select 1 union all select i + 1 "
+      "from n where i < 250) select i, concat('ANA ', lpad(i, 3, '0')) from n"));
+  // The limit marker on the line of the where, inside a derived table.
+  RegisterWindow w(db_);
+  w.bind(QStringLiteral("select * from (select * from tb_ctl_pai <%WHERE%> <%LIMIT%>) lista"));
+  auto* c = w.ctl;
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("nome")) c->DBGrid->setSelectedIndex(i);
+  c->btListarClick();
+  QCOMPARE(c->Query->recordCount(), 100);
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("nome"))->asString(), QStringLiteral("ANA 001"));
+  c->btP[1]->click();  // page 2, still in the order of the list
+  QCOMPARE(c->Query->recordCount(), 100);
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("nome"))->asString(), QStringLiteral("ANA 101"));
+  c->Query->last();
+  QCOMPARE(c->Query->fieldByName(QStringLiteral("nome"))->asString(), QStringLiteral("ANA 200"));
+  // A marker typed into the search is searched for as text.
+  c->EditBusca->setText(QStringLiteral("ANA<%LIMIT%>"));
+  c->Pesquisar();
+  QCOMPARE(c->LimitTOTAL, 0);
+  QCOMPARE(c->Query->recordCount(), 0);
+  c->EditBusca->setText(QStringLiteral("ANA 2"));
+  c->Pesquisar();
+  QCOMPARE(c->LimitTOTAL, 51);
+  QCOMPARE(c->Query->recordCount(), 51);
+  QVERIFY(DialogScript::shown().isEmpty());
 }
 
 void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {
