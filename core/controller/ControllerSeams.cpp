@@ -12,11 +12,12 @@ std::function<void(TDBGrid*, const QString&)> ConfigurarDBGrid = [](TDBGrid* gri
 };
 }  // namespace ControllerSeams
 
-UserGridLayout ReadUserGridLayout(DbConnection& db, const QString& formName, int userId) {
-  const GridLayoutStore::Stored stored = GridLayoutStore::load(db, userId, GridLayoutStore::key(formName));
+UserGridLayout ReadUserGridLayout(DbConnection& db, const QObject* dataSet, int userId) {
+  const GridLayoutStore::Stored stored = GridLayoutStore::load(db, userId, GridLayoutStore::keyFor(dataSet));
   UserGridLayout out;
   if (!stored.found) return out;
   out.found = true;
   if (!stored.isNull) out.columns = GridColumns::fromBytes(stored.value);
+  if (out.columns && out.columns->isEmpty()) out.columns.reset();
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include "core/dataset/GridColumns.h"
 
+class QObject;
 class QWidget;
 class TDBGrid;
 class DbConnection;
@@ -20,11 +21,12 @@ extern std::function<void(QWidget* host, const QString& moduleName)> AbrirModulo
 extern std::function<void(TDBGrid* grid, const QString& formName)> ConfigurarDBGrid;
 }  // namespace ControllerSeams
 
-// The user's stored layout of the grid of a window ("dbgrid_" + formName in
-// sistema_usuarios_config): nothing when the user has no row; a row with a
-// null or unreadable value gives an empty optional inside.
+// The user's stored layout of the grid over this dataset (its key in
+// sistema_usuarios_config from GridLayoutStore::keyFor): nothing when the
+// user has no row; a row with a null or unreadable value, or without a
+// column, gives an empty optional inside.
 struct UserGridLayout {
   bool found = false;
-  std::optional<QList<TColumn>> columns;  // empty: keep the columns as designed
+  std::optional<QList<TColumn>> columns;  // empty: no usable layout
 };
-UserGridLayout ReadUserGridLayout(DbConnection& db, const QString& formName, int userId);
+UserGridLayout ReadUserGridLayout(DbConnection& db, const QObject* dataSet, int userId);

@@ -252,9 +252,11 @@ Tsist_Controles_Botoes::Tsist_Controles_Botoes(QWidget* host, TListQuery* query,
     // The grid's columns come from the query's fields, known once it is open.
     openEmptyIfClosed();
     const int user = sist_DModule ? sist_DModule->UsuarioID : 0;
-    const UserGridLayout layout = ReadUserGridLayout(Connection(), host->objectName(), user);
-    if (!layout.found) DBGrid->rebuildColumns();
-    else if (layout.columns) DBGrid->setColumns(*layout.columns);
+    const UserGridLayout layout = ReadUserGridLayout(Connection(), Query, user);
+    // A null or unreadable layout would leave a grid without columns: the
+    // list has no designed ones to keep, so it gets the query's fields.
+    if (layout.columns) DBGrid->setColumns(*layout.columns);
+    else DBGrid->rebuildColumns();
     try {
       for (int i = 0; i < DBGrid->columnCountOfGrid(); ++i)
         if (DBGrid->columns()[i].visible) {

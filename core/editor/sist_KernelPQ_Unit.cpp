@@ -18,6 +18,7 @@
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/editor/sist_KernelPQ_Cfg_Unit.h"
 #include "core/grid/GridLayoutStore.h"
+#include "core/ui/Panels.h"
 #include "core/kernel/UiHooks.h"
 
 namespace {
@@ -163,10 +164,8 @@ int Tsist_KernelPQ::limit() { return sist_DModule ? sist_DModule->LIMITE : 100; 
 int Tsist_KernelPQ::userId() { return sist_DModule ? sist_DModule->UsuarioID : 0; }
 
 QString Tsist_KernelPQ::layoutKey() const {
-  QString name;
-  if (Tabela && Tabela->Tabela && Tabela->Tabela->parent()) name = Tabela->Tabela->parent()->objectName();
-  if (name.isEmpty() && owner_) name = owner_->objectName();
-  return GridLayoutStore::key(name);
+  if (Tabela && Tabela->Tabela && FormOf(Tabela->Tabela)) return GridLayoutStore::keyFor(Tabela->Tabela);
+  return GridLayoutStore::key(owner_ ? owner_->objectName() : QString());
 }
 
 QList<TColumn> Tsist_KernelPQ::searchColumns() const {

@@ -2,10 +2,17 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/Panels.h"
 
 namespace GridLayoutStore {
 
 QString key(const QString& windowName) { return QStringLiteral("dbgrid_") + windowName; }
+
+QString keyFor(const QObject* dataSet) {
+  const QWidget* form = FormOf(dataSet);
+  if (form) return key(form->objectName());
+  return key(dataSet && dataSet->parent() ? dataSet->parent()->objectName() : QString());
+}
 
 QString saveScript(DbConnection& db, Writer writer, int userId, const QString& k, const QByteArray& columns) {
   const QString u = writer == Writer::SearchForm ? db.quote(QString::number(userId)) : QString::number(userId);

@@ -5,11 +5,16 @@
 #include <QString>
 
 class DbConnection;
+class QObject;
 
 namespace GridLayoutStore {
 
-// "dbgrid_" plus the name of the window that owns the grid's dataset.
+// "dbgrid_" plus the name of the window.
 QString key(const QString& windowName);
+// The key of a grid's layout: "dbgrid_" plus the name of the form that holds
+// the grid's dataset (the register window, also for a list under a panel).
+// Every reader and writer of layouts builds it here.
+QString keyFor(const QObject* dataSet);
 
 // The search form and the column chooser write the same rows with slightly
 // different statement texts.

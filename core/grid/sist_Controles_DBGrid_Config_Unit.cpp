@@ -105,10 +105,9 @@ void Tsist_Controles_DBGrid_Config::Button2Click() {
     DBGrid->setColumns(cols);
     TClientDataSet* ds = DBGrid->dataSet();
     if (ds) ds->setSort({});
-    const QString window = ds && ds->parent() ? ds->parent()->objectName() : QString();
     DbConnection& db = DefaultConnection();
     GridLayoutStore::save(db, GridLayoutStore::Writer::ColumnChooser, sist_DModule ? sist_DModule->UsuarioID : 0,
-                          GridLayoutStore::key(window), GridColumns::toBytes(cols));
+                          GridLayoutStore::keyFor(ds), GridColumns::toBytes(cols));
     if (sist_DModule) {
       sist_DModule->LIMITE = SpinEdit1->value();
       if (sist_DModule->ConfigIni)

@@ -127,3 +127,12 @@ void BringToFront(QWidget* w) {
   if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   w->raise();
 }
+
+QWidget* FormOf(const QObject* component) {
+  for (const QObject* o = component; o; o = o->parent()) {
+    auto* w = qobject_cast<QWidget*>(const_cast<QObject*>(o));
+    // Module windows are child widgets of the main window, not windows.
+    if (w && (w->isWindow() || w->inherits("TModuleForm"))) return w;
+  }
+  return nullptr;
+}

@@ -57,5 +57,9 @@ QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeIm
 QString TitleCaption(const QFrame* titlePanel);
 void SetTitleCaption(QFrame* titlePanel, const QString& caption);
 
+// The form of a component: the nearest module window (kept inside the main
+// window) or window that holds it, itself included; null when it is on none.
+QWidget* FormOf(const QObject* component);
+
 // Raises the window (a no-op on platforms without stacking, such as offscreen).
 void BringToFront(QWidget* w);

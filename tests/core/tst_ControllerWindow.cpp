@@ -16,6 +16,9 @@
 #include "core/controller/ControllerSeams.h"
 #include "core/controller/sist_Controles_Botoes_Unit.h"
 #include "core/dataset/TDBGrid.h"
+#include "core/grid/sist_Controles_DBGrid_Config_Unit.h"
+#include <QListWidget>
+#include <QPushButton>
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
@@ -191,6 +194,9 @@ class tst_ControllerWindow : public QObject {
   void searchAndPages();
   void pagesOfATemplateWithItsOwnLimit();
   void savedLayoutAndAuxiliaryFilter();
+  void unusableLayoutGivesTheQueryColumns_data();
+  void unusableLayoutGivesTheQueryColumns();
+  void layoutOfAListUnderAPanelIsReadBack();
   void shortcutsFollowTheRulesAndPanelAuxiliar();
   void extraSaveAndCancelScripts();
   void moneyAndAreaMemosTypeFromTheRight_data();
@@ -534,6 +540,52 @@ void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {
   filtro->setCurrentIndex(0);
   c->btListarClick();
   QCOMPARE(c->LimitTOTAL, 3);
+}
+
+void tst_ControllerWindow::unusableLayoutGivesTheQueryColumns_data() {
+  QTest::addColumn<QString>("valor");
+  QTest::newRow("null value") << "null";
+  QTest::newRow("older format") << "'object DBGrid1Columns: TDBGridColumns'";
+  QTest::newRow("other version") << "'{\"format\":\"ledrano.dbgrid.columns\",\"version\":0,\"columns\":[]}'";
+  QTest::newRow("no column") << QString("'") + QString::fromUtf8(GridColumns::toBytes({})) + u'\'';
+}
+
+void tst_ControllerWindow::unusableLayoutGivesTheQueryColumns() {
+  QFETCH(QString, valor);
+  db_.exec(QStringLiteral("insert into sistema_usuarios_config (indice, dado, valor) values (0, 'dbgrid_Cadastro_Teste', %1)")
+               .arg(valor));
+  auto w = open();
+  QCOMPARE(w->ctl->DBGrid->columnCountOfGrid(), w->query->fieldCount());
+}
+
+void tst_ControllerWindow::layoutOfAListUnderAPanelIsReadBack() {
+  auto underAPanel = [this] {
+    auto w = std::make_unique<RegisterWindow>(db_);
+    auto* panel = new QWidget(w.get());
+    panel->setObjectName(QStringLiteral("PanelLista"));
+    w->query->setParent(panel);
+    w->bind();
+    return w;
+  };
+  auto nomeColumn = [](TDBGrid* g) {
+    for (int i = 0; i < g->columnCountOfGrid(); ++i)
+      if (g->columns()[i].fieldName == QLatin1String("nome")) return i;
+    return -1;
+  };
+  auto w = underAPanel();
+  const int nome = nomeColumn(w->ctl->DBGrid);
+  QVERIFY(nome >= 0);
+  // The column chooser of the list hides the column and stores the layout.
+  ConfigurarDBGrid(w->ctl->DBGrid);
+  auto* chooser = Tsist_Controles_DBGrid_Config::instance();
+  QVERIFY(chooser);
+  chooser->CheckListBox1->item(nome)->setCheckState(Qt::Unchecked);
+  chooser->Button2->click();
+  QCOMPARE(count(db_, QStringLiteral("select count(*) from sistema_usuarios_config where dado = 'dbgrid_Cadastro_Teste'")), 1);
+  // The same window opened again reads it back.
+  auto again = underAPanel();
+  QCOMPARE(again->ctl->DBGrid->columnCountOfGrid(), w->ctl->DBGrid->columnCountOfGrid());
+  QVERIFY(!again->ctl->DBGrid->columns()[nomeColumn(again->ctl->DBGrid)].visible);
 }
 
 void tst_ControllerWindow::shortcutsFollowTheRulesAndPanelAuxiliar() {
