@@ -6,14 +6,9 @@
 #include <QWidget>
 
 #include "core/kernel/TypedAmount.h"
+#include "core/ui/Panels.h"
 
 namespace {
-
-QWidget* formOf(QObject* sender) {
-  auto* w = qobject_cast<QWidget*>(sender);
-  if (!w) return nullptr;
-  return w->window();
-}
 
 class KeyFilter : public QObject {
  public:
@@ -60,9 +55,24 @@ QChar KeyCharOf(const QKeyEvent& e) {
 
 void FocusNextControl(QWidget* from) {
   if (!from) return;
+  // The tab order of a module window goes round inside it: the main window's
+  // chain runs on into the other module tabs.
+  QWidget* form = FormOf(from);
+  if (from == form) {
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !form->isAncestorOf(f)) {
+      for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+          w->setFocus(Qt::TabFocusReason);
+          return;
+        }
+      return;
+    }
+    from = f;
+  }
   QWidget* w = from->nextInFocusChain();
   while (w && w != from) {
-    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == from->window()) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && (!form || form->isAncestorOf(w))) {
       w->setFocus(Qt::TabFocusReason);
       return;
     }
@@ -71,14 +81,15 @@ void FocusNextControl(QWidget* from) {
 }
 
 void CadastroOnKeyPress(QObject* sender, QChar& key) {
-  QWidget* form = formOf(sender);
+  // The form of a field in a module tab is the module window, not the main window.
+  QWidget* form = FormOf(sender);
   if (auto* host = dynamic_cast<KeyPressHost*>(form)) host->OnKeyPress(sender, key);
   if (key.isNull()) return;
 
   if (key == u'\r') {
     key = QChar();
     auto* w = qobject_cast<QWidget*>(sender);
-    FocusNextControl(w && !w->isWindow() ? w : QApplication::focusWidget());
+    FocusNextControl(w ? w : QApplication::focusWidget());
     return;
   }
 

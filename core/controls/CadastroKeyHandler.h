@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// A form that wants the keys first implements this; the handler calls it
-// before its own rules and then sees the key as the form left it.
+// A form (a module window or a window) that wants the keys first implements
+// this; the handler calls it before its own rules and then sees the key as
+// the form left it.
 class KeyPressHost {
  public:
   virtual ~KeyPressHost() = default;
@@ -19,7 +20,9 @@ class KeyPressHost {
 // means the key was swallowed.
 void CadastroOnKeyPress(QObject* sender, QChar& key);
 
-// Moves the focus from the widget to the next one of its window's tab order.
+// Moves the focus from the widget to the next one of its form's tab order
+// (FormOf: the module window or the window), going round inside the form;
+// from a form itself, on from the control of the form that has the focus.
 void FocusNextControl(QWidget* from);
 
 // Routes the control's key presses through CadastroOnKeyPress.

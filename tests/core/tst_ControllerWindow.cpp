@@ -3,6 +3,7 @@
 // delete against the database, the button rules in every state, the save
 // scripts byte for byte, and the keys of the register fields.
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "core/controller/ControllerSeams.h"
 #include "core/controller/sist_Controles_Botoes_Unit.h"
 #include "core/dataset/TDBGrid.h"
+#include "core/frame/ModuleForms.h"
 #include "core/grid/sist_Controles_DBGrid_Config_Unit.h"
 #include <QListWidget>
 #include <QPushButton>
@@ -35,10 +37,11 @@ const QString kTpl = QStringLiteral("select * from tb_ctl_pai <%WHERE%> ");
 
 // The register window: list and register panels, data controls named DBT +
 // field, the child rows in ds_tb_ctl_filho.
-class RegisterWindow : public QWidget, public TControlesHost {
+class RegisterWindow : public TModuleForm, public TControlesHost {
  public:
-  explicit RegisterWindow(DbConnection& db, bool withPanelAuxiliar = false, bool withGrandchildren = false) {
-    setObjectName(QStringLiteral("Cadastro_Teste"));
+  explicit RegisterWindow(DbConnection& db, bool withPanelAuxiliar = false, bool withGrandchildren = false)
+      : TModuleForm(QStringLiteral("TCadastro_Teste"), QStringLiteral("Cadastro_Teste"), QStringLiteral("Cadastro"),
+                    Qt::white) {
     resize(900, 600);
     auto* l = new QVBoxLayout(this);
     auto* botoes = new QWidget(this);
@@ -106,8 +109,8 @@ class RegisterWindow : public QWidget, public TControlesHost {
     Atualizar = [this](QObject*) { ++atualizados; };
   }
 
-  void bind(const QString& tpl = kTpl) {
-    ctl = NewControlesBotoes(this, query, tpl);
+  void bind(const QString& tpl = kTpl, bool semGrade = false) {
+    ctl = NewControlesBotoes(this, query, tpl, semGrade);
     for (const char* f : {"nome", "vrs_valor", "area_m2", "dt_emissao", "cpf_cnpj", "ativo", "tipo", "numero"})
       query->findField(QString::fromLatin1(f))->Tag = 1;
   }
@@ -202,6 +205,7 @@ class tst_ControllerWindow : public QObject {
   void moneyAndAreaMemosTypeFromTheRight_data();
   void moneyAndAreaMemosTypeFromTheRight();
   void focusColoursEnterAndEscape();
+  void enterInTheLastFieldStaysInTheModuleWindow();
   void cpfCnpjCheckedOnExit();
 
  private:
@@ -718,6 +722,27 @@ void tst_ControllerWindow::focusColoursEnterAndEscape() {
   QCOMPARE(c->State, TState::Inserir);
   QTest::keyClick(w->nome, Qt::Key_Escape);
   QCOMPARE(c->State, TState::Consultar);
+}
+
+void tst_ControllerWindow::enterInTheLastFieldStaysInTheModuleWindow() {
+  // The register is one module tab of the main window; another tab follows it.
+  QWidget main;
+  auto* lay = new QHBoxLayout(&main);
+  auto* w = new RegisterWindow(db_);
+  w->setParent(&main);
+  lay->addWidget(w);
+  auto* other = new TModuleForm(QStringLiteral("TOutro"), QStringLiteral("Outro"), QStringLiteral("Outro"), Qt::white, &main);
+  auto* otherEdit = new QLineEdit(other);
+  lay->addWidget(other);
+  w->bind(kTpl, true);
+  main.show();
+  QApplication::setActiveWindow(&main);
+  QVERIFY(QTest::qWaitForWindowActive(&main));
+  w->ctl->btClick(w->ctl->btNovo);
+  w->tipo->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QVERIFY(QApplication::focusWidget() != otherEdit);
+  QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
 }
 
 void tst_ControllerWindow::cpfCnpjCheckedOnExit() {

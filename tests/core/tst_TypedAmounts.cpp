@@ -1,7 +1,9 @@
 // Amounts typed from the right: the key handler of entry forms, the register
 // memos, the currency frame, and the responsive grid's widths.
 #include <QtTest>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "core/controls/CadastroKeyHandler.h"
 #include "core/controls/GridSystemVCL.h"
@@ -9,11 +11,24 @@
 #include "core/controls/usEdit.h"
 #include "core/controls/usEditCurrency.h"
 #include "core/controls/usEditInteger.h"
+#include "core/frame/ModuleForms.h"
 #include "core/kernel/TypedAmount.h"
 
 using namespace TypedAmount;
 
 namespace {
+// A module window that looks at the keys of its fields first.
+class KeyModule : public TModuleForm, public KeyPressHost {
+ public:
+  explicit KeyModule(QWidget* parent)
+      : TModuleForm(QStringLiteral("Tmodulo_a"), QStringLiteral("modulo_a"), QStringLiteral("A"), Qt::white, parent) {}
+  void OnKeyPress(QObject*, QChar& key) override {
+    ++calls;
+    if (key == u'a') key = u'b';
+  }
+  int calls = 0;
+};
+
 // Types the keys into the edit through the handler and returns each text.
 QStringList typeInto(QLineEdit& e, const QString& keys) {
   QStringList shown;
@@ -99,6 +114,46 @@ class TestTypedAmounts : public QObject {
     CadastroOnKeyPress(a, key);
     QVERIFY(key.isNull());
     QVERIFY(b->hasFocus());
+  }
+
+  void fieldsOfAModuleTabBelongToTheModuleWindow() {
+    // The main window holds two module windows side by side, as its tabs do.
+    QWidget main;
+    auto* layout = new QHBoxLayout(&main);
+    auto* a = new KeyModule(&main);
+    auto* b = new TModuleForm(QStringLiteral("Tmodulo_b"), QStringLiteral("modulo_b"), QStringLiteral("B"), Qt::white, &main);
+    QList<QLineEdit*> edits;
+    for (QWidget* m : {static_cast<QWidget*>(a), static_cast<QWidget*>(b)}) {
+      auto* l = new QVBoxLayout(m);
+      for (int i = 0; i < 2; ++i) {
+        auto* e = new QLineEdit(m);
+        InstallCadastroKeyHandler(e);
+        l->addWidget(e);
+        edits << e;
+      }
+      layout->addWidget(m);
+    }
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    edits[0]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edits[1]);
+    // Enter in the last field goes round inside the module window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edits[0]);
+    // The module window saw the keys first and changed the typed one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::NoModifier);
+    QCOMPARE(edits[0]->text(), QStringLiteral("b"));
+    QCOMPARE(a->calls, 3);
+    // From the form itself, Enter goes on from its field that has the focus.
+    QChar enter(u'\r');
+    CadastroOnKeyPress(a, enter);
+    QCOMPARE(QApplication::focusWidget(), edits[1]);
+    edits[3]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), edits[2]);
+    QCOMPARE(a->calls, 4);
   }
 
   void registerMemosTypeMoneyWithoutSign() {
