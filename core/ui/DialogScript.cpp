@@ -4,13 +4,72 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <deque>
+#include <exception>
 
 namespace {
 bool g_active = false;
+bool g_modalLoop = false;
 std::deque<DialogScript::Answer> g_answers;
 DialogScript::Handler g_handler;
 QList<DialogScript::Shown> g_shown;
+
+qsizetype record(QDialog& dialog) {
+  DialogScript::Shown s;
+  s.kind = dialog.property("scriptKind").toString();
+  if (s.kind.isEmpty()) s.kind = QString::fromLatin1(dialog.metaObject()->className());
+  s.name = dialog.objectName();
+  s.title = dialog.property("scriptTitle").toString();
+  s.text = dialog.property("scriptText").toString();
+  s.buttons = dialog.property("scriptButtons").toStringList();
+  g_shown << s;
+  return g_shown.size() - 1;
+}
+
+// Gives one dialog its answers from inside its modal loop.
+class LoopAnswerer : public QObject {
+ public:
+  LoopAnswerer(QDialog& dialog, qsizetype index) : dialog_(&dialog), index_(index) {}
+  void start() { QTimer::singleShot(0, this, [this] { step(); }); }
+  std::exception_ptr error;
+
+ private:
+  void step() {
+    if (!dialog_ || !dialog_->isVisible()) return;
+    // A user types into the dialog once it is in front; wait for that, boundedly.
+    if (QApplication::activeWindow() != dialog_ && waits_++ < 200) {
+      QTimer::singleShot(5, this, [this] { step(); });
+      return;
+    }
+    try {
+      if (!g_answers.empty()) {
+        DialogScript::Answer a = std::move(g_answers.front());
+        g_answers.pop_front();
+        any_ = true;
+        a(*dialog_);
+      } else if (g_handler && !any_) {
+        any_ = true;
+        DialogScript::Handler h = g_handler;
+        h(*dialog_, g_shown[index_]);
+      } else {
+        if (!any_) g_shown[index_].answered = false;
+        dialog_->reject();
+        return;
+      }
+    } catch (...) {
+      error = std::current_exception();
+      if (dialog_) dialog_->reject();
+      return;
+    }
+    if (dialog_ && dialog_->isVisible()) start();
+  }
+  QPointer<QDialog> dialog_;
+  qsizetype index_;
+  bool any_ = false;
+  int waits_ = 0;
+};
 }  // namespace
 
 namespace DialogScript {
@@ -28,6 +87,9 @@ void disable() {
 }
 
 bool active() { return g_active; }
+
+void setModalLoop(bool on) { g_modalLoop = on; }
+bool modalLoop() { return g_modalLoop; }
 
 void push(Answer answer) { g_answers.push_back(std::move(answer)); }
 
@@ -71,16 +133,17 @@ void click(QWidget* target) {
   QApplication::sendEvent(target, &release);
 }
 
+int runModal(QDialog& dialog, const std::function<int()>& loop) {
+  LoopAnswerer answerer(dialog, record(dialog));
+  answerer.start();
+  const int result = loop();
+  if (answerer.error) std::rethrow_exception(answerer.error);
+  return result;
+}
+
 void run(QDialog& dialog) {
-  Shown s;
-  s.kind = dialog.property("scriptKind").toString();
-  if (s.kind.isEmpty()) s.kind = QString::fromLatin1(dialog.metaObject()->className());
-  s.name = dialog.objectName();
-  s.title = dialog.property("scriptTitle").toString();
-  s.text = dialog.property("scriptText").toString();
-  s.buttons = dialog.property("scriptButtons").toStringList();
-  const qsizetype index = g_shown.size();
-  g_shown << s;
+  const qsizetype index = record(dialog);
+  const Shown s = g_shown[index];
   bool any = false;
   while (dialog.isVisible()) {
     if (!g_answers.empty()) {

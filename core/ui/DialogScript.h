@@ -1,9 +1,15 @@
 #pragma once
 // Scripted answers for modal dialogs. When scripting is on (tests, headless
-// runs), ShowModalDimmed shows the dialog without a modal loop, records what
-// it shows and lets the next queued answer (or the handler) act on it: press
-// keys, click panels, fill fields. A dialog nobody answers is cancelled and
-// recorded as unanswered, so a test never hangs on it.
+// runs), the kernel's modal routines record what each dialog shows and let
+// the next queued answer (or the handler) act on it: press keys, click
+// panels, fill fields. A dialog nobody answers is cancelled and recorded as
+// unanswered, so a test never hangs on it.
+//
+// In the modal-loop mode each dialog runs its routine's real modal loop and
+// the answers are given from inside it, one at a time, once the dialog is the
+// active window: keys then go to the control that has the focus, as a user's
+// would, and a dialog hidden by another one ends its loop as it would for the
+// user. Otherwise the dialog is shown without a loop and answered at once.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,8 +30,12 @@ struct Shown {
 using Answer = std::function<void(QDialog& dialog)>;
 using Handler = std::function<void(QDialog& dialog, const Shown& shown)>;
 
-// Turns scripting on and forgets queued answers, the handler and the log.
+// Turns scripting on and forgets queued answers, the handler and the log;
+// the modal-loop mode stays as it was.
 void reset();
+// Answers from inside the dialogs' real modal loops (see above).
+void setModalLoop(bool on);
+bool modalLoop();
 // Turns scripting off (real modal loops again).
 void disable();
 bool active();
@@ -48,4 +58,9 @@ void click(QWidget* target);
 
 // Used by ShowModalDimmed: records the dialog and answers it until it closes.
 void run(QDialog& dialog);
+// Used by the modal routines in the modal-loop mode: records the dialog,
+// answers it from inside `loop` (the routine's own modal loop, which returns
+// the dialog's result) and returns what the loop returns. An exception of an
+// answer closes the dialog and passes on after the loop has ended.
+int runModal(QDialog& dialog, const std::function<int()>& loop);
 }  // namespace DialogScript

@@ -62,6 +62,8 @@ int ShowModalDimmed(QDialog* form) {
   BringToFront(g_overlay);
   g_stack.append(form);
   StackEntry entry;
+  if (DialogScript::active() && DialogScript::modalLoop())
+    return DialogScript::runModal(*form, [form] { return form->exec(); });
   if (DialogScript::active()) {
     form->setResult(0);
     form->show();
@@ -74,6 +76,8 @@ int ShowModalDimmed(QDialog* form) {
 }
 
 int ShowModalPlain(QDialog* form) {
+  if (DialogScript::active() && DialogScript::modalLoop())
+    return DialogScript::runModal(*form, [form] { return form->exec(); });
   if (DialogScript::active()) {
     form->setResult(0);
     form->show();

@@ -94,6 +94,9 @@ Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {
   ListView1->setCursor(Qt::PointingHandCursor);
   body->addWidget(ListView1);
   connect(ListView1, &QListWidget::itemSelectionChanged, this, &Tsist_KernelMSGiTEM::ListView1SelectItem);
+  // The form sees the keys first: the list would take the digits for its
+  // keyboard search.
+  ListView1->installEventFilter(this);
   connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
 }
 
@@ -121,14 +124,23 @@ void Tsist_KernelMSGiTEM::choose(int index) {
   accept();
 }
 
-void Tsist_KernelMSGiTEM::keyPressEvent(QKeyEvent* e) {
+bool Tsist_KernelMSGiTEM::digitKey(const QKeyEvent* e) {
   const QString t = e->text();
-  if (t.size() == 1 && t.at(0) >= QLatin1Char('1') && t.at(0) <= QLatin1Char('9')) {
-    const int index = t.at(0).digitValue() - 1;
-    // A digit beyond the list names nothing.
-    if (index < ListView1->count()) choose(index);
-    return;
-  }
+  if (t.size() != 1 || t.at(0) < QLatin1Char('1') || t.at(0) > QLatin1Char('9')) return false;
+  const int index = t.at(0).digitValue() - 1;
+  // A digit beyond the list names nothing.
+  if (index < ListView1->count()) choose(index);
+  return true;
+}
+
+bool Tsist_KernelMSGiTEM::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView1 && event->type() == QEvent::KeyPress && digitKey(static_cast<QKeyEvent*>(event)))
+    return true;
+  return QDialog::eventFilter(watched, event);
+}
+
+void Tsist_KernelMSGiTEM::keyPressEvent(QKeyEvent* e) {
+  if (digitKey(e)) return;
   if (e->key() == Qt::Key_Escape) QDialog::keyPressEvent(e);
 }
 

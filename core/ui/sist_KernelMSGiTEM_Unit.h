@@ -33,8 +33,10 @@ class Tsist_KernelMSGiTEM : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;  // FormKeyPress
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool digitKey(const QKeyEvent* e);
   void ListView1SelectItem();
   void choose(int index);
 };

@@ -1,6 +1,7 @@
 #include "core/ui/usFormTransparent.h"
 
 #include <QDialog>
+#include <QEventLoop>
 
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
@@ -59,6 +60,21 @@ int TsFormTransparente::FormShowModal(QDialog* AForm) {
       self->FromRefresh();
     }
   } pop{this};
+  // A loop of our own, not exec(): hiding a dialog ends its exec() loop, and
+  // the dialogs below the top one are hidden until it closes.
+  auto loop = [AForm] {
+    QPointer<QDialog> form(AForm);
+    form->setResult(0);
+    form->setWindowModality(Qt::ApplicationModal);
+    QEventLoop events;
+    QObject::connect(form, &QDialog::finished, &events, &QEventLoop::quit);
+    QObject::connect(form, &QObject::destroyed, &events, &QEventLoop::quit);
+    form->show();
+    BringToFront(form);
+    events.exec(QEventLoop::DialogExec);
+    return form ? form->result() : 0;
+  };
+  if (DialogScript::active() && DialogScript::modalLoop()) return DialogScript::runModal(*AForm, loop);
   if (DialogScript::active()) {
     AForm->setResult(0);
     AForm->show();
@@ -66,7 +82,7 @@ int TsFormTransparente::FormShowModal(QDialog* AForm) {
     AForm->hide();
     return AForm->result();
   }
-  return AForm->exec();
+  return loop();
 }
 
 void TsFormTransparente::FormDelete(QDialog* AForm) {

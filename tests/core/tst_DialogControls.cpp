@@ -286,17 +286,20 @@ void tst_DialogControls::chooseItemByClickDigitOrClose_data() {
 void tst_DialogControls::chooseItemByClickDigitOrClose() {
   QFETCH(QString, action);
   QFETCH(int, result);
+  // In its real modal loop the list has the focus, as it has for the user.
+  DialogScript::setModalLoop(true);
   DialogScript::push([&](QDialog& d) {
     auto* list = d.findChild<QListWidget*>(QStringLiteral("ListView1"));
     QCOMPARE(list->count(), 2);
     if (action == QLatin1String("select1")) list->item(1)->setSelected(true);
     else if (action == QLatin1String("close")) DialogScript::click(d.findChild<QWidget*>(QStringLiteral("form_ImgClose")));
-    else if (action == QLatin1String("esc")) DialogScript::sendKey(&d, Qt::Key_Escape);
-    else DialogScript::sendKey(&d, Qt::Key_0 + action.toInt(), action);
+    else if (action == QLatin1String("esc")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else QTest::keyClick(QApplication::focusWidget(), action.at(0).toLatin1());
   });
   const int r = ChooseItem(QStringLiteral("Protesto de Títulos"),
                            {QStringLiteral("Exportar Arquivo Serasa"), QStringLiteral("Controle Administrativo")},
                            {7, 6});
+  DialogScript::setModalLoop(false);
   QCOMPARE(r, result);
   QCOMPARE(DialogScript::shown().first().title, QStringLiteral("    Protesto de Títulos"));
   QCOMPARE(DialogScript::shown().first().buttons,
@@ -326,11 +329,17 @@ void tst_DialogControls::chooseReportListsExistingRowsInGivenOrder() {
   QCOMPARE(DialogScript::shown().first().buttons,
            (QStringList{QStringLiteral("Livro"), QStringLiteral("Instrumento"), QStringLiteral("Notificação")}));
   QCOMPARE(icons, (QList<int>{0, 4, 2}));
-  // A digit beyond the listed reports names no report.
-  DialogScript::pushKey(Qt::Key_3, QStringLiteral("3"));
+  // A digit beyond the listed reports names no report; typed into the list
+  // that has the focus, a digit chooses.
+  DialogScript::setModalLoop(true);
+  DialogScript::push([](QDialog&) { QTest::keyClick(QApplication::focusWidget(), '3'); });
   QCOMPARE(ChooseReport(QStringLiteral("Impressão"), {1101, 9999}), -1);
-  DialogScript::pushKey(Qt::Key_1, QStringLiteral("1"));
+  DialogScript::push([](QDialog& d) {
+    QCOMPARE(QApplication::focusWidget(), d.findChild<QListWidget*>(QStringLiteral("ListView1")));
+    QTest::keyClick(QApplication::focusWidget(), '1');
+  });
   QCOMPARE(ChooseReport(QStringLiteral("Impressão"), {9998, 1101}), 1101);
+  DialogScript::setModalLoop(false);
   SetDefaultConnection(nullptr);
   TestDatabase::dropSchema();
 }

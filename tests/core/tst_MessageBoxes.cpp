@@ -19,7 +19,11 @@
 class tst_MessageBoxes : public QObject {
   Q_OBJECT
  private slots:
-  void init() { DialogScript::reset(); }
+  // Every box runs its real modal loop; keys go to the focused control.
+  void init() {
+    DialogScript::reset();
+    DialogScript::setModalLoop(true);
+  }
   void cleanupTestCase() { DialogScript::disable(); }
 
   void labelShowsDisplayLinesWithSeparator_data();
@@ -134,12 +138,15 @@ void tst_MessageBoxes::informationBoxClosesOnEnterAndEscape_data() {
 void tst_MessageBoxes::informationBoxClosesOnEnterAndEscape() {
   QFETCH(int, key);
   bool closed = false;
-  DialogScript::pushKey(key);
-  DialogScript::push([&](QDialog& d) { closed = !d.isVisible(); });
+  DialogScript::push([&](QDialog& d) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &d, Qt::Key(key));
+    closed = !d.isVisible();
+  });
+  DialogScript::push([](QDialog&) {});  // a second answer the closed box never takes
   ShowMessageBox(QStringLiteral("Operação cancelada!"));
-  // The second answer was not needed: the key closed the box.
+  QVERIFY(closed);
   QCOMPARE(DialogScript::pending(), 1);
-  QVERIFY(!closed);
   QCOMPARE(DialogScript::shown().first().buttons, QStringList{QStringLiteral("Ok")});
   QVERIFY(DialogScript::shown().first().answered);
 }
@@ -163,7 +170,7 @@ void tst_MessageBoxes::messageFocusPutsFocusBack() {
   a->setFocus();
   DialogScript::pushKey(Qt::Key_Return);
   QVERIFY(ShowMessageFocus(QStringLiteral("Informe o CPF."), b));
-  QTRY_VERIFY(b->hasFocus());
+  QCOMPARE(w.focusWidget(), b);
 }
 
 void tst_MessageBoxes::nestedDialogsShareOneOverlay() {
@@ -230,17 +237,23 @@ void tst_MessageBoxes::formTransparenteShowsOnlyTopDialog() {
   bool lowerHidden = false;
   bool lowerBack = false;
   bool overlayShown = false;
-  DialogScript::push([&](QDialog&) {
-    DialogScript::push([&](QDialog& d) {
-      lowerHidden = !lower.isVisible();
-      overlayShown = t->isVisible();
-      d.done(5);
-    });
+  // The lower dialog opens the upper one; once that closes, the lower one is
+  // back in its own loop and its next answer closes it.
+  DialogScript::push([&](QDialog& d) {
+    if (&d != &lower) return;
     QCOMPARE(t->FormShowModal(&upper), 5);
     lowerBack = lower.isVisible();
-    lower.done(2);
   });
+  DialogScript::push([&](QDialog& d) {
+    if (&d == &upper) {
+      lowerHidden = !lower.isVisible();
+      overlayShown = t->isVisible();
+    }
+    d.done(&d == &upper ? 5 : 2);
+  });
+  DialogScript::push([&](QDialog& d) { d.done(&d == &upper ? 5 : 2); });
   QCOMPARE(t->FormShowModal(&lower), 2);
+  QCOMPARE(DialogScript::pending(), 0);
   QVERIFY(lowerHidden);
   QVERIFY(overlayShown);
   QVERIFY(lowerBack);
