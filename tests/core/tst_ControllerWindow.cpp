@@ -596,6 +596,13 @@ void tst_ControllerWindow::shortcutsFollowTheRulesAndPanelAuxiliar() {
   db_.exec(QStringLiteral("insert into tb_ctl_pai (nome) values ('UM')"));
   auto w = open(true);
   auto* c = w->ctl;
+  int novos = 0;
+  w->BeforeInsert = [&] { ++novos; };
+  // The keys as the user presses them, in the control that has the focus.
+  auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+  };
   QCOMPARE(c->ActNovo->shortcut(), QKeySequence(Qt::Key_F5));
   QCOMPARE(c->ActAlternar->shortcut(), QKeySequence(Qt::Key_F6));
   QCOMPARE(c->ActSalvar->shortcut(), QKeySequence(Qt::Key_F7));
@@ -604,37 +611,40 @@ void tst_ControllerWindow::shortcutsFollowTheRulesAndPanelAuxiliar() {
   c->btListarClick();
   QString printed;
   ControllerSeams::AbrirModuloImpressao = [&](QWidget*, const QString& m) { printed = m; };
-  c->ActSalvar->trigger();  // disabled in the list
+  press(Qt::Key_F7);  // nothing to save in the list
   QCOMPARE(c->State, TState::Consultar);
-  c->ActImprimir->trigger();
+  press(Qt::Key_P, Qt::ControlModifier);
   QCOMPARE(printed, QStringLiteral("Cadastro_Teste"));
-  c->ActAlternar->trigger();
+  press(Qt::Key_F6);
   QCOMPARE(c->State, TState::Visualizar);
   printed.clear();
-  c->ActImprimir->trigger();  // only in the list
+  press(Qt::Key_P, Qt::ControlModifier);  // printing only from the list
   QVERIFY(printed.isEmpty());
-  c->ActAlternar->trigger();
+  press(Qt::Key_F6);
   QCOMPARE(c->State, TState::Consultar);
-  c->ActNovo->trigger();
+  press(Qt::Key_F5);
   QCOMPARE(c->State, TState::Inserir);
-  c->ActNovo->trigger();
-  c->ActAlternar->trigger();
+  QCOMPARE(novos, 1);
+  press(Qt::Key_F5);  // no second new row over the one being typed
+  QCOMPARE(novos, 1);
+  press(Qt::Key_F6);
   QCOMPARE(c->State, TState::Inserir);
   // Ctrl+F4 goes back to the list first, without a host's btFechar.
-  c->ActFechar->trigger();
+  press(Qt::Key_F4, Qt::ControlModifier);
   QCOMPARE(c->State, TState::Consultar);
   // With the module's own menu shown in place of the register, the keys do nothing.
   w->aux->hide();
-  c->ActNovo->trigger();
+  press(Qt::Key_F5);
   QCOMPARE(c->State, TState::Consultar);
+  QCOMPARE(novos, 1);
   c->btClick(c->btNovo);
   QCOMPARE(c->State, TState::Inserir);
-  c->ActCancelar->trigger();
+  press(Qt::Key_Escape);
   QCOMPARE(c->State, TState::Inserir);
   w->aux->show();
-  c->ActCancelar->trigger();
+  press(Qt::Key_Escape);
   QCOMPARE(c->State, TState::Consultar);
-  c->ActFechar->trigger();
+  press(Qt::Key_F4, Qt::ControlModifier);
   QVERIFY(!w->isVisible());
   ControllerSeams::AbrirModuloImpressao = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "core/data/ModelConfig.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/Letters.h"
 #include "core/kernel/RecordKey.h"
 #include "core/kernel/UiHooks.h"
 
@@ -95,9 +96,16 @@ class TestDModule : public QObject {
     QVERIFY(dm.ListaPais2.contains(QStringLiteral("BRASILEIRA")));
     QVERIFY(!dm.ListaProfissao.isEmpty());
     QVERIFY(dm.ListaTipoEndereco.contains(QStringLiteral("RUA")));
-    QStringList sorted = dm.ListaEstadoCivil;
-    std::sort(sorted.begin(), sorted.end());
-    QCOMPARE(dm.ListaEstadoCivil.size(), sorted.size());
+    // Each list holds its values once, in alphabetical order (accents aside, as the collation sorts).
+    for (const QStringList* list : {&dm.ListaEstadoCivil, &dm.ListaEstadoCivil2, &dm.ListaPais, &dm.ListaProfissao}) {
+      QStringList expected = *list;
+      expected.removeDuplicates();
+      std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return RemoveAccents(a).toUpper() < RemoveAccents(b).toUpper();
+      });
+      QCOMPARE(*list, expected);
+    }
+    QVERIFY(dm.ListaEstadoCivil.size() >= 4);
     const DbResult r = dm.DATABASE.query(QStringLiteral("select @@sql_mode, @@character_set_client, @@collation_connection"));
     QCOMPARE(r.text(0, 0), QString());
     QCOMPARE(r.text(0, 1), QStringLiteral("latin1"));
