@@ -181,6 +181,8 @@ void Tsist_Login::showEvent(QShowEvent* e) {
 bool Tsist_Login::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
+    // Only the close button and "Finalizar" leave the login (and end the program).
+    if (k->key() == Qt::Key_Escape) return true;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       if (EdSenha->hasFocus() || o == EdSenha) Login();
       else focusNextChild();

@@ -166,6 +166,33 @@ class TestLogin : public QObject {
     QCOMPARE(dm_->UsuarioID, 42);
   }
 
+  void escapeDoesNotLeaveTheLogin_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("nick") << "EdUsuario";
+    QTest::newRow("password") << "EdSenha";
+    QTest::newRow("sectors") << "edAtendimento";
+  }
+  void escapeDoesNotLeaveTheLogin() {
+    QFETCH(QString, field);
+    DialogScript::setModalLoop(true);
+    bool stillOpen = false;
+    DialogScript::push([&](QDialog& d) {
+      Tsist_Login& f = login(d);
+      d.findChild<QWidget*>(field)->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      stillOpen = d.isVisible();
+      if (!stillOpen) return;
+      type(f.EdUsuario, QStringLiteral("MARIA"));
+      type(f.EdSenha, QStringLiteral("segredo"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    const bool ok = ShowLoginDialog();
+    DialogScript::setModalLoop(false);
+    QVERIFY(stillOpen);
+    QVERIFY(ok);
+    QCOMPARE(dm_->UsuarioID, maria_);
+  }
+
   void legacyPasswordLogsInAndIsStoredSalted() {
     const QString before = LoginFixture::scalar(db(), QStringLiteral("select senha from sistema_usuarios where nick = 'JOSE'"));
     QVERIFY(PasswordHash::isLegacy(before));
