@@ -88,24 +88,30 @@ Rights ReadRights(DbConnection& db, int usuarioId, const QString& codigo) {
   return r;
 }
 
-void GrantRights(DbConnection& db, int usuarioId, const QString& codigo, const Rights& r) {
+QString GrantRightsSQL(DbConnection& db, int usuarioId, const QString& codigo, const Rights& r) {
   auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
-  ExecInTransaction(QStringLiteral("insert into sistema_usuarios_permissoes"
-                                   " (usuario_id, codigo, consultar, cadastrar, editar, excluir)\n"
-                                   "values (%1, %2, %3, %4, %5, %6)\n"
-                                   "on duplicate key update consultar = values(consultar),"
-                                   " cadastrar = values(cadastrar), editar = values(editar), excluir = values(excluir)")
-                        .arg(usuarioId)
-                        .arg(db.quote(codigo), db.quote(sn(r.consultar)), db.quote(sn(r.cadastrar)),
-                             db.quote(sn(r.editar)), db.quote(sn(r.excluir))),
-                    &db);
+  return QStringLiteral("insert into sistema_usuarios_permissoes"
+                        " (usuario_id, codigo, consultar, cadastrar, editar, excluir)\n"
+                        "values (%1, %2, %3, %4, %5, %6)\n"
+                        "on duplicate key update consultar = values(consultar),"
+                        " cadastrar = values(cadastrar), editar = values(editar), excluir = values(excluir)")
+      .arg(usuarioId)
+      .arg(db.quote(codigo), db.quote(sn(r.consultar)), db.quote(sn(r.cadastrar)), db.quote(sn(r.editar)),
+           db.quote(sn(r.excluir)));
+}
+
+QString RevokeRightsSQL(DbConnection& db, int usuarioId, const QString& codigo) {
+  return QStringLiteral("delete from sistema_usuarios_permissoes where usuario_id = %1 and codigo = %2")
+      .arg(usuarioId)
+      .arg(db.quote(codigo));
+}
+
+void GrantRights(DbConnection& db, int usuarioId, const QString& codigo, const Rights& r) {
+  ExecInTransaction(GrantRightsSQL(db, usuarioId, codigo, r), &db);
 }
 
 void RevokeRights(DbConnection& db, int usuarioId, const QString& codigo) {
-  ExecInTransaction(QStringLiteral("delete from sistema_usuarios_permissoes where usuario_id = %1 and codigo = %2")
-                        .arg(usuarioId)
-                        .arg(db.quote(codigo)),
-                    &db);
+  ExecInTransaction(RevokeRightsSQL(db, usuarioId, codigo), &db);
 }
 
 }  // namespace UserAuth

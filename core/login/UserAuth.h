@@ -32,6 +32,9 @@ struct Rights {
 Rights ReadRights(DbConnection& db, int usuarioId, const QString& codigo);
 void GrantRights(DbConnection& db, int usuarioId, const QString& codigo, const Rights& rights);
 void RevokeRights(DbConnection& db, int usuarioId, const QString& codigo);
+// The statements of GrantRights and RevokeRights, for a script that writes more.
+QString GrantRightsSQL(DbConnection& db, int usuarioId, const QString& codigo, const Rights& rights);
+QString RevokeRightsSQL(DbConnection& db, int usuarioId, const QString& codigo);
 }  // namespace UserAuth
 
 // True when `nick` with this password exists and holds right `direito`

@@ -43,39 +43,102 @@ QString DefaultPasswordMessage(const QString& defaultPassword) {
   return QStringLiteral("Senha padrão \"%1\", a mesma deverá ser trocada!").arg(defaultPassword);
 }
 
-int SaveUser(DbConnection& db, const UserRecord& u, const QString& defaultPassword) {
-  TQrySCRIPT s(&db);
-  if (u.id == 0) {
-    s.setSQL(QStringLiteral(
-        "insert into sistema_usuarios (mf, nome, nick, senha, funcao, nivel, q_nacionalidade, q_estado_civil,"
-        " q_profissao, q_cpf_cnpj, q_endereco)\n"
-        "values (:mf, :nome, :nick, :senha, :funcao, :nivel, :q_nacionalidade, :q_estado_civil,"
-        " :q_profissao, :q_cpf_cnpj, :q_endereco)"));
-    s.setParam(QStringLiteral("senha"), PasswordHash::make(defaultPassword));
-  } else {
-    s.setSQL(QStringLiteral(
-        "update sistema_usuarios set mf = :mf, nome = :nome, nick = :nick, funcao = :funcao, nivel = :nivel,"
-        " q_nacionalidade = :q_nacionalidade, q_estado_civil = :q_estado_civil, q_profissao = :q_profissao,"
-        " q_cpf_cnpj = :q_cpf_cnpj, q_endereco = :q_endereco\n"
-        "where id = :id"));
-    s.setParam(QStringLiteral("id"), u.id);
-  }
+int LevelRank(const QString& nivel) {
+  const QString n = nivel.trimmed().toUpper();
+  if (n == QLatin1String("MASTER")) return 3;
+  if (n == QLatin1String("NIVEL1")) return 2;
+  if (n == QLatin1String("NIVEL2")) return 1;
+  return 0;
+}
+
+QString LevelChangeRefusal(const QString& actingLevel, int actingUserId, int userId, const QString& storedLevel,
+                           const QString& newLevel) {
+  if (newLevel.trimmed().compare(storedLevel.trimmed(), Qt::CaseInsensitive) == 0) return QString();
+  if (userId != 0 && userId == actingUserId && LevelRank(newLevel) > LevelRank(storedLevel))
+    return QStringLiteral("Nenhum usuário pode elevar o próprio nível de permissão!");
+  if (LevelRank(actingLevel) != 3) return QStringLiteral("Somente um usuário MASTER pode alterar o nível de permissão!");
+  return QString();
+}
+
+QString GrantRefusal(const QString& actingLevel) {
+  if (LevelRank(actingLevel) != 3) return QStringLiteral("Somente um usuário MASTER pode conceder permissões!");
+  return QString();
+}
+
+namespace {
+QString levelOf(DbConnection& db, int id) {
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("select nivel from sistema_usuarios where id = :id"));
+  q.setParam(QStringLiteral("id"), id);
+  q.open();
+  return q.isEmpty() ? QString() : q.field(0).asString();
+}
+}  // namespace
+
+UserProblem CheckUser(DbConnection& db, const UserRecord& u, int actingUserId, const QList<PermissionChange>& changes) {
+  using F = UserProblem::Field;
+  if (u.nome.trimmed().isEmpty()) return {F::Nome, QStringLiteral("Informe o nome do usuário!")};
+  if (u.nick.trimmed().isEmpty()) return {F::Nick, QStringLiteral("Informe o usuário de acesso ao sistema!")};
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("select id from sistema_usuarios where nick = :nick and id <> :id"));
+  q.setParam(QStringLiteral("nick"), u.nick.toUpper());
+  q.setParam(QStringLiteral("id"), u.id);
+  q.open();
+  if (!q.isEmpty()) return {F::Nick, QStringLiteral("O usuário \"%1\" já está cadastrado!").arg(u.nick.toUpper())};
+  const QString acting = levelOf(db, actingUserId);
+  const QString stored = u.id == 0 ? QString() : levelOf(db, u.id);
+  const QString level = LevelChangeRefusal(acting, actingUserId, u.id, stored, u.nivel);
+  if (!level.isEmpty()) return {F::Nivel, level};
+  if (!changes.isEmpty() && !GrantRefusal(acting).isEmpty()) return {F::Permissoes, GrantRefusal(acting)};
+  return {};
+}
+
+int SaveUser(DbConnection& db, const UserRecord& u, const QString& defaultPassword, int actingUserId,
+             const QList<PermissionChange>& changes) {
   // An empty field is stored as null, as an untouched bound control leaves it.
-  auto put = [&](const char* name, const QString& v) {
-    s.setParam(QLatin1String(name), v.isEmpty() ? QVariant() : QVariant(v.toUpper()));
-  };
-  put("mf", u.mf);
-  put("nome", u.nome);
-  put("nick", u.nick);
-  put("funcao", u.funcao);
-  put("nivel", u.nivel);
-  put("q_nacionalidade", u.q_nacionalidade);
-  put("q_estado_civil", u.q_estado_civil);
-  put("q_profissao", u.q_profissao);
-  put("q_cpf_cnpj", u.q_cpf_cnpj);
-  put("q_endereco", u.q_endereco);
-  s.execute();
-  return u.id == 0 ? int(db.lastInsertId()) : u.id;
+  auto v = [&](const QString& text) { return text.isEmpty() ? QStringLiteral("null") : db.quote(text.toUpper()); };
+  const QString values = QStringLiteral("mf = %1, nome = %2, nick = %3, funcao = %4, nivel = %5, q_nacionalidade = %6,"
+                                        " q_estado_civil = %7, q_profissao = %8, q_cpf_cnpj = %9, q_endereco = %10")
+                             .arg(v(u.mf), v(u.nome), v(u.nick), v(u.funcao), v(u.nivel), v(u.q_nacionalidade),
+                                  v(u.q_estado_civil), v(u.q_profissao), v(u.q_cpf_cnpj))
+                             .arg(v(u.q_endereco));
+  // The database checks the level and the grants against the user named here.
+  QString script = QStringLiteral("set @ledrano_usuario_id = %1;\n")
+                       .arg(actingUserId > 0 ? QString::number(actingUserId) : QStringLiteral("null"));
+  if (u.id == 0) {
+    script += QStringLiteral("insert into sistema_usuarios set ") + values + QStringLiteral(", senha = ") +
+              db.quote(PasswordHash::make(defaultPassword)) + QStringLiteral(";\n");
+  } else {
+    script += QStringLiteral("update sistema_usuarios set ") + values + QStringLiteral(" where id = ") +
+              QString::number(u.id) + QStringLiteral(";\n");
+    for (const PermissionChange& c : changes) {
+      UserAuth::Rights r;
+      r.consultar = c.consultar;
+      r.cadastrar = c.cadastrar;
+      r.editar = c.editar;
+      r.excluir = c.excluir;
+      script += (c.revoke ? UserAuth::RevokeRightsSQL(db, u.id, c.codigo)
+                          : UserAuth::GrantRightsSQL(db, u.id, c.codigo, r)) +
+                QStringLiteral(";\n");
+    }
+  }
+  script += QStringLiteral("set @ledrano_usuario_id = null;");
+  try {
+    ExecInTransaction(script, &db);
+  } catch (...) {
+    // Nobody stays named on the connection after a refused save.
+    try {
+      db.exec(QStringLiteral("set @ledrano_usuario_id = null"));
+    } catch (...) {
+    }
+    throw;
+  }
+  if (u.id != 0) return u.id;
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("select id from sistema_usuarios where nick = :nick"));
+  q.setParam(QStringLiteral("nick"), u.nick.toUpper());
+  q.open();
+  return q.isEmpty() ? 0 : q.field(0).asInteger();
 }
 
 PasswordChange ChangePassword(DbConnection& db, const QString& nick, const QString& oldPassword,

@@ -251,6 +251,10 @@ void Tsist_LoginUsuarios::novo() {
   fillControls();
 }
 
+bool Tsist_LoginUsuarios::isMaster() const {
+  return sist_DModule && UsersRegister::IsMaster(sist_DModule->DATABASE, sist_DModule->UsuarioID);
+}
+
 void Tsist_LoginUsuarios::editar() {
   if (FDQuery1->isEmpty()) return;
   FDQuery1->edit();
@@ -270,8 +274,11 @@ void Tsist_LoginUsuarios::fillControls() {
   dbtendereco->setText(val("q_endereco"));
   setPick(dbtfuncao, val("funcao"));
   setPick(dbtnivel, val("nivel"));
+  // Only a MASTER gives levels.
+  dbtnivel->setEnabled(isMaster());
   dbtnick->setText(val("nick"));
   PageControl1->setCurrentIndex(0);
+  pending_.clear();
   refreshPermissions();
 }
 
@@ -293,20 +300,36 @@ UserRecord Tsist_LoginUsuarios::readControls() const {
 }
 
 void Tsist_LoginUsuarios::salvar() {
-  if (!AskYesNo(QStringLiteral("Confirmar alterações?"))) return;
   const UserRecord u = readControls();
+  const int acting = sist_DModule->UsuarioID;
+  using F = UsersRegister::UserProblem::Field;
+  const UsersRegister::UserProblem problem = UsersRegister::CheckUser(sist_DModule->DATABASE, u, acting, pending_);
+  if (problem.field != F::None) {
+    QWidget* field = problem.field == F::Nome   ? static_cast<QWidget*>(dbtnome)
+                     : problem.field == F::Nick ? static_cast<QWidget*>(dbtnick)
+                     : problem.field == F::Nivel ? static_cast<QWidget*>(dbtnivel)
+                                                 : static_cast<QWidget*>(lbPermissoes);
+    PageControl1->setCurrentIndex(problem.field == F::Permissoes ? 1 : 0);
+    ShowMessageFocus(problem.message, field);
+    return;
+  }
+  if (!AskYesNo(QStringLiteral("Confirmar alterações?"))) return;
   QString defaultPassword;
   if (u.id == 0) {
     defaultPassword = GetCadastroValue(UsersRegister::kDefaultPasswordCode);
     ShowMessageBox(UsersRegister::DefaultPasswordMessage(defaultPassword));
   }
   // A rejected value leaves the row in edit mode (the caller shows the error).
-  const int id = UsersRegister::SaveUser(sist_DModule->DATABASE, u, defaultPassword);
+  const int id = UsersRegister::SaveUser(sist_DModule->DATABASE, u, defaultPassword, acting, pending_);
+  pending_.clear();
   FDQuery1->cancel();
   Reload(id);
 }
 
-void Tsist_LoginUsuarios::cancelar() { FDQuery1->cancel(); }
+void Tsist_LoginUsuarios::cancelar() {
+  pending_.clear();
+  FDQuery1->cancel();
+}
 
 void Tsist_LoginUsuarios::mudarSenha() {
   TArrayString valores;
@@ -325,10 +348,16 @@ void Tsist_LoginUsuarios::mudarSenha() {
   ShowMessageBox(QStringLiteral("Senha alterada com sucesso."));
 }
 
-bool Tsist_LoginUsuarios::mayGrant() const {
-  return FDQuery1->state() == TClientDataSet::State::Edit && sist_DModule &&
-         UsersRegister::IsMaster(sist_DModule->DATABASE, sist_DModule->UsuarioID);
+bool Tsist_LoginUsuarios::mayGrant() const { return FDQuery1->state() == TClientDataSet::State::Edit && isMaster(); }
+
+namespace {
+const UsersRegister::PermissionChange* pendingFor(const QList<UsersRegister::PermissionChange>& pending,
+                                                  const QString& codigo) {
+  for (qsizetype i = pending.size() - 1; i >= 0; --i)
+    if (pending[i].codigo == codigo) return &pending[i];
+  return nullptr;
 }
+}  // namespace
 
 void Tsist_LoginUsuarios::refreshPermissions() {
   lbPermissoes->clear();
@@ -339,15 +368,30 @@ void Tsist_LoginUsuarios::refreshPermissions() {
                                                     ckEditar, ckExcluir, btPermissaoConceder, btPermissaoRevogar})
     w->setEnabled(allowed);
   if (FDQuery1->state() != TClientDataSet::State::Edit) return;
-  lbPermissoes->addItems(UsersRegister::ReadPermissionCodes(
-      sist_DModule->DATABASE, FDQuery1->fieldByName(QStringLiteral("id"))->asInteger()));
+  // The stored codes as the grants not saved yet leave them.
+  QStringList codes = UsersRegister::ReadPermissionCodes(
+      sist_DModule->DATABASE, FDQuery1->fieldByName(QStringLiteral("id"))->asInteger());
+  for (const UsersRegister::PermissionChange& c : pending_) {
+    codes.removeAll(c.codigo);
+    if (!c.revoke) codes << c.codigo;
+  }
+  codes.sort();
+  lbPermissoes->addItems(codes);
 }
 
 void Tsist_LoginUsuarios::showPermission(const QString& codigo) {
   if (codigo.isEmpty() || FDQuery1->state() != TClientDataSet::State::Edit) return;
   try {
-    const auto r = UserAuth::ReadRights(sist_DModule->DATABASE,
-                                        FDQuery1->fieldByName(QStringLiteral("id"))->asInteger(), codigo);
+    UserAuth::Rights r;
+    if (const UsersRegister::PermissionChange* c = pendingFor(pending_, codigo)) {
+      r.consultar = c->consultar;
+      r.cadastrar = c->cadastrar;
+      r.editar = c->editar;
+      r.excluir = c->excluir;
+    } else {
+      r = UserAuth::ReadRights(sist_DModule->DATABASE, FDQuery1->fieldByName(QStringLiteral("id"))->asInteger(),
+                               codigo);
+    }
     edPermissaoCodigo->setText(codigo);
     ckConsultar->setChecked(r.consultar);
     ckCadastrar->setChecked(r.cadastrar);
@@ -361,29 +405,24 @@ void Tsist_LoginUsuarios::showPermission(const QString& codigo) {
 void Tsist_LoginUsuarios::conceder() {
   const QString codigo = edPermissaoCodigo->text().trimmed();
   if (!mayGrant() || codigo.isEmpty()) return;
-  try {
-    UserAuth::Rights r;
-    r.consultar = ckConsultar->isChecked();
-    r.cadastrar = ckCadastrar->isChecked();
-    r.editar = ckEditar->isChecked();
-    r.excluir = ckExcluir->isChecked();
-    UserAuth::GrantRights(sist_DModule->DATABASE, FDQuery1->fieldByName(QStringLiteral("id"))->asInteger(), codigo,
-                          r);
-    refreshPermissions();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
+  UsersRegister::PermissionChange c;
+  c.codigo = codigo;
+  c.consultar = ckConsultar->isChecked();
+  c.cadastrar = ckCadastrar->isChecked();
+  c.editar = ckEditar->isChecked();
+  c.excluir = ckExcluir->isChecked();
+  pending_ << c;
+  refreshPermissions();
 }
 
 void Tsist_LoginUsuarios::revogar() {
   const QString codigo = edPermissaoCodigo->text().trimmed();
   if (!mayGrant() || codigo.isEmpty()) return;
-  try {
-    UserAuth::RevokeRights(sist_DModule->DATABASE, FDQuery1->fieldByName(QStringLiteral("id"))->asInteger(), codigo);
-    refreshPermissions();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
+  UsersRegister::PermissionChange c;
+  c.codigo = codigo;
+  c.revoke = true;
+  pending_ << c;
+  refreshPermissions();
 }
 
 bool MayOpenUsersRegister() {

@@ -2,6 +2,9 @@
 // The users register: the list of users, adding and editing one, changing a
 // password, and (for a MASTER) the permissions of the user being edited.
 #include <QDialog>
+#include <QList>
+
+#include "core/login/UsersRegister.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +18,6 @@ class TClientDataSet;
 class TDBGrid;
 class TImage;
 class TPanelButton;
-struct UserRecord;
 
 class Tsist_LoginUsuarios : public QDialog {
   Q_OBJECT
@@ -77,6 +79,9 @@ class Tsist_LoginUsuarios : public QDialog {
   void conceder();
   void revogar();
   bool mayGrant() const;
+  bool isMaster() const;
+  // Grants and revocations made on the "Permissões" page, written with the user.
+  QList<UsersRegister::PermissionChange> pending_;
 };
 
 // A MASTER or a user holding the register's consult right may open it;

@@ -14,6 +14,7 @@
 #include "core/login/UsersRegister.h"
 #include "core/login/sist_LoginUsuarios_Unit.h"
 #include "core/ui/DialogScript.h"
+#include "core/kernel/Exceptions.h"
 #include "core/ui/Panels.h"
 
 class TestUsersRegister : public QObject {
@@ -180,15 +181,130 @@ class TestUsersRegister : public QObject {
              QStringLiteral("RG 1"));
   }
 
-  void rejectedSaveStaysInEdit() {
+  void userWithoutNameOrNickOrWithATakenNickIsRefusedBeforeSaving_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("nothing typed") << "" << "" << "Informe o nome do usuário!" << "dbtnome";
+    QTest::newRow("no name") << "" << "SEMNOME" << "Informe o nome do usuário!" << "dbtnome";
+    QTest::newRow("blank nick") << "FULANO" << "   " << "Informe o usuário de acesso ao sistema!" << "dbtnick";
+    QTest::newRow("nick taken, other letter case") << "OUTRO" << "plain"
+                                                   << "O usuário \"PLAIN\" já está cadastrado!" << "dbtnick";
+  }
+  void userWithoutNameOrNickOrWithATakenNickIsRefusedBeforeSaving() {
+    QFETCH(QString, nome);
+    QFETCH(QString, nick);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    const QString users = LoginFixture::scalar(db(), QStringLiteral("select count(*) from sistema_usuarios"));
     Tsist_LoginUsuarios f;
     f.ButtonClick(f.btNovo);
-    f.dbtnick->setText(QStringLiteral("PLAIN"));  // the nick is unique
-    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.dbtnome->setText(nome);
+    f.dbtnick->setText(nick);
+    DialogScript::pushClick(QStringLiteral("BtOK"));
     f.ButtonClick(f.btSalvar);
-    QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
+    // Told in Portuguese, before anything is asked or written.
+    QCOMPARE(DialogScript::texts(), QStringList{message});
+    QCOMPARE(DialogScript::shown().first().kind, QStringLiteral("message"));
     QCOMPARE(f.FDQuery1->state(), TClientDataSet::State::Insert);
-    QCOMPARE(f.dbtnick->text(), QStringLiteral("PLAIN"));
+    QCOMPARE(f.focusWidget()->objectName(), field);
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select count(*) from sistema_usuarios")), users);
+  }
+
+  void levelsAreAMastersToGive_data() {
+    QTest::addColumn<QString>("acting");
+    QTest::addColumn<int>("actingId");
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("refusal");
+    const QString master = QStringLiteral("Somente um usuário MASTER pode alterar o nível de permissão!");
+    const QString own = QStringLiteral("Nenhum usuário pode elevar o próprio nível de permissão!");
+    QTest::newRow("unchanged, by anyone") << "NIVEL2" << 5 << 5 << "NIVEL2" << "nivel2" << "";
+    QTest::newRow("raising oneself") << "NIVEL2" << 5 << 5 << "NIVEL2" << "MASTER" << own;
+    QTest::newRow("raising oneself, NIVEL1") << "NIVEL1" << 5 << 5 << "NIVEL1" << "MASTER" << own;
+    QTest::newRow("lowering oneself, not MASTER") << "NIVEL1" << 5 << 5 << "NIVEL1" << "NIVEL2" << master;
+    QTest::newRow("another user, not MASTER") << "NIVEL1" << 5 << 6 << "NIVEL2" << "NIVEL1" << master;
+    QTest::newRow("new user with a level, not MASTER") << "NIVEL1" << 5 << 0 << "" << "NIVEL2" << master;
+    QTest::newRow("new user without a level") << "NIVEL2" << 5 << 0 << "" << "" << "";
+    QTest::newRow("MASTER gives a level") << "MASTER" << 1 << 6 << "NIVEL2" << "MASTER" << "";
+    QTest::newRow("MASTER lowers itself") << "MASTER" << 1 << 1 << "MASTER" << "NIVEL1" << "";
+  }
+  void levelsAreAMastersToGive() {
+    QFETCH(QString, acting);
+    QFETCH(int, actingId);
+    QFETCH(int, userId);
+    QFETCH(QString, stored);
+    QFETCH(QString, wanted);
+    QFETCH(QString, refusal);
+    QCOMPARE(UsersRegister::LevelChangeRefusal(acting, actingId, userId, stored, wanted), refusal);
+  }
+
+  // A NIVEL2 user who may only consult the register edits himself.
+  void nobodyRaisesTheirOwnLevelThroughTheWindow() {
+    const int self = LoginFixture::addUser(db(), QStringLiteral("ESPERTO"), QStringLiteral("e"), QStringLiteral("NIVEL2"));
+    UserAuth::Rights consult;
+    consult.consultar = true;
+    UserAuth::GrantRights(db(), self, UsersRegister::kPermissionCode, consult);
+    dm_->UsuarioID = self;
+    dm_->UsuarioNick = QStringLiteral("ESPERTO");
+    Tsist_LoginUsuarios f;
+    QVERIFY(selectRow(f, QStringLiteral("ESPERTO")));
+    f.ButtonClick(f.btEditar);
+    QVERIFY(!f.dbtnivel->isEnabled());
+    f.dbtnivel->setCurrentIndex(f.dbtnivel->findText(QStringLiteral("MASTER")));
+    DialogScript::pushClick(QStringLiteral("BtOK"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(DialogScript::texts(), QStringList{"Nenhum usuário pode elevar o próprio nível de permissão!"});
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select nivel from sistema_usuarios where id = %1").arg(self)),
+             QStringLiteral("NIVEL2"));
+    QVERIFY(!UserAuth::ReadRights(db(), self, QStringLiteral("PRTCT20031")).consultar);
+    f.ButtonClick(f.btCancelar);
+    // Nor another user's level.
+    DialogScript::reset();
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    f.dbtnivel->setCurrentIndex(f.dbtnivel->findText(QStringLiteral("MASTER")));
+    DialogScript::pushClick(QStringLiteral("BtOK"));
+    f.ButtonClick(f.btSalvar);
+    QCOMPARE(DialogScript::texts(), QStringList{"Somente um usuário MASTER pode alterar o nível de permissão!"});
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select nivel from sistema_usuarios where nick = 'PLAIN'")),
+             QStringLiteral("NIVEL1"));
+  }
+
+  // The database refuses it too when the window's check is passed by.
+  void databaseRefusesALevelOrGrantNotTheActingUsersToGive() {
+    const int self = LoginFixture::addUser(db(), QStringLiteral("DIRETO"), QStringLiteral("d"), QStringLiteral("NIVEL1"));
+    UserRecord u;
+    u.id = self;
+    u.nome = QStringLiteral("USUÁRIO DIRETO");
+    u.nick = QStringLiteral("DIRETO");
+    u.nivel = QStringLiteral("MASTER");
+    u.q_endereco = QStringLiteral("RUA NOVA");
+    QVERIFY(!UsersRegister::CheckUser(db(), u, self).message.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(Exception, UsersRegister::SaveUser(db(), u, QString(), self));
+    QVERIFY_THROWS_EXCEPTION(Exception, UsersRegister::SaveUser(db(), u, QString(), plain_));
+    // A grant by someone who is not MASTER takes the whole save back.
+    u.nivel = QStringLiteral("NIVEL1");
+    UsersRegister::PermissionChange grant;
+    grant.codigo = QStringLiteral("PRTCT20031");
+    grant.consultar = true;
+    QVERIFY_THROWS_EXCEPTION(Exception, UsersRegister::SaveUser(db(), u, QString(), self, {grant}));
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select concat(nivel, '/', ifnull(q_endereco, '-')) from"
+                                                       " sistema_usuarios where id = %1").arg(self)),
+             QStringLiteral("NIVEL1/-"));
+    QVERIFY(!UserAuth::ReadRights(db(), self, grant.codigo).consultar);
+    // The same save by a MASTER goes through whole.
+    u.nivel = QStringLiteral("NIVEL2");
+    QCOMPARE(UsersRegister::SaveUser(db(), u, QString(), master_, {grant}), self);
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select concat(nivel, '/', q_endereco) from sistema_usuarios"
+                                                       " where id = %1").arg(self)),
+             QStringLiteral("NIVEL2/RUA NOVA"));
+    QVERIFY(UserAuth::ReadRights(db(), self, grant.codigo).consultar);
+    // Nobody stays named on the connection.
+    QVERIFY(LoginFixture::scalar(db(), QStringLiteral("select ifnull(@ledrano_usuario_id, 'nobody')")) ==
+            QStringLiteral("nobody"));
   }
 
   void changePassword_data() {
@@ -216,27 +332,49 @@ class TestUsersRegister : public QObject {
     QVERIFY(UserAuth::Login(db(), QStringLiteral("GRANTED"), loginWith));
   }
 
-  void masterGrantsAndRevokesRights() {
+  void masterGrantsAndRevokesRightsWithTheUser() {
     Tsist_LoginUsuarios f;
     QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
     f.ButtonClick(f.btEditar);
     QVERIFY(f.btPermissaoConceder->isEnabled());
+    QVERIFY(f.dbtnivel->isEnabled());
     QCOMPARE(f.lbPermissoes->count(), 0);
     f.edPermissaoCodigo->setText(QStringLiteral("PRTCT20031"));
     f.ckConsultar->setChecked(true);
     f.ckExcluir->setChecked(true);
     DialogScript::click(f.btPermissaoConceder);
-    UserAuth::Rights r = UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031"));
-    QVERIFY(r.consultar && r.excluir && !r.cadastrar && !r.editar);
     QCOMPARE(f.lbPermissoes->count(), 1);
+    // Nothing is written before the user is saved; "Cancelar" drops the grant.
+    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
+    f.ButtonClick(f.btCancelar);
+    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
+
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    QCOMPARE(f.lbPermissoes->count(), 0);
+    f.edPermissaoCodigo->setText(QStringLiteral("PRTCT20031"));
+    f.ckConsultar->setChecked(true);
+    f.ckExcluir->setChecked(true);
+    DialogScript::click(f.btPermissaoConceder);
     f.lbPermissoes->setCurrentRow(0);
     QCOMPARE(f.edPermissaoCodigo->text(), QStringLiteral("PRTCT20031"));
     QVERIFY(f.ckExcluir->isChecked());
     QVERIFY(!f.ckEditar->isChecked());
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
+    UserAuth::Rights r = UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031"));
+    QVERIFY(r.consultar && r.excluir && !r.cadastrar && !r.editar);
+
+    QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
+    f.ButtonClick(f.btEditar);
+    QCOMPARE(f.lbPermissoes->count(), 1);
+    f.lbPermissoes->setCurrentRow(0);
     DialogScript::click(f.btPermissaoRevogar);
-    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
     QCOMPARE(f.lbPermissoes->count(), 0);
-    f.ButtonClick(f.btCancelar);
+    QVERIFY(UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
+    QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
   }
 
   void onlyAMasterMayGrant() {
@@ -245,9 +383,13 @@ class TestUsersRegister : public QObject {
     QVERIFY(selectRow(f, QStringLiteral("PLAIN")));
     f.ButtonClick(f.btEditar);
     QVERIFY(!f.btPermissaoConceder->isEnabled());
+    QVERIFY(!f.dbtnivel->isEnabled());
     f.edPermissaoCodigo->setText(QStringLiteral("PRTCT20031"));
     f.ckConsultar->setChecked(true);
     emit f.btPermissaoConceder->clicked();
+    QCOMPARE(f.lbPermissoes->count(), 0);
+    DialogScript::pushClick(QStringLiteral("BtSIM"));
+    f.ButtonClick(f.btSalvar);
     QVERIFY(!UserAuth::ReadRights(db(), plain_, QStringLiteral("PRTCT20031")).consultar);
   }
 
