@@ -5,6 +5,7 @@
 
 class DbConnection;
 
-// Replaces the stored pictures with these, in this order, in one transaction:
-// a failure part-way keeps the set that was stored before.
+// Replaces the stored pictures with these, in this order, in one transaction
+// of one statement per picture: a failure part-way keeps the set that was
+// stored before.
 void SaveNewsPictures(const QList<QByteArray>& pictures, DbConnection* db = nullptr);

@@ -118,9 +118,10 @@ void Tsist_Configuracoes_Noticias::AddPicture(const QString& path) {
   if (!f.open(QIODevice::ReadOnly))
     throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\". %2").arg(path, f.errorString()));
   const QByteArray bytes = f.readAll();
-  cds->append();
   QPixmap pm;
-  pm.loadFromData(bytes);
+  if (!pm.loadFromData(bytes))
+    throw Exception(QStringLiteral("O arquivo \"%1\" não é uma imagem que possa ser lida.").arg(path));
+  cds->append();
   Image1->setPixmap(pm);
   cds->fieldByName(QStringLiteral("imagem"))->setValue(bytes);
   cds->post();

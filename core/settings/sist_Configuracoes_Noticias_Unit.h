@@ -51,7 +51,8 @@ class Tsist_Configuracoes_Noticias : public QDialog {
   TPanelButton* form_btBuscaCancelar;
 
   void Image1DblClick();
-  // Appends the file's bytes as a picture and shows it; throws when it cannot be read.
+  // Appends the file's bytes as a picture and shows it; throws when the file
+  // cannot be read or is not a readable picture.
   void AddPicture(const QString& path);
   void form_btBuscaConfirmarClick();
 

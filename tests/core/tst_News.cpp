@@ -9,6 +9,7 @@
 
 #include "LoginFixture.h"
 #include "core/dataset/TClientDataSet.h"
+#include "core/settings/Noticias.h"
 #include "core/settings/sist_Configuracoes_Noticias_Unit.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
@@ -132,6 +133,40 @@ class TestNews : public QObject {
     QCOMPARE(f.cds->recordCount(), 0);
     QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
     QVERIFY(DialogScript::texts().last().contains(QStringLiteral("nao_existe.jpg")));
+  }
+
+  void fileThatIsNoPictureIsRefused() {
+    picks_ = {picture("texto.jpg", QByteArray("nao e jpeg"))};
+    News f;
+    doubleClick(f);
+    QCOMPARE(f.cds->recordCount(), 0);
+    QVERIFY(f.Image1->pixmap().isNull());
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("O arquivo \"%1\" não é uma imagem que possa ser lida.")
+                                               .arg(dir_.path() + QStringLiteral("/texto.jpg")));
+  }
+
+  // The server's limit on one statement bounds one picture, not the set.
+  void picturesTogetherLargerThanOneStatementAreStored() {
+    const QString old = LoginFixture::scalar(db(), QStringLiteral("select @@global.max_allowed_packet"));
+    db().exec(QStringLiteral("set global max_allowed_packet = 1048576"));
+    DbConnection limited(QStringLiteral("limitada"));
+    limited.setParams(db().params());
+    try {
+      limited.open();
+    } catch (...) {
+      db().exec(QStringLiteral("set global max_allowed_packet = ") + old);
+      throw;
+    }
+    db().exec(QStringLiteral("set global max_allowed_packet = ") + old);
+    QCOMPARE(LoginFixture::scalar(limited, QStringLiteral("select @@max_allowed_packet")), QStringLiteral("1048576"));
+    QList<QByteArray> pictures;
+    for (char tag : {'a', 'b', 'c'}) {
+      QByteArray p(300 * 1024, tag);
+      for (int i = 0; i < p.size(); i += 7) p[i] = char(i * 31 + tag);
+      pictures << p;
+    }
+    SaveNewsPictures(pictures, &limited);
+    QCOMPARE(stored(), pictures);
   }
 
   void failureHalfWayKeepsTheStoredPictures() {
