@@ -121,6 +121,10 @@ class tst_Dates : public QObject {
     QTest::newRow("Finados") << QDate(2025, 11, 2) << true;
     QTest::newRow("Proclamação da República") << QDate(2026, 11, 15) << true;
     QTest::newRow("Consciência Negra") << QDate(2024, 11, 20) << true;
+    QTest::newRow("Consciência Negra, years on") << QDate(2037, 11, 20) << true;
+    // A national holiday only from 2024 on.
+    QTest::newRow("20 November 2023") << QDate(2023, 11, 20) << false;
+    QTest::newRow("20 November 2010") << QDate(2010, 11, 20) << false;
     QTest::newRow("Natal, far ahead") << QDate(2030, 12, 25) << true;
     QTest::newRow("dated holiday") << QDate(2021, 6, 3) << true;
     QTest::newRow("dated holiday, other year") << QDate(2022, 6, 3) << false;
