@@ -344,24 +344,26 @@ void ReadExchangeList(const QByteArray& answer, QStringList& list) {
   }
 }
 
-QStringList ListExchangeFolders(const ExchangeLogin& login, const QDate& data, const CraSiteAddresses& addresses) {
-  HttpFormData form;
-  exchangeLoginFields(form, login, data);
-  const HttpAnswer answer =
-      request(exchangeUrl(addresses, QStringLiteral("lista_dir.php"), true), nullptr, &form, addresses.http);
+namespace {
+QStringList postListing(const QString& script, const HttpFormData& form, bool carriesPassword,
+                        const CraSiteAddresses& addresses) {
+  const HttpAnswer answer = request(exchangeUrl(addresses, script, carriesPassword), nullptr, &form, addresses.http);
   QStringList out;
   if (!answer.isError()) ReadExchangeList(answer.body, out);
   return out;
+}
+}  // namespace
+
+QStringList ListExchangeFolders(const ExchangeLogin& login, const QDate& data, const CraSiteAddresses& addresses) {
+  HttpFormData form;
+  exchangeLoginFields(form, login, data);
+  return postListing(QStringLiteral("lista_dir.php"), form, true, addresses);
 }
 
 QStringList ListExchangeFiles(const QString& path, const CraSiteAddresses& addresses) {
   HttpFormData form;
   form.addFormField(QStringLiteral("path"), path);
-  const HttpAnswer answer =
-      request(exchangeUrl(addresses, QStringLiteral("lista_files.php"), false), nullptr, &form, addresses.http);
-  QStringList out;
-  if (!answer.isError()) ReadExchangeList(answer.body, out);
-  return out;
+  return postListing(QStringLiteral("lista_files.php"), form, false, addresses);
 }
 
 QByteArray DownloadExchangeFile(const QString& path, const CraSiteAddresses& addresses) {

@@ -21,20 +21,12 @@
 
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/Http.h"
+#include "FailureOf.h"
 #include "StubHttpServer.h"
 
 using namespace testhttp;
 
 namespace {
-
-QString failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return QString();
-}
 
 const QString kFailurePrefix = QStringLiteral("Ocorreu o seguinte erro: ");
 

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include "FailureOf.h"
+
 #include "protest_exchange/cra/CraLayout.h"
 #include "protest_exchange/cra/CraLine.h"
 
@@ -39,15 +41,6 @@ const Column kTraillerColumns[] = {{"t01", 1, 1, 'N'},  {"t02", 2, 3, 'N'},     
                                    {"t07", 76, 521, 'X'}, {"t08", 597, 4, 'N'}};
 
 char kindLetter(TTipo t) { return t == TTipo::Numerico ? 'N' : t == TTipo::Alfabetico ? 'A' : 'X'; }
-
-QString failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return QString();
-}
 
 // The fixture behind tests/protest_exchange/data/retorno_golden.txt.
 std::shared_ptr<TProtestoCraBase> goldenModel() {

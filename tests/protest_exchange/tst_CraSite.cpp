@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FailureOf.h"
 #include "StubHttpServer.h"
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/Exceptions.h"
@@ -20,15 +21,6 @@ using namespace testhttp;
 namespace {
 
 const QByteArray kSession = "PHPSESSID=s3ss4o";
-
-QString failureOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.message();
-  }
-  return QString();
-}
 
 QList<FormPart> formOf(const Request& r) { return parseMultipart(r.header("content-type"), r.body); }
 
