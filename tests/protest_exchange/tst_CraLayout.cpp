@@ -209,6 +209,20 @@ class tst_CraLayout : public QObject {
     }
   }
 
+  // Kept as written here although the public layout has the protocol
+  // alphanumeric and texts left-aligned.
+  void protocolIsZeroFilledAndTextsRightAligned() {
+    auto m = TProtestoCraBase::New();
+    auto* d = static_cast<TProtestoCraBaseRegistro*>(m->Add().get());
+    d->setT32(QStringLiteral("4321"));
+    d->setT23(QStringLiteral("MARIA"));
+    d->setT39(QStringLiteral("CENTRO"));
+    const QString s = d->GetLine();
+    QCOMPARE(s.mid(447, 10), QStringLiteral("0000004321"));
+    QCOMPARE(s.mid(297, 45), QString(40, u' ') + QStringLiteral("MARIA"));
+    QCOMPARE(s.mid(487, 20), QStringLiteral("CENTRO") + QString(14, u' '));
+  }
+
   void detailSequenceFollowsItsPlaceInTheModel() {
     auto m = TProtestoCraBase::New();
     m->Add();
