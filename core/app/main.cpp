@@ -11,6 +11,7 @@
 #include "core/login/sist_Login_Unit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
+#include "core/update/sist_Update_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallUpdateService();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   int rc = 0;
