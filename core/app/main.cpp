@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "cashier/uAtd_Caixa.h"
+#include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
 #include "core/frame/AppState.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   InstallLoginWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
+  InstallClientLookups();
   int rc = 0;
   {
     LedranoProgram program;
