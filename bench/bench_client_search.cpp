@@ -58,7 +58,10 @@ void build(DbConnection& db)
     db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
     if (!rebuild) {
         try {
-            if (db.query(QStringLiteral("SELECT COUNT(*) FROM db_sist_cliente")).text(0, 0).toInt() == kClients)
+            // A build cut short leaves clients without their versions.
+            if (db.query(QStringLiteral("SELECT COUNT(*) FROM db_sist_cliente")).text(0, 0).toInt() == kClients &&
+                db.query(QStringLiteral("SELECT COUNT(*) FROM db_sist_cliente_historico")).text(0, 0).toInt() ==
+                    kClients + kClients / 10)
                 return;
         } catch (const EDatabaseError&) {
         }
@@ -89,11 +92,11 @@ void build(DbConnection& db)
                 "(SELECT a.n + 10*b.n + 100*c.n + 1000*d.n + 10000*e.n + 100000*f.n AS v "
                 "FROM tb_digits a, tb_digits b, tb_digits c, tb_digits d, tb_digits e, tb_digits f) s;"
                 "INSERT INTO db_sist_cliente_historico (db_sist_cliente_id, data, nomeCompleto, genero) "
-                "SELECT id, NOW(), CONCAT(ELT(1 + id %% 50, %1), ' ', ELT(1 + (id DIV 50) %% 50, %2), ' ', "
-                "ELT(1 + (id DIV 2500) %% 50, %2)), 'MASCULINO' FROM db_sist_cliente;"
+                "SELECT id, NOW(), CONCAT(ELT(1 + id % 50, %1), ' ', ELT(1 + (id DIV 50) % 50, %2), ' ', "
+                "ELT(1 + (id DIV 2500) % 50, %2)), 'MASCULINO' FROM db_sist_cliente;"
                 "INSERT INTO db_sist_cliente_historico (db_sist_cliente_id, data, nomeCompleto, genero) "
                 "SELECT db_sist_cliente_id, NOW(), nomeCompleto, genero FROM db_sist_cliente_historico "
-                "WHERE db_sist_cliente_id %% 10 = 0;"
+                "WHERE db_sist_cliente_id % 10 = 0;"
                 "DROP TABLE tb_digits; ANALYZE TABLE db_sist_cliente, db_sist_cliente_historico;")
                 .arg(first, last));
 }

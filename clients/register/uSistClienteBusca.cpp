@@ -55,7 +55,8 @@ public:
                     u"%1"_s.arg(index.data(RoleId).toInt(), 6, 10, QLatin1Char('0')));
         p->setFont(big);
         p->setPen(Qt::black);
-        p->drawText(QRect(r.left() + 10, r.top() + 20, docW, 20), index.data(RoleCpfCnpj).toString());
+        p->drawText(QRect(r.left() + 10, r.top() + 20, docW, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(RoleCpfCnpj).toString());
         p->drawText(QRect(r.left() + 20 + docW, r.top() + 20, r.width() - docW - 30, 20),
                     Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(index.data(RoleNome).toString(), Qt::ElideRight,

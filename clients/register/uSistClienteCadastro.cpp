@@ -143,6 +143,13 @@ TSistClienteCadastro::TSistClienteCadastro(QWidget* parent) : QDialog(parent)
     PnDados = new QFrame(tabId);
     PnDados->setObjectName(u"PnDados"_s);
     SetPanelColor(PnDados, kFundo);
+    {
+        // In view mode the data stay readable.
+        QPalette p = PnDados->palette();
+        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, QColor(0x202020));
+        PnDados->setPalette(p);
+    }
     tabLay->addWidget(PnDados);
     auto* g = new QGridLayout(PnDados);
     g->setContentsMargins(20, 12, 20, 12);
