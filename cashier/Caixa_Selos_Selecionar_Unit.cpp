@@ -235,7 +235,11 @@ TArrayString SelecionarSelos(const TArrayString& Quantidade, int Tipo) {
   form->QTDE = n;
   form->OK = false;
   // Seals left reserved by desks that closed or died are offered again.
-  Seals::releaseStale(DefaultConnection());
+  try {
+    Seals::releaseStale(DefaultConnection());
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+  }
   form->Carregar();
   if (form->ListNUMERO->count() < n) {
     ShowMessageBox(QStringLiteral("    ATENÇÃO\r\r    Não há selo suficiente em estoque, caso tenha recebido selos "

@@ -70,6 +70,16 @@ QString idList(const DbResult& r) {
   return ids.join(QStringLiteral(", "));
 }
 
+// The stale rule before a reservation: housekeeping, so a failure of its own
+// (a lock wait, say) does not stop the desk from taking seals.
+void tidyStale(DbConnection& db) {
+  try {
+    Seals::releaseStale(db);
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+  }
+}
+
 void checkTipo(int tipo) {
   if (tipo < 1 || tipo > 15) throw Exception(QStringLiteral("Tipo de selo inválido: %1").arg(tipo));
 }
@@ -101,7 +111,7 @@ QStringList normalized(const QStringList& seals) {
 QStringList reserveNext(DbConnection& db, int tipo, int quantidade, const SealHolder& holder) {
   checkTipo(tipo);
   if (quantidade <= 0) return {};
-  releaseStale(db);
+  tidyStale(db);
   return inSealTransaction(db, [&]() -> QStringList {
     const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
                                                " WHERE tipo = %1 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
@@ -121,7 +131,7 @@ QStringList reserveChosen(DbConnection& db, int tipo, const QStringList& seals, 
   checkTipo(tipo);
   const QStringList wanted = normalized(seals);
   if (wanted.isEmpty()) return {};
-  releaseStale(db);
+  tidyStale(db);
   return inSealTransaction(db, [&]() -> QStringList {
     const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
                                                " WHERE tipo = %1 AND selo IN (%2)"
