@@ -62,6 +62,7 @@ class TCaixa_Selos_Selecionar : public QDialog {
 // Asks the clerk for Quantidade.size() seals of type Tipo and returns them
 // reserved for this desk, or an empty array: cancelled, cleared ("Limpar"),
 // confirmed with a selection of other than N seals, or too few free seals.
+// A caller that replaces seals it holds releases the old ones (Seals::release).
 TArrayString SelecionarSelos(const TArrayString& Quantidade, int Tipo);
 
 // Opens the seal stock report (1105) as a preview; set by the report runner.

@@ -314,6 +314,19 @@ class TestSealStock : public QObject {
     }
   }
 
+  // The program's own connection talks latin1: the refusal of an act still reads as written.
+  void refusedActSaysSoOnTheProgramsConnection() {
+    stock(5, {"AB000001"});
+    Seals::reserveChosen(db(), 5, {"AB000001"}, SealHolder{QStringLiteral("k-outro"), QStringLiteral("BETO")});
+    try {
+      Seals::consume(db(), 5, {"AB000001"}, SealUse{});
+      QFAIL("the seal was used");
+    } catch (const Exception& e) {
+      QCOMPARE(e.message(), QStringLiteral("Selo(s) não reservado(s) para esta estação ou já utilizado(s): AB000001"));
+    }
+    QCOMPARE(count("UTILIZADO is null and EMPENHO = 'k-outro'"), 1);
+  }
+
   void writingNeedsTheRights() {
     stock(5, {"AB000001"});
     dm_->UsuarioID = clerk_;
