@@ -251,12 +251,16 @@ class TestSealReservations : public QObject {
     stock(*db_, 5, 300);
     stock(*db_, 4, 300);
     db_->exec(QStringLiteral("analyze table caixa_selos_estoque"));
-    const DbResult r = db_->query(QStringLiteral(
-        "explain SELECT id, selo FROM caixa_selos_estoque WHERE tipo = 5 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
-        " ORDER BY selo LIMIT 3 FOR UPDATE SKIP LOCKED"));
-    QCOMPARE(r.text(0, r.columnIndex(u"key")), QStringLiteral("ix_caixa_selos_estoque_livres"));
-    QVERIFY2(!r.text(0, r.columnIndex(u"Extra")).contains(QStringLiteral("filesort")),
-             qPrintable(r.text(0, r.columnIndex(u"Extra"))));
+    // The reservation and the picker's list.
+    for (const char* sql : {"explain SELECT id, selo FROM caixa_selos_estoque WHERE tipo = 5 AND UTILIZADO IS NULL"
+                            " AND EMPENHO IS NULL ORDER BY selo LIMIT 3 FOR UPDATE SKIP LOCKED",
+                            "explain SELECT SELO\rFROM CAIXA_SELOS_ESTOQUE\rWHERE TIPO = 5 AND UTILIZADO IS NULL AND"
+                            " EMPENHO IS NULL\rORDER BY SELO"}) {
+      const DbResult r = db_->query(QString::fromLatin1(sql));
+      QCOMPARE(r.text(0, r.columnIndex(u"key")), QStringLiteral("ix_caixa_selos_estoque_livres"));
+      QVERIFY2(!r.text(0, r.columnIndex(u"Extra")).contains(QStringLiteral("filesort")),
+               qPrintable(r.text(0, r.columnIndex(u"Extra"))));
+    }
   }
 
   // Eight desks, each in its own process, take 500 seals each from 4,000.
