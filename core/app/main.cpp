@@ -1,6 +1,7 @@
 // Ledrano: the office's main program.
 #include <QApplication>
 
+#include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/uAtd_Caixa.h"
 #include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
