@@ -1,6 +1,5 @@
-// The client search on a register of 1,000,000 clients: a name prefix of
-// few, some hundreds and some tens of thousands of clients, and an exact
-// document. Beside each, the same search written as one OR over the
+// The client search on a register of 1,000,000 clients: name prefixes of 8,
+// 400, 1,600 and 20,000 clients, an exact document and a "%" inside the name. Beside each, the same search written as one OR over the
 // left join (which no index can serve), so the gain of the two-index form
 // shows. Every statement runs through the program's database layer with its
 // rows read; medians of several runs are printed with EXPLAIN of the search.
@@ -152,7 +151,7 @@ int main(int argc, char** argv)
         db.exec(QStringLiteral("set sql_mode=\"\""));
         build(db);
         const QString cases[] = {QStringLiteral("MARIA SOUZA LIMA"), QStringLiteral("MARIA SOUZA"),
-                                 QStringLiteral("MARIA"), QStringLiteral("DOC-00000123456"),
+                                 QStringLiteral("MARIA S"), QStringLiteral("MARIA"), QStringLiteral("DOC-00000123456"),
                                  QStringLiteral("MAR%SOUZA LIMA")};
         std::printf("EXPLAIN of the search for \"MARIA SOUZA\":\n");
         const DbResult ex = db.query(QStringLiteral("EXPLAIN ") +
