@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -147,19 +148,31 @@ Tsist_Configuracoes::Tsist_Configuracoes(QWidget* parent) : QDialog(parent) {
 }
 
 QWidget* Tsist_Configuracoes::buildPage(const QString& page) {
+  // Each page scrolls rather than squeezing its rows; groups fill two columns.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
   auto* w = new QWidget;
+  scroll->setWidget(w);
   auto* lay = new QVBoxLayout(w);
+  auto* columns = new QHBoxLayout;
+  QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
+  columns->addLayout(column[0], 1);
+  columns->addLayout(column[1], 1);
+  lay->addLayout(columns);
   QHash<QString, QFormLayout*> groups;
   auto formFor = [&](const QString& group) {
     if (groups.contains(group)) return groups.value(group);
     QFormLayout* f;
     if (group.isEmpty()) {
       f = new QFormLayout;
-      lay->addLayout(f);
+      column[0]->addLayout(f);
     } else {
       auto* box = new QGroupBox(group, w);
       f = new QFormLayout(box);
-      lay->addWidget(box);
+      // The first group goes beside the ungrouped fields, then they alternate.
+      const int n = groups.size() - (groups.contains(QString()) ? 1 : 0);
+      column[groups.contains(QString()) ? 1 : n % 2]->addWidget(box);
     }
     groups.insert(group, f);
     return f;
@@ -289,7 +302,7 @@ QWidget* Tsist_Configuracoes::buildPage(const QString& page) {
     btSetorCOR = addButton("btSetorCOR", QStringLiteral("COR"));
     nav->addStretch(1);
     bl->addLayout(nav);
-    lay->addWidget(box);
+    lay->addWidget(box, 1);
   }
   if (page == QStringLiteral("Avançado")) {
     ValueListEditor1 = new QTableWidget(0, 2, w);
@@ -298,10 +311,12 @@ QWidget* Tsist_Configuracoes::buildPage(const QString& page) {
     ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     ValueListEditor1->setColumnWidth(0, 200);
     ValueListEditor1->setFont(QFont(QStringLiteral("Courier New")));
-    lay->addWidget(ValueListEditor1);
+    lay->addWidget(ValueListEditor1, 1);
   }
-  lay->addStretch(1);
-  return w;
+  column[0]->addStretch(1);
+  column[1]->addStretch(1);
+  if (page != QStringLiteral("Avançado") && page != QStringLiteral("Atendimento")) lay->addStretch(1);
+  return scroll;
 }
 
 QWidget* Tsist_Configuracoes::control(const QString& code) const { return findChild<QWidget*>(code); }
