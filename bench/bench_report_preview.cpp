@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   Tsist_RelatorioPreview preview(report, QStringLiteral("Lista"), PrintOptions(), matrix);
   preview.resize(1280, 900);
   preview.show();
-  preview.PageView->viewport()->repaint();
+  // grab() paints the view as the screen would, also without a display.
+  (void)preview.PageView->viewport()->grab();
   const qint64 firstPageNs = view.nsecsElapsed();
   const qint64 totalNs = total.nsecsElapsed();
   const long rssFirst = peakRssKb();
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   scroll.start();
   for (int p = 2; p <= report.pageCount(); ++p) {
     preview.PageView->goToPage(p);
-    preview.PageView->viewport()->repaint();
+    (void)preview.PageView->viewport()->grab();
   }
   const double scrollS = scroll.nsecsElapsed() / 1e9;
   const QSize onePage = ReportRenderer::renderPage(report.pages.first(), ReportPageView::screenPixelsPerMm() *
