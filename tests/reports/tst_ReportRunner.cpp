@@ -364,7 +364,7 @@ void tst_ReportRunner::reportSqlCannotWrite_data() {
   QTest::newRow("update") << "update sistema_usuarios set nome = 'INVASOR'";
   QTest::newRow("delete") << "delete from sistema_usuarios_permissoes";
   QTest::newRow("segunda instrução") << "select 1 as v; update sistema_usuarios set nome = 'INVASOR'";
-  QTest::newRow("into outfile") << "select nome as v from sistema_usuarios into outfile '/tmp/ledrano_rel_outfile.txt'";
+  QTest::newRow("into outfile") << "select nome as v from sistema_usuarios into outfile 'OUTFILE'";
   QTest::newRow("insert select") << "insert into sistema_cadastro (CODIGO, VALOR) select 'INVASOR', 'x'";
   QTest::newRow("drop") << "drop table sistema_usuarios_permissoes";
   QTest::newRow("função que grava") << "select sistema_funcoes_valida_cpf('111.444.777-35') as v; set @x = 1; grant all on *.* to current_user()";
@@ -372,6 +372,9 @@ void tst_ReportRunner::reportSqlCannotWrite_data() {
 
 void tst_ReportRunner::reportSqlCannotWrite() {
   QFETCH(QString, sql);
+  const QString outfile = QDir::temp().filePath(QStringLiteral("ledrano_rel_%1.txt").arg(TestDatabase::schemaName()));
+  QFile::remove(outfile);
+  sql.replace(QStringLiteral("OUTFILE"), outfile);
   const QString before = scalar(QStringLiteral(
       "select concat(count(*), group_concat(nome order by id)) from sistema_usuarios"));
   const QString perms = scalar(QStringLiteral("select count(*) from sistema_usuarios_permissoes"));
@@ -382,7 +385,7 @@ void tst_ReportRunner::reportSqlCannotWrite() {
   QCOMPARE(scalar(QStringLiteral("select concat(count(*), group_concat(nome order by id)) from sistema_usuarios")), before);
   QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_usuarios_permissoes")), perms);
   QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_cadastro where CODIGO = 'INVASOR'")), QStringLiteral("0"));
-  QVERIFY(!QFile::exists(QStringLiteral("/tmp/ledrano_rel_outfile.txt")));
+  QVERIFY(!QFile::exists(outfile));
 }
 
 void tst_ReportRunner::jsonDataSetBecomesOneSelectPerObject() {
