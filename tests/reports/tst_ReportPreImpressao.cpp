@@ -80,6 +80,7 @@ void tst_ReportPreImpressao::initTestCase() {
 void tst_ReportPreImpressao::cleanupTestCase() {
   ReportPrinting::setSimulatedPrinters({}, QString(), QString());
   ReportAccount::reset();
+  dm_->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(dm_->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
   dm_.reset();
   TestDatabase::dropSchema();
 }

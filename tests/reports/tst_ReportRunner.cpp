@@ -144,6 +144,7 @@ void tst_ReportRunner::initTestCase() {
 void tst_ReportRunner::cleanupTestCase() {
   ReportPrinting::setSimulatedPrinters({}, QString(), QString());
   ReportAccount::reset();
+  dm_->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(dm_->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
   dm_.reset();
   TestDatabase::dropSchema();
 }
