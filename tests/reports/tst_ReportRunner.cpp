@@ -116,6 +116,7 @@ class tst_ReportRunner : public QObject {
   void scriptFunctions_data();
   void scriptFunctions();
   void aRunnerRunsOnce();
+  void cancelledQuestionsEndTheRunSilently();
 
  private:
   std::unique_ptr<Tsist_DModule> dm_;
@@ -465,6 +466,27 @@ void tst_ReportRunner::aRunnerRunsOnce() {
   int n = 0;
   QVERIFY(r.Abrir(1001, false, {}, QStringLiteral("carregar"), n));
   QVERIFY_THROWS_EXCEPTION(std::logic_error, r.Abrir(1001, false, {}, QStringLiteral("carregar"), n));
+}
+
+void tst_ReportRunner::cancelledQuestionsEndTheRunSilently() {
+  // Nobody answers the question dialog: it is cancelled.
+  QVERIFY(!TRelatorio().Abrir(1001, true, {}, QStringLiteral("carregar")));
+  QCOMPARE(DialogScript::shown().size(), 1);
+  QCOMPARE(DialogScript::shown().first().name, QStringLiteral("sist_RelatorioFiltro"));
+  // A definition without data sets asks nothing and still has "Cadastro".
+  DialogScript::reset();
+  DataPacket perguntas = ReportDefinition::newPerguntas();
+  perguntas.setValue(perguntas.appendRow(), QStringLiteral("descricao"), QStringLiteral("Nunca perguntada"));
+  storeDefinition(2008, {},
+                  "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\">"
+                  "<TfrxMemoView Name=\"V\" Width=\"700\" Height=\"20\" Text=\"[Cadastro.&#34;UF&#34;]\"/>"
+                  "</TfrxReportTitle></TfrxReportPage></TfrxReport>",
+                  perguntas);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QVERIFY(TRelatorio().AbrirPDF(2008, {}, pdf));
+  QVERIFY(DialogScript::shown().isEmpty());
+  QVERIFY(pdfText(pdf.data()).contains(QStringLiteral("PI")));
 }
 
 QTEST_MAIN(tst_ReportRunner)
