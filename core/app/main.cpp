@@ -1,6 +1,7 @@
 // Ledrano: the office's main program.
 #include <QApplication>
 
+#include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/uAtd_Caixa.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   int rc = 0;
