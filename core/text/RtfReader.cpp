@@ -401,9 +401,9 @@ class Parser {
     if (s.italic) f.setFontItalic(true);
     if (s.underline) f.setFontUnderline(true);
     if (s.strike) f.setFontStrikeOut(true);
-    if (s.color > 0 && s.color <= int(colors_.size()) && colors_[s.color].isValid())
+    if (s.color > 0 && s.color < int(colors_.size()) && colors_[s.color].isValid())
       f.setForeground(colors_[s.color]);
-    if (s.background > 0 && s.background <= int(colors_.size()) && colors_[s.background].isValid())
+    if (s.background > 0 && s.background < int(colors_.size()) && colors_[s.background].isValid())
       f.setBackground(colors_[s.background]);
     if (s.vertical == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (s.vertical == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
@@ -464,13 +464,15 @@ class Parser {
     runs_.clear();
     needNewBlock_ = true;
     pardSinceFlush_ = false;
+    flushedAny_ = true;
   }
 
   void endParagraph() { flushParagraph(true); }
 
   // A last paragraph without \par: text, or formatting begun with \pard.
+  // An empty document still gets its paragraph's formats.
   void finishDocument() {
-    if (!runs_.empty() || pardSinceFlush_) flushParagraph(true);
+    if (!runs_.empty() || pardSinceFlush_ || !flushedAny_) flushParagraph(true);
   }
 
   void pageBreak() {
@@ -531,7 +533,7 @@ class Parser {
     if (!table_) startTable();
     advanceRowIfPending();
     ensureCell();
-    if (!runs_.empty() || cellStart_) {
+    if (!runs_.empty() || cellStart_ || pardSinceFlush_) {
       forceCell_ = true;
       flushParagraph(true);
       forceCell_ = false;
@@ -590,6 +592,7 @@ class Parser {
   std::vector<Run> runs_;
   bool forceCell_ = false;
   bool pardSinceFlush_ = false;
+  bool flushedAny_ = false;
   bool needNewBlock_ = false;
   bool pageBreakPending_ = false;
   bool sectionBreakPage_ = true;

@@ -189,6 +189,9 @@ class tst_Rtf : public QObject {
     RtfReader::read(QByteArray(100000, '{') + "x");
     QCOMPARE(RtfReader::read(QByteArray("{\\rtf1\\fs99999999999999 \\li-99999999999 y}"))->toPlainText(), QStringLiteral("y"));
     QCOMPARE(RtfReader::read(QByteArray("{\\rtf1 \\cell\\cell\\row\\row z}"))->toPlainText().right(1), QStringLiteral("z"));
+    // A colour beyond the table's last entry: automatic colour.
+    auto beyond = RtfReader::read(QByteArray("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf2 a\\cf1 b}"));
+    QVERIFY(!beyond->begin().begin().fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
   }
 };
 
