@@ -1,6 +1,7 @@
 #include "reports/output/RichTextPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -18,8 +19,14 @@ struct LastLayout {
   std::unique_ptr<QTextDocument> doc;
 };
 
+LastLayout last;
+
+// Freed with the application, not after it: a document holds fonts.
+void dropLastLayout() { last = LastLayout(); }
+
 QTextDocument& layoutFor(const QByteArray& rtf, double width) {
-  static LastLayout last;
+  static const bool registered = (qAddPostRoutine(dropLastLayout), true);
+  (void)registered;
   if (!last.doc || last.width != width || last.rtf != rtf) {
     last.doc = RichTextObject::layout(rtf, width);
     last.rtf = rtf;
