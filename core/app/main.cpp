@@ -3,6 +3,7 @@
 
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/uAtd_Caixa.h"
+#include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
 #include "core/frame/AppState.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
+  InstallClientLookups();
   int rc = 0;
   {
     LedranoProgram program;
