@@ -11,6 +11,7 @@
 #include "core/kernel/UiHooks.h"
 #include "core/login/LoginWindows.h"
 #include "core/login/sist_Login_Unit.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallLedranoLook(app);
   InstallDialogKit();
   InstallLoginWindows();
   InstallUpdateService();
