@@ -36,6 +36,10 @@ struct PreparedItem {
   // barcode
   QString barType;
   QString code;
+
+  // Where the object's content may paint: text, pictures and bars stay in
+  // their box (frames and lines are drawn whole). Empty: no clipping.
+  QRectF clipRect() const { return kind == Line || kind == Rect ? QRectF() : rect; }
 };
 
 struct PreparedPage {

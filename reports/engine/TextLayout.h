@@ -16,6 +16,7 @@ QFont font(const FontSpec& spec);
 // Width of the text and line height in template units.
 double textWidth(const FontSpec& spec, const QString& text);
 double lineHeight(const FontSpec& spec);
+double ascent(const FontSpec& spec);
 // Breaks the text into lines that fit the width (template units); CR LF and
 // LF end paragraphs. paragraphEnds marks each paragraph's last line.
 QStringList wrap(const FontSpec& spec, const QString& text, double width, bool wordWrap,
