@@ -2,6 +2,7 @@
 // over a small data set and painted, or refused with an Exception. Inputs that
 // ask for more work than a fuzz run can give (many rows or objects) are skipped;
 // the engine's page limit bounds the rest.
+#include <QDate>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QImage>

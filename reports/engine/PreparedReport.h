@@ -18,6 +18,7 @@ struct PreparedItem {
   // text
   QStringList lines;
   QList<bool> paragraphEnds;  // per line: last line of its paragraph (not justified)
+  QList<double> lineWidths;   // per line, as the layout measured it (empty: not measured)
   FontSpec font;
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
@@ -41,6 +42,9 @@ struct PreparedItem {
   // their box (frames and lines are drawn whole). Empty: no clipping.
   QRectF clipRect() const { return kind == Line || kind == Rect ? QRectF() : rect; }
 };
+
+// Every member moves with its bytes, so lists of items grow by moving memory.
+Q_DECLARE_TYPEINFO(PreparedItem, Q_RELOCATABLE_TYPE);
 
 struct PreparedPage {
   double widthMm = 210;

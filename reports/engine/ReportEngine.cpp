@@ -43,6 +43,7 @@ struct CompiledObject {
   TextExpression text;
   Expression barcode;
   bool barcodeIsExpression = false;
+  double lineHeight = 0;
 };
 
 struct GroupSlot {
@@ -92,6 +93,10 @@ struct BandOutput {
   QList<ItemLayout> layout;   // one per item
   void append(const PreparedItem& it, const ItemLayout& l) {
     items.append(it);
+    layout.append(l);
+  }
+  void append(PreparedItem&& it, const ItemLayout& l) {
+    items.append(std::move(it));
     layout.append(l);
   }
 };
@@ -222,8 +227,10 @@ bool splitBand(const BandOutput& in, double cut, BandOutput& head, BandOutput& r
       if (k == 0 && n > 0) k = 1;  // a page shorter than one line
       upper.lines = it.lines.mid(0, k);
       upper.paragraphEnds = it.paragraphEnds.mid(0, k);
+      upper.lineWidths = it.lineWidths.mid(0, k);
       lower.lines = it.lines.mid(k);
       lower.paragraphEnds = it.paragraphEnds.mid(k);
+      lower.lineWidths = it.lineWidths.mid(k);
       if (!lower.lines.isEmpty()) {
         keepLower = true;
         lower.rect.setHeight(std::max(lower.rect.height(), lower.lines.size() * it.lineHeight + 2 * it.gapY));
@@ -330,6 +337,7 @@ class ReportLayouter : public ExpressionScope {
     for (const ObjectSpec& o : band.objects) {
       CompiledObject c;
       c.spec = o;
+      if (o.kind == ObjectKind::Text) c.lineHeight = TextLayout::lineHeight(o.font);
       try {
         if (o.kind == ObjectKind::Text) c.text = TextExpression::parse(o.text);
         if (o.kind == ObjectKind::Barcode) {
@@ -503,10 +511,10 @@ class ReportLayouter : public ExpressionScope {
             it.font = o.font;
             it.hAlign = o.hAlign;
             it.vAlign = o.vAlign;
-            it.lineHeight = TextLayout::lineHeight(o.font);
+            it.lineHeight = c.lineHeight;
             it.lines = TextLayout::wrap(o.font, text, std::max(1.0, o.rect.width() - 2 * it.gapX), o.wordWrap,
-                                        &it.paragraphEnds);
-            if (text.isEmpty()) it.lines.clear(), it.paragraphEnds.clear();
+                                        &it.paragraphEnds, &it.lineWidths);
+            if (text.isEmpty()) it.lines.clear(), it.paragraphEnds.clear(), it.lineWidths.clear();
             if (b.stretched && o.stretch != StretchMode::None) {
               const double needed = it.lines.size() * it.lineHeight + 2 * it.gapY;
               if (o.stretch == StretchMode::ActualHeight) it.rect.setHeight(needed);
@@ -556,7 +564,7 @@ class ReportLayouter : public ExpressionScope {
       }
       designed.push_back(o.rect);
       growth.push_back(std::max(0.0, it.rect.height() - o.rect.height()));
-      out.append(it, layout);
+      out.append(std::move(it), layout);
     }
     shiftBelowStretched(out, designed, growth);
     fillToBandBottom(out);
@@ -621,16 +629,19 @@ class ReportLayouter : public ExpressionScope {
         }
   }
 
-  void addItems(const BandOutput& out, double top) {
+  // Moves the band's items onto the page; the band keeps only its height.
+  void addItems(BandOutput& out, double top) {
     if (counting_) return;
     const double left = mm(plan_->spec.leftMm);
     PreparedPage& page = report_.pages.last();
-    for (PreparedItem it : out.items) {
+    for (PreparedItem& it : out.items) {
       it.rect.translate(left, top);
       it.p1 += QPointF(left, top);
       it.p2 += QPointF(left, top);
-      page.items.append(it);
+      page.items.append(std::move(it));
     }
+    out.items.clear();
+    out.layout.clear();
   }
 
   // Title and page header: placed where the page is, never breaking it.

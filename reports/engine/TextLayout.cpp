@@ -115,53 +115,69 @@ double lineHeight(const FontSpec& spec) { return metricsOf(spec)->height(); }
 
 double ascent(const FontSpec& spec) { return metricsOf(spec)->ascent(); }
 
-QStringList wrap(const FontSpec& spec, const QString& text, double width, bool wordWrap, QList<bool>* ends) {
+QStringList wrap(const FontSpec& spec, const QString& text, double width, bool wordWrap, QList<bool>* ends,
+                 QList<double>* widths) {
   QStringList lines;
   QList<bool> paragraphEnds;
+  QList<double> lineWidths;
+  const auto m = metricsOf(spec);
+  // The common case: one line, measured once.
+  if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+    const double w = m->horizontalAdvance(text);
+    if (!wordWrap || w <= width) {
+      if (ends) *ends = {true};
+      if (widths) *widths = {w};
+      return {text};
+    }
+  }
   QString normalized = text;
   normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-  const auto m = metricsOf(spec);
   std::vector<double> advance;
+  auto push = [&](const QString& line, bool end, double w) {
+    lines.append(line);
+    paragraphEnds.append(end);
+    lineWidths.append(w < 0 ? m->horizontalAdvance(line) : w);
+  };
   for (const QString& para : paragraphs) {
-    if (!wordWrap || m->horizontalAdvance(para) <= width) {
-      lines.append(para);
-      paragraphEnds.append(true);
+    const double whole = m->horizontalAdvance(para);
+    if (!wordWrap || whole <= width) {
+      push(para, true, whole);
       continue;
     }
     advance.resize(size_t(para.size()));
     for (qsizetype i = 0; i < para.size(); ++i) advance[size_t(i)] = m->horizontalAdvance(para[i]);
     QString line;
+    double lineWidth = 0;
     const qsizetype n = para.size();
     for (qsizetype start = 0; start <= n;) {
       qsizetype stop = para.indexOf(QLatin1Char(' '), start);
       if (stop < 0) stop = n;
       const QString word = para.mid(start, stop - start);
       const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (m->horizontalAdvance(candidate) <= width) {
+      const double candidateWidth = m->horizontalAdvance(candidate);
+      if (candidateWidth <= width) {
         line = candidate;
+        lineWidth = candidateWidth;
       } else {
-        if (!line.isEmpty()) {
-          lines.append(line);
-          paragraphEnds.append(false);
-        }
+        if (!line.isEmpty()) push(line, false, lineWidth);
         // A word wider than the box is broken where it must be.
         qsizetype from = start;
         while (stop - from > 1) {
           const qsizetype k = fittingPrefix(*m, para, from, stop, advance, width);
           if (from + k >= stop) break;
-          lines.append(para.mid(from, k));
-          paragraphEnds.append(false);
+          push(para.mid(from, k), false, -1);
           from += k;
         }
         line = para.mid(from, stop - from);
+        lineWidth = m->horizontalAdvance(line);
       }
       start = stop + 1;
     }
-    lines.append(line);
-    paragraphEnds.append(true);
+    push(line, true, lineWidth);
   }
   if (ends) *ends = paragraphEnds;
+  if (widths) *widths = lineWidths;
   return lines;
 }
 

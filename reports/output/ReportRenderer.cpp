@@ -43,6 +43,7 @@ void paintFrame(QPainter& p, const PreparedItem& it, const Scale& k) {
 struct FontState {
   FontSpec spec;
   bool set = false;
+  double ascent = 0;  // in template units
   void use(QPainter& p, const FontSpec& f) {
     if (set && f.name == spec.name && f.sizePt == spec.sizePt && f.bold == spec.bold && f.italic == spec.italic &&
         f.underline == spec.underline && f.strikeOut == spec.strikeOut)
@@ -50,6 +51,7 @@ struct FontState {
     p.setFont(TextLayout::font(f));
     spec = f;
     set = true;
+    ascent = TextLayout::ascent(f);
   }
 };
 
@@ -63,11 +65,11 @@ void paintText(QPainter& p, const PreparedItem& it, const Scale& k, FontState& f
   double top = it.rect.top() + it.gapY;
   if (it.vAlign == VAlign::Center) top += (it.rect.height() - 2 * it.gapY - total) / 2;
   else if (it.vAlign == VAlign::Bottom) top += it.rect.height() - 2 * it.gapY - total;
-  const double ascent = TextLayout::ascent(it.font);
+  const double ascent = fonts.ascent;
   std::vector<double> widths(size_t(it.lines.size()));
   bool overflows = top < it.rect.top() || top + total > it.rect.bottom() + 0.01;
   for (int i = 0; i < it.lines.size(); ++i) {
-    widths[size_t(i)] = TextLayout::textWidth(it.font, it.lines[i]);
+    widths[size_t(i)] = it.lineWidths.size() == it.lines.size() ? it.lineWidths[i] : TextLayout::textWidth(it.font, it.lines[i]);
     if (widths[size_t(i)] > avail + 0.01) overflows = true;
   }
   // Text that does not fit its object is cut at the object's edges, so that
