@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "reports/engine/ReportEngine.h"
@@ -81,6 +82,13 @@ qint64 drawDirect(int pages, int perPage) {
   return bytes.size();
 }
 
+// CPU time of this thread: on a busy machine it varies far less than the clock on the wall.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -98,12 +106,13 @@ int main(int argc, char** argv) {
   engine.loadTemplate(ReportTemplate::read(SampleReports::listTemplate()));
   engine.addDataSource(rows.get());
 
-  std::vector<double> layoutS, pdfS, engineS, directS;
+  std::vector<double> layoutS, pdfS, engineS, directS, engineCpu, directCpu;
   int pages = 0;
   qint64 bytes = 0, directBytes = 0;
   drawDirect(2, perPage);  // fonts loaded before the clock starts
   for (int r = 0; r < rounds; ++r) {
     QElapsedTimer t;
+    double cpu = cpuSeconds();
     t.start();
     const PreparedReport report = engine.prepare();
     layoutS.push_back(t.nsecsElapsed() / 1e9);
@@ -111,10 +120,13 @@ int main(int argc, char** argv) {
     bytes = ReportRenderer::exportPdfToMemory(report).size();
     pdfS.push_back(t.nsecsElapsed() / 1e9);
     engineS.push_back(layoutS.back() + pdfS.back());
+    engineCpu.push_back(cpuSeconds() - cpu);
     pages = report.pageCount();
+    cpu = cpuSeconds();
     t.restart();
     directBytes = drawDirect(pages, perPage);
     directS.push_back(t.nsecsElapsed() / 1e9);
+    directCpu.push_back(cpuSeconds() - cpu);
   }
   const double e = median(engineS), d = median(directS);
   std::printf("bench_report_pdf: %d pages, %d rows, %d rounds (medians)\n", pages, 200 * perPage, rounds);
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
   std::printf("engine pdf:     %.3f s (%lld bytes)\n", median(pdfS), static_cast<long long>(bytes));
   std::printf("engine total:   %.3f s (%.0f pages/s)\n", e, pages / e);
   std::printf("direct drawing: %.3f s (%.0f pages/s, %lld bytes)\n", d, pages / d, static_cast<long long>(directBytes));
-  std::printf("ratio engine/direct: %.2f\n", e / d);
+  std::printf("cpu time: engine %.3f s, direct %.3f s\n", median(engineCpu), median(directCpu));
+  std::printf("ratio engine/direct: %.2f (wall clock %.2f)\n", median(engineCpu) / median(directCpu), e / d);
   return 0;
 }

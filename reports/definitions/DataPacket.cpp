@@ -48,6 +48,8 @@ QString typeOf(const DataPacketField& f) { return f.fieldType().toLower(); }
 QVariant parseValue(const DataPacketField& f, const QString& text) {
   const QString type = typeOf(f);
   if (f.isMemo() || type.startsWith(QLatin1String("string"))) return text;
+  // A blob attribute that is there holds bytes, none at all included.
+  if (f.isBinary()) return QByteArray::fromHex(text.toLatin1());
   if (text.isEmpty()) return QVariant();
   if (type == QLatin1String("i4") || type == QLatin1String("i2") || type == QLatin1String("i8") ||
       type == QLatin1String("i1") || type == QLatin1String("ui1") || type == QLatin1String("ui2") ||

@@ -485,7 +485,10 @@ class ReportLayouter : public ExpressionScope {
     if (counting_ && !b.stretched && b.height <= bottomLimit_ - dataStart_ + kEps) return out;
     std::vector<QRectF> designed;
     std::vector<double> growth;
-    for (const CompiledObject& c : compiled_[&b]) {
+    const std::vector<CompiledObject>& objects = compiled_[&b];
+    out.items.reserve(qsizetype(objects.size()));
+    out.layout.reserve(qsizetype(objects.size()));
+    for (const CompiledObject& c : objects) {
       const ObjectSpec& o = c.spec;
       if (!o.visible) continue;
       PreparedItem it;

@@ -115,14 +115,22 @@ double lineHeight(const FontSpec& spec) { return metricsOf(spec)->height(); }
 
 double ascent(const FontSpec& spec) { return metricsOf(spec)->ascent(); }
 
+double widthBound(const FontSpec& spec, const QString& text) { return text.size() * metricsOf(spec)->maxWidth(); }
+
 QStringList wrap(const FontSpec& spec, const QString& text, double width, bool wordWrap, QList<bool>* ends,
                  QList<double>* widths) {
   QStringList lines;
   QList<bool> paragraphEnds;
   QList<double> lineWidths;
   const auto m = metricsOf(spec);
-  // The common case: one line, measured once.
+  // The common case: one line, measured once, or not at all when even its
+  // widest characters would fit.
   if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+    if (text.size() * m->maxWidth() <= width) {
+      if (ends) *ends = {true};
+      if (widths) *widths = {-1};
+      return {text};
+    }
     const double w = m->horizontalAdvance(text);
     if (!wordWrap || w <= width) {
       if (ends) *ends = {true};

@@ -68,9 +68,14 @@ void paintText(QPainter& p, const PreparedItem& it, const Scale& k, FontState& f
   const double ascent = fonts.ascent;
   std::vector<double> widths(size_t(it.lines.size()));
   bool overflows = top < it.rect.top() || top + total > it.rect.bottom() + 0.01;
+  // Left-aligned lines that fit for sure are never measured.
+  const bool needWidth = it.hAlign == HAlign::Right || it.hAlign == HAlign::Center;
   for (int i = 0; i < it.lines.size(); ++i) {
-    widths[size_t(i)] = it.lineWidths.size() == it.lines.size() ? it.lineWidths[i] : TextLayout::textWidth(it.font, it.lines[i]);
-    if (widths[size_t(i)] > avail + 0.01) overflows = true;
+    double w = it.lineWidths.size() == it.lines.size() ? it.lineWidths[i] : -1;
+    if (w < 0 && (needWidth || TextLayout::widthBound(it.font, it.lines[i]) > avail))
+      w = TextLayout::textWidth(it.font, it.lines[i]);
+    widths[size_t(i)] = w;
+    if (w > avail + 0.01) overflows = true;
   }
   // Text that does not fit its object is cut at the object's edges, so that
   // it never prints over its neighbours.
