@@ -48,10 +48,12 @@ inline bool reportTemplate(const QByteArray& bytes) {
   } catch (const Exception&) {
     return true;
   }
+  // The first reading may fold what the tree cannot tell apart (text split by
+  // a processing instruction, say); from the written form on, tree and bytes are stable.
   const QByteArray written = t.write();
   try {
     const ReportTemplate again = ReportTemplate::read(written);
-    if (!(again.root == t.root) || again.write() != written) return false;
+    if (again.write() != written || !(ReportTemplate::read(again.write()).root == again.root)) return false;
   } catch (const Exception&) {
     return false;
   }
