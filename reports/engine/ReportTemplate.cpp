@@ -59,7 +59,12 @@ void writeNode(QString& out, const TemplateNode& n, int depth) {
     // Content with text is written as read, without layout whitespace.
     for (const auto& c : n.children) {
       if (c.kind == TemplateNode::Text) {
-        escapeInto(out, c.text, false);
+        // Blank text is written as references: the reader drops literal
+        // layout whitespace, but keeps text that was given as characters.
+        if (!c.text.isEmpty() && c.text.trimmed().isEmpty())
+          for (QChar ch : c.text) out += XmlText::reference(ch.unicode());
+        else
+          escapeInto(out, c.text, false);
       } else {
         QString inner;
         writeNode(inner, c, 0);
