@@ -1,7 +1,9 @@
 // Ledrano: the office's main program.
 #include <QApplication>
 
+#include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/uAtd_Caixa.h"
+#include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
 #include "core/frame/AppState.h"
@@ -35,8 +37,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
+  InstallClientLookups();
   int rc = 0;
   {
     LedranoProgram program;
