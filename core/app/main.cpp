@@ -11,6 +11,7 @@
 #include "core/kernel/UiHooks.h"
 #include "core/login/LoginWindows.h"
 #include "core/login/sist_Login_Unit.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallLedranoLook(app);
   InstallDialogKit();
   InstallLoginWindows();
   InstallSealWindows();
