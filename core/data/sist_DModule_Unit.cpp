@@ -109,8 +109,9 @@ void Tsist_DModule::LoadLookupLists() {
 
 void Tsist_DModule::DataBaseAfterConnect() {
   // A new session starts with the server's SQL mode; the program relies on the
-  // empty one, so a reconnect empties it again.
-  if (sqlModeSet_) DATABASE.exec(QStringLiteral("set sql_mode=\"\""));
+  // empty one, so every connect empties it, the first one after a start-up
+  // without a server included.
+  DATABASE.exec(QStringLiteral("set sql_mode=\"\""));
   ExecInTransaction(QStringLiteral("SET CHARACTER_SET_CLIENT=latin1;\rSET COLLATION_CONNECTION=latin1_swedish_ci;"),
                     &DATABASE);
 }
