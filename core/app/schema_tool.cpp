@@ -1,6 +1,7 @@
 // Prepares an office database: creates the schema named in config.ini or
 // applies the schema files it has not run yet, keeps the program's own
-// account (no DDL rights) and writes it to config.ini, and adds the first user.
+// account (no DDL rights) and writes it to config.ini, the report account and
+// delivered report definitions, and adds the first user.
 //   ledrano_schema CONFIG_INI
 // Only this tool uses the database administrator: LEDRANO_DB_ADMIN_USER
 // (default root) and LEDRANO_DB_ADMIN_PASSWORD, never config.ini.
@@ -17,6 +18,8 @@
 #include "core/db/SchemaLoader.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/PasswordHash.h"
+#include "reports/runner/ReportSeeds.h"
+#include "reports/runner/ReportAccount.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -62,6 +65,12 @@ int main(int argc, char** argv) {
         throw Exception(QStringLiteral("Não foi possível gravar a conta do programa em ") + ini.fileName());
       std::printf("Conta do programa %s gravada em config.ini.\n", user.toLocal8Bit().constData());
     }
+    db.exec(QStringLiteral("USE `%1`").arg(schema));
+    // Reports: the read-only account of report SQL and the delivered definitions.
+    ReportAccount::ensure(db, schema, ini);
+    const ReportSeeds::Loaded seeded = ReportSeeds::load(db, QStringLiteral(LEDRANO_SOURCE_DIR));
+    if (seeded.definitions + seeded.models > 0)
+      std::printf("Relatórios: %d definições e %d modelos carregados.\n", seeded.definitions, seeded.models);
     TQryCONSULTA q(&db);
     // A fresh office gets one attendance sector, so that the first user can log in.
     q.setSQL(QStringLiteral("select count(*) from sistema_cadastro_itens where indice = 'ATESETORS'"));

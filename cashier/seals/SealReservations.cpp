@@ -1,0 +1,230 @@
+#include "cashier/seals/SealReservations.h"
+
+#include <QSet>
+#include <QUuid>
+#include <algorithm>
+
+#include "core/data/sist_DModule_Unit.h"
+#include "core/db/DbConnection.h"
+#include "core/db/sist_KernelDB_Unit.h"
+
+namespace {
+// Deadlock and lock wait time-out: InnoDB rolled the transaction back (a
+// cluster reports its write conflicts at commit the same way), so the unit
+// is repeated whole.
+bool repeatable(const EDatabaseError& e) { return e.code() == 1213 || e.code() == 1205; }
+constexpr int kAttempts = 8;
+
+template <class F>
+auto inSealTransaction(DbConnection& db, F&& work) -> decltype(work()) {
+  return db.withRecovery([&] {
+    // Inside the caller's transaction the work is part of the caller's unit.
+    if (db.inTransaction()) return work();
+    for (int attempt = 1;; ++attempt) {
+      try {
+        // No gap locks: desks reserving and using seals of one type at once
+        // wait only for the rows they both touch.
+        db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        db.exec(QStringLiteral("START TRANSACTION"));
+        auto out = work();
+        db.exec(QStringLiteral("COMMIT"));
+        return out;
+      } catch (const EDatabaseError& e) {
+        if (e.isConnectionLoss()) throw;
+        try {
+          db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabaseError&) {
+        }
+        if (!repeatable(e) || attempt >= kAttempts) throw;
+      } catch (...) {
+        try {
+          db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabaseError&) {
+        }
+        throw;
+      }
+    }
+  });
+}
+
+QString inList(DbConnection& db, const QStringList& values) {
+  QStringList quoted;
+  quoted.reserve(values.size());
+  for (const QString& v : values) quoted << db.quote(v);
+  return quoted.join(QStringLiteral(", "));
+}
+
+// The columns a reservation writes.
+QString reserveSet(DbConnection& db, const SealHolder& h) {
+  return QStringLiteral("SET EMPENHO = %1, empenho_usuario = %2, empenho_data = NOW(),"
+                        " empenho_sessao = CONNECTION_ID(), empenho_servidor = @@server_id")
+      .arg(db.quote(h.key), db.quote(h.usuario.left(50)));
+}
+
+constexpr auto kFreeSet = "SET EMPENHO = NULL, empenho_usuario = NULL, empenho_data = NULL,"
+                          " empenho_sessao = NULL, empenho_servidor = NULL";
+
+QString idList(const DbResult& r) {
+  QStringList ids;
+  for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0);
+  return ids.join(QStringLiteral(", "));
+}
+
+// The stale rule before a reservation: housekeeping, so a failure of its own
+// (a lock wait, say) does not stop the desk from taking seals.
+void tidyStale(DbConnection& db) {
+  try {
+    Seals::releaseStale(db);
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+  }
+}
+
+void checkTipo(int tipo) {
+  if (tipo < 1 || tipo > 15) throw Exception(QStringLiteral("Tipo de selo inválido: %1").arg(tipo));
+}
+}  // namespace
+
+SealHolder SealHolder::current() {
+  static const QString key = QUuid::createUuid().toString(QUuid::Id128);
+  SealHolder h;
+  h.key = key;
+  if (sist_DModule) h.usuario = sist_DModule->UsuarioNick;
+  return h;
+}
+
+namespace Seals {
+
+QStringList normalized(const QStringList& seals) {
+  QStringList out;
+  QSet<QString> seen;
+  for (const QString& s : seals) {
+    const QString t = s.trimmed();
+    if (t.isEmpty() || seen.contains(t)) continue;
+    seen.insert(t);
+    out << t;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+QStringList reserveNext(DbConnection& db, int tipo, int quantidade, const SealHolder& holder) {
+  checkTipo(tipo);
+  if (quantidade <= 0) return {};
+  tidyStale(db);
+  return inSealTransaction(db, [&]() -> QStringList {
+    const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
+                                               " WHERE tipo = %1 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
+                                               " ORDER BY selo LIMIT %2 FOR UPDATE SKIP LOCKED")
+                                    .arg(tipo)
+                                    .arg(quantidade));
+    if (r.rowCount() < quantidade) return {};
+    db.exec(QStringLiteral("/*ERRO_STM_000030*/ UPDATE caixa_selos_estoque %1 WHERE id IN (%2)")
+                .arg(reserveSet(db, holder), idList(r)));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 1);
+    return out;
+  });
+}
+
+QStringList reserveChosen(DbConnection& db, int tipo, const QStringList& seals, const SealHolder& holder) {
+  checkTipo(tipo);
+  const QStringList wanted = normalized(seals);
+  if (wanted.isEmpty()) return {};
+  tidyStale(db);
+  return inSealTransaction(db, [&]() -> QStringList {
+    const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
+                                               " WHERE tipo = %1 AND selo IN (%2)"
+                                               " AND UTILIZADO IS NULL AND EMPENHO IS NULL"
+                                               " FOR UPDATE SKIP LOCKED")
+                                    .arg(tipo)
+                                    .arg(inList(db, wanted)));
+    QSet<QString> got;
+    for (int i = 0; i < r.rowCount(); ++i) got.insert(r.text(i, 1));
+    QStringList missing;
+    for (const QString& s : wanted)
+      if (!got.contains(s)) missing << s;
+    if (!missing.isEmpty()) return missing;  // nothing written: the transaction ends empty
+    db.exec(QStringLiteral("/*ERRO_STM_000030*/ UPDATE caixa_selos_estoque %1 WHERE id IN (%2)")
+                .arg(reserveSet(db, holder), idList(r)));
+    return {};
+  });
+}
+
+QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const SealUse& use, const SealHolder& holder) {
+  checkTipo(tipo);
+  for (const QString& s : seals)
+    if (s.trimmed().isEmpty()) throw Exception(QStringLiteral("Número de selo vazio: o ato não pode ser gravado."));
+  const QStringList list = normalized(seals);
+  if (list.isEmpty()) throw Exception(QStringLiteral("Nenhum selo informado: o ato não pode ser gravado."));
+  const QString in = inList(db, list);
+  QString shown = list.join(QStringLiteral(", "));
+  if (shown.size() > 300) shown = shown.left(300) + QStringLiteral("...");
+  const QString message =
+      QStringLiteral("Selo(s) não reservado(s) para esta estação ou já utilizado(s): %1").arg(shown);
+  return QStringLiteral(
+             "/*ERRO_STM_000031*/\r"
+             "BEGIN NOT ATOMIC\r"
+             "  UPDATE caixa_selos_estoque SET UTILIZADO = NOW()\r"
+             "   WHERE tipo = %1 AND selo IN (%2) AND EMPENHO = %3 AND UTILIZADO IS NULL;\r"
+             "  IF ROW_COUNT() <> %4 THEN\r"
+             "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %5;\r"
+             "  END IF;\r"
+             "  INSERT INTO caixa_selos_utilizados\r"
+             "    (tipo, selo, observacao, entrada_data, saida_data, saida_caixa, saida_local, saida_numero)\r"
+             "  SELECT tipo, selo, observacao, data, CURDATE(), %6, %7, %8\r"
+             "    FROM caixa_selos_estoque WHERE tipo = %1 AND selo IN (%2);\r"
+             "END;\r")
+      .arg(QString::number(tipo), in, db.quote(holder.key), QString::number(list.size()), db.quote(message),
+           use.caixa > 0 ? QString::number(use.caixa) : QStringLiteral("NULL"), db.quote(use.local.left(200)),
+           db.quote(use.numero.left(20)));
+}
+
+void consume(DbConnection& db, int tipo, const QStringList& seals, const SealUse& use, const SealHolder& holder) {
+  ExecInTransaction(consumeSql(db, tipo, seals, use, holder), &db);
+}
+
+QString releaseSql(DbConnection& db, int tipo, const QStringList& seals, const SealHolder& holder) {
+  checkTipo(tipo);
+  const QStringList list = normalized(seals);
+  if (list.isEmpty()) return QString();
+  return QStringLiteral(
+             "/*ERRO_STM_000032*/ UPDATE caixa_selos_estoque %1\r"
+             " WHERE tipo = %2 AND selo IN (%3) AND EMPENHO = %4 AND UTILIZADO IS NULL;\r")
+      .arg(QLatin1String(kFreeSet), QString::number(tipo), inList(db, list), db.quote(holder.key));
+}
+
+int release(DbConnection& db, int tipo, const QStringList& seals, const SealHolder& holder) {
+  const QString sql = releaseSql(db, tipo, seals, holder);
+  if (sql.isEmpty()) return 0;
+  return inSealTransaction(db, [&] {
+    db.exec(sql);
+    return int(db.lastAffectedRows());
+  });
+}
+
+int releaseAll(DbConnection& db, const SealHolder& holder) {
+  return inSealTransaction(db, [&] {
+    db.exec(QStringLiteral("/*ERRO_STM_000032*/ UPDATE caixa_selos_estoque %1"
+                           " WHERE EMPENHO = %2 AND UTILIZADO IS NULL AND empenho_sessao IS NOT NULL")
+                .arg(QLatin1String(kFreeSet), db.quote(holder.key)));
+    return int(db.lastAffectedRows());
+  });
+}
+
+int releaseStale(DbConnection& db) {
+  return inSealTransaction(db, [&] {
+    db.exec(QStringLiteral(
+                "/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r"
+                " WHERE empenho_sessao IS NOT NULL AND UTILIZADO IS NULL\r"
+                "   AND ((empenho_servidor = @@server_id\r"
+                "         AND (empenho_data < NOW() - INTERVAL (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                " WHERE VARIABLE_NAME = 'UPTIME') SECOND\r"
+                "              OR empenho_sessao NOT IN (SELECT ID FROM information_schema.PROCESSLIST)))\r"
+                "        OR (empenho_servidor <> @@server_id AND empenho_data < NOW() - INTERVAL 1 DAY))")
+                .arg(QLatin1String(kFreeSet)));
+    return int(db.lastAffectedRows());
+  });
+}
+
+}  // namespace Seals

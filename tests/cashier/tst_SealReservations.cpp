@@ -1,0 +1,326 @@
+// Seals taken by acts: reserved by one desk only, used in the act's own
+// transaction, released on cancel, and freed when the desk that held them died.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+#include "TestDatabase.h"
+#include "cashier/seals/SealReservations.h"
+#include "core/db/DbConnection.h"
+#include "core/db/sist_KernelDB_Unit.h"
+
+namespace {
+QString scalar(DbConnection& db, const QString& sql) {
+  const DbResult r = db.query(sql);
+  return r.rowCount() ? r.text(0, 0) : QString();
+}
+int count(DbConnection& db, const QString& where) {
+  return scalar(db, QStringLiteral("select count(*) from caixa_selos_estoque where ") + where).toInt();
+}
+// The series AB000001 … of the type, as the stock window registers it.
+void stock(DbConnection& db, int tipo, int n, const QString& prefix = QStringLiteral("AB")) {
+  QStringList rows;
+  for (int i = 1; i <= n; ++i)
+    rows << QStringLiteral("(%1, '%2%3', curdate())").arg(tipo).arg(prefix).arg(i, 6, 10, QLatin1Char('0'));
+  db.exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values ") + rows.join(','));
+}
+SealHolder holder(const QString& key, const QString& user = QStringLiteral("ANA")) {
+  SealHolder h;
+  h.key = key;
+  h.usuario = user;
+  return h;
+}
+DbParams workerParams() {
+  DbParams p = TestDatabase::serverParams();
+  p.database = TestDatabase::schemaName();
+  return p;
+}
+
+// A desk in a process of its own: "use N TIPO" reserves and uses N seals in
+// acts of a few seals each; "hold N TIPO" reserves N seals and waits to be killed.
+int runWorker(const QStringList& args) {
+  DbConnection db(QStringLiteral("worker"));
+  db.setParams(workerParams());
+  db.open();
+  const int n = args.value(1).toInt(), tipo = args.value(2).toInt();
+  const SealHolder h = SealHolder::current();
+  if (args.value(0) == QLatin1String("hold")) {
+    const QStringList got = Seals::reserveNext(db, tipo, n, h);
+    std::printf("RESERVED %lld\n", static_cast<long long>(got.size()));
+    std::fflush(stdout);
+    for (;;) QThread::sleep(1);
+  }
+  int used = 0, misses = 0;
+  while (used < n) {
+    const int k = std::min(n - used, 1 + int(QRandomGenerator::global()->bounded(9)));
+    const QStringList got = Seals::reserveNext(db, tipo, k, h);
+    if (got.isEmpty()) {
+      // Free seals are being taken by the other desks right now.
+      if (++misses > 2000) return 3;
+      QThread::msleep(2);
+      continue;
+    }
+    SealUse use;
+    use.caixa = 1;
+    use.local = QStringLiteral("tst_atos");
+    use.numero = QString::number(QCoreApplication::applicationPid());
+    QString script = QStringLiteral("insert into tst_atos (processo, selos) values (%1, %2);\r")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(db.quote(got.join(',')));
+    script += Seals::consumeSql(db, tipo, got, use, h);
+    ExecInTransaction(script, &db);
+    used += got.size();
+  }
+  std::printf("USED %d\n", used);
+  return 0;
+}
+}  // namespace
+
+class TestSealReservations : public QObject {
+  Q_OBJECT
+  std::unique_ptr<DbConnection> db_;
+
+  void clear() {
+    db_->exec(QStringLiteral("delete from caixa_selos_estoque; delete from caixa_selos_utilizados; delete from tst_atos"));
+  }
+  std::unique_ptr<QProcess> worker(const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QCoreApplication::applicationFilePath());
+    p->setArguments(QStringList{QStringLiteral("--seal-worker")} + args);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start();
+    return p;
+  }
+
+ private slots:
+  void initTestCase() {
+    db_ = std::make_unique<DbConnection>();
+    db_->setParams(TestDatabase::freshSchema());
+    db_->exec(QStringLiteral("create table tst_atos (id int auto_increment primary key, processo int, selos varchar(200))"));
+  }
+  void cleanupTestCase() { TestDatabase::dropSchema(); }
+  void init() { clear(); }
+
+  void nextFreeSealsAreReservedInSealOrder() {
+    stock(*db_, 5, 6);
+    stock(*db_, 1, 3);
+    db_->exec(QStringLiteral("update caixa_selos_estoque set UTILIZADO = now() where tipo = 5 and selo = 'AB000001'"));
+    db_->exec(QStringLiteral("update caixa_selos_estoque set EMPENHO = '' where tipo = 5 and selo = 'AB000002'"));
+    const SealHolder ana = holder(QStringLiteral("k-ana"));
+    QCOMPARE(Seals::reserveNext(*db_, 5, 2, ana), (QStringList{"AB000003", "AB000004"}));
+    QCOMPARE(count(*db_, "EMPENHO = 'k-ana' and empenho_usuario = 'ANA' and empenho_sessao = CONNECTION_ID()"
+                         " and empenho_data is not null"),
+             2);
+    // Another desk gets the next ones; too few left gives nothing and reserves nothing.
+    QCOMPARE(Seals::reserveNext(*db_, 5, 1, holder("k-beto")), QStringList{"AB000005"});
+    QVERIFY(Seals::reserveNext(*db_, 5, 2, holder("k-beto")).isEmpty());
+    QCOMPARE(count(*db_, "tipo = 5 and EMPENHO is null and UTILIZADO is null"), 1);
+    QCOMPARE(Seals::reserveNext(*db_, 1, 3, ana).size(), 3);
+  }
+
+  void chosenSealsAreReservedAllOrNone() {
+    stock(*db_, 5, 4);
+    QVERIFY(Seals::reserveNext(*db_, 5, 1, holder("k-beto")) == QStringList{"AB000001"});
+    const SealHolder ana = holder(QStringLiteral("k-ana"));
+    QCOMPARE(Seals::reserveChosen(*db_, 5, {" AB000003", "AB000001", "ZZ000009"}, ana),
+             (QStringList{"AB000001", "ZZ000009"}));
+    QCOMPARE(count(*db_, "EMPENHO = 'k-ana'"), 0);
+    QVERIFY(Seals::reserveChosen(*db_, 5, {"AB000004 ", "AB000003"}, ana).isEmpty());
+    QCOMPARE(count(*db_, "EMPENHO = 'k-ana'"), 2);
+  }
+
+  void actSaveUsesItsSealsInTheSameTransaction() {
+    stock(*db_, 5, 3);
+    const SealHolder ana = holder(QStringLiteral("k-ana"));
+    const QStringList got = Seals::reserveNext(*db_, 5, 2, ana);
+    SealUse use;
+    use.caixa = 12;
+    use.local = QStringLiteral("Protesto de Títulos");
+    use.numero = QStringLiteral("000123");
+    const QString consume = Seals::consumeSql(*db_, 5, got, use, ana);
+    // The act's last statement fails: neither the act nor the seals are written.
+    QVERIFY_THROWS_EXCEPTION(Exception, ExecInTransaction(
+        QStringLiteral("insert into tst_atos (processo) values (1);\r") + consume +
+            QStringLiteral("insert into tabela_que_nao_existe values (1);"), db_.get()));
+    QCOMPARE(scalar(*db_, "select count(*) from tst_atos"), QString("0"));
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 0);
+    QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString("0"));
+    QCOMPARE(count(*db_, "EMPENHO = 'k-ana'"), 2);
+
+    ExecInTransaction(QStringLiteral("insert into tst_atos (processo) values (1);\r") + consume, db_.get());
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 2);
+    const DbResult r = db_->query(QStringLiteral(
+        "select tipo, selo, entrada_data = curdate(), saida_data = curdate(), saida_caixa, saida_local, saida_numero"
+        " from caixa_selos_utilizados order by selo"));
+    QCOMPARE(r.rowCount(), 2);
+    QCOMPARE(r.text(0, 1), QStringLiteral("AB000001"));
+    QCOMPARE(r.text(1, 1), QStringLiteral("AB000002"));
+    QCOMPARE(r.text(0, 2), QStringLiteral("1"));
+    QCOMPARE(r.text(0, 3), QStringLiteral("1"));
+    QCOMPARE(r.text(0, 4), QStringLiteral("12"));
+    QCOMPARE(r.text(0, 5), QStringLiteral("Protesto de Títulos"));
+    QCOMPARE(r.text(0, 6), QStringLiteral("000123"));
+    // Used seals are never offered again, reserved or not.
+    QCOMPARE(Seals::reserveNext(*db_, 5, 1, ana), QStringList{"AB000003"});
+    QVERIFY(Seals::reserveNext(*db_, 5, 1, ana).isEmpty());
+  }
+
+  void anActCannotUseSealsItDoesNotHold_data() {
+    QTest::addColumn<QStringList>("seals");
+    QTest::addColumn<QString>("owner");  // who reserved AB000001 and AB000002
+    QTest::newRow("reserved by another desk") << QStringList{"AB000001"} << "k-beto";
+    QTest::newRow("one of two not reserved") << QStringList{"AB000002", "AB000003"} << "k-ana";
+    QTest::newRow("already used") << QStringList{"AB000004"} << "k-ana";
+    QTest::newRow("not in stock") << QStringList{"XY000001"} << "k-ana";
+  }
+  void anActCannotUseSealsItDoesNotHold() {
+    QFETCH(QStringList, seals);
+    QFETCH(QString, owner);
+    stock(*db_, 5, 4);
+    Seals::reserveChosen(*db_, 5, {"AB000001", "AB000002"}, holder(owner));
+    Seals::reserveChosen(*db_, 5, {"AB000004"}, holder("k-ana"));
+    Seals::consume(*db_, 5, {"AB000004"}, SealUse{}, holder("k-ana"));
+    try {
+      ExecInTransaction(QStringLiteral("insert into tst_atos (processo) values (2);\r") +
+                            Seals::consumeSql(*db_, 5, seals, SealUse{}, holder("k-ana")),
+                        db_.get());
+      QFAIL("the act was saved");
+    } catch (const Exception& e) {
+      QVERIFY2(e.message().contains(QStringLiteral("não reservado")), qPrintable(e.message()));
+    }
+    QCOMPARE(scalar(*db_, "select count(*) from tst_atos"), QString("0"));
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 1);
+    QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString("1"));
+  }
+
+  void anActWithoutSealNumbersIsRefused_data() {
+    QTest::addColumn<QStringList>("seals");
+    QTest::newRow("no seals") << QStringList{};
+    QTest::newRow("empty texts") << QStringList{"", ""};
+    QTest::newRow("one blank of two") << QStringList{"AB000001", " "};
+  }
+  void anActWithoutSealNumbersIsRefused() {
+    QFETCH(QStringList, seals);
+    QVERIFY_THROWS_EXCEPTION(Exception, Seals::consumeSql(*db_, 5, seals, SealUse{}, holder("k-ana")));
+  }
+
+  void releaseFreesOnlyTheHoldersUnusedSeals() {
+    stock(*db_, 5, 5);
+    Seals::reserveChosen(*db_, 5, {"AB000001", "AB000002", "AB000003"}, holder("k-ana"));
+    Seals::reserveChosen(*db_, 5, {"AB000004"}, holder("k-beto"));
+    Seals::consume(*db_, 5, {"AB000003"}, SealUse{}, holder("k-ana"));
+    QCOMPARE(Seals::release(*db_, 5, {"AB000001", "AB000003", "AB000004"}, holder("k-ana")), 1);
+    QCOMPARE(count(*db_, "EMPENHO is null and empenho_sessao is null and empenho_usuario is null"), 2);
+    QCOMPARE(count(*db_, "selo = 'AB000003' and UTILIZADO is not null"), 1);
+    QCOMPARE(count(*db_, "selo = 'AB000004' and EMPENHO = 'k-beto'"), 1);
+    QCOMPARE(Seals::releaseAll(*db_, holder("k-ana")), 1);
+    QCOMPARE(count(*db_, "EMPENHO is null"), 3);
+  }
+
+  void staleReservationRule_data() {
+    QTest::addColumn<QString>("set");  // how the reservation of AB000001 is changed
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("live session") << "" << false;
+    QTest::newRow("session gone") << "empenho_sessao = 4000000000" << true;
+    QTest::newRow("before the server started") << "empenho_data = now() - interval 400 day" << true;
+    QTest::newRow("other server, an hour ago")
+        << "empenho_servidor = @@server_id + 1, empenho_sessao = 4000000000, empenho_data = now() - interval 1 hour"
+        << false;
+    QTest::newRow("other server, two days ago")
+        << "empenho_servidor = @@server_id + 1, empenho_data = now() - interval 2 day" << true;
+    QTest::newRow("plain mark without a session")
+        << "empenho_sessao = null, empenho_servidor = null, empenho_data = null" << false;
+  }
+  void staleReservationRule() {
+    QFETCH(QString, set);
+    QFETCH(bool, freed);
+    stock(*db_, 1, 2);
+    Seals::reserveChosen(*db_, 1, {"AB000001", "AB000002"}, holder("k-ana"));
+    if (!set.isEmpty())
+      db_->exec(QStringLiteral("update caixa_selos_estoque set %1 where selo = 'AB000001'").arg(set));
+    QCOMPARE(Seals::releaseStale(*db_), freed ? 1 : 0);
+    QCOMPARE(count(*db_, "selo = 'AB000001' and EMPENHO is null"), freed ? 1 : 0);
+    QCOMPARE(count(*db_, "selo = 'AB000002' and EMPENHO = 'k-ana'"), 1);
+  }
+
+  void reservingReadsTheFreeSealsThroughTheirIndex() {
+    stock(*db_, 5, 300);
+    stock(*db_, 4, 300);
+    db_->exec(QStringLiteral("analyze table caixa_selos_estoque"));
+    // The reservation and the picker's list.
+    for (const char* sql : {"explain SELECT id, selo FROM caixa_selos_estoque WHERE tipo = 5 AND UTILIZADO IS NULL"
+                            " AND EMPENHO IS NULL ORDER BY selo LIMIT 3 FOR UPDATE SKIP LOCKED",
+                            "explain SELECT SELO\rFROM CAIXA_SELOS_ESTOQUE\rWHERE TIPO = 5 AND UTILIZADO IS NULL AND"
+                            " EMPENHO IS NULL\rORDER BY SELO"}) {
+      const DbResult r = db_->query(QString::fromLatin1(sql));
+      QCOMPARE(r.text(0, r.columnIndex(u"key")), QStringLiteral("ix_caixa_selos_estoque_livres"));
+      QVERIFY2(!r.text(0, r.columnIndex(u"Extra")).contains(QStringLiteral("filesort")),
+               qPrintable(r.text(0, r.columnIndex(u"Extra"))));
+    }
+  }
+
+  // Eight desks, each in its own process, take 500 seals each from 4,000.
+  void eightDesksAtOnceNeverShareASeal() {
+    stock(*db_, 5, 4000);
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 0; i < 8; ++i) desks.push_back(worker({"use", "500", "5"}));
+    for (auto& p : desks) {
+      QVERIFY(p->waitForFinished(300000));
+      QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+      QCOMPARE(p->exitCode(), 0);
+      QCOMPARE(QString::fromLatin1(p->readAllStandardOutput()).trimmed(), QStringLiteral("USED 500"));
+    }
+    QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString("4000"));
+    QCOMPARE(scalar(*db_, "select count(distinct selo) from caixa_selos_utilizados"), QString("4000"));
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 4000);
+    QCOMPARE(count(*db_, "EMPENHO is not null and UTILIZADO is null"), 0);
+    // Every act got its own seals: the seals listed by the acts are the 4,000, once each.
+    QCOMPARE(scalar(*db_, "select sum(length(selos) - length(replace(selos, ',', '')) + 1) from tst_atos"),
+             QString("4000"));
+    QCOMPARE(scalar(*db_, "select count(distinct saida_numero) from caixa_selos_utilizados"), QString("8"));
+  }
+
+  void sealsOfADeskKilledBeforeUsingThemAreFreedByTheRule() {
+    stock(*db_, 1, 30);
+    // A live desk's reservation stays.
+    DbConnection other(QStringLiteral("other"));
+    other.setParams(workerParams());
+    QCOMPARE(Seals::reserveNext(other, 1, 5, holder("k-live")).size(), 5);
+
+    auto desk = worker({"hold", "20", "1"});
+    QVERIFY(desk->waitForStarted(30000));
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += desk->readAllStandardOutput()).contains("\n"), 30000);
+    QCOMPARE(out.trimmed(), QByteArray("RESERVED 20"));
+    desk->kill();
+    QVERIFY(desk->waitForFinished(30000));
+    // Killed between reserve and use: the seals stay reserved until the rule runs.
+    QCOMPARE(count(*db_, "EMPENHO is not null and UTILIZADO is null"), 25);
+    int freed = 0;
+    QTRY_COMPARE_WITH_TIMEOUT((freed += Seals::releaseStale(*db_)), 20, 20000);
+    QCOMPARE(count(*db_, "EMPENHO is not null"), 5);
+    QCOMPARE(count(*db_, "EMPENHO = 'k-live'"), 5);
+    // The freed seals are offered again, in order, after the live desk's.
+    QCOMPARE(Seals::reserveNext(*db_, 1, 1, holder("k-ana")), QStringList{"AB000006"});
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() > 1 && args.at(1) == QLatin1String("--seal-worker")) {
+    try {
+      return runWorker(args.mid(2));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "worker: %s\n", e.what());
+      return 2;
+    }
+  }
+  TestSealReservations t;
+  return QTest::qExec(&t, argc, argv);
+}
+#include "tst_SealReservations.moc"
