@@ -41,6 +41,11 @@ DbParams Tsist_DModule::connectionParams(const IniFile& ini) {
   p.database = ini.readString(s, QStringLiteral("SRV_BD"), QStringLiteral("ledrano_v4"));
   p.userName = ini.readString(s, QStringLiteral("SRV_USER"), QStringLiteral("root"));
   p.password = ini.readString(s, QStringLiteral("SRV_PASS"), QString());
+  // TLS to other hosts than this machine: the authority that signed the
+  // server's certificate, or plain only when the office says so explicitly.
+  p.sslCa = ini.readString(s, QStringLiteral("SRV_CA"), QString());
+  p.allowPlainRemote =
+      ini.readString(s, QStringLiteral("SRV_SEM_TLS"), QString()).compare(QStringLiteral("SIM"), Qt::CaseInsensitive) == 0;
   return p;
 }
 
