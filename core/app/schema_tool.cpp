@@ -17,6 +17,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/SchemaLoader.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/OfficeKey.h"
 #include "core/kernel/PasswordHash.h"
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/ReportAccount.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   try {
     IniFile ini(QString::fromLocal8Bit(argv[1]));
     ini.setPrivate(true);
+    // The key that protects the office's credentials lives beside config.ini,
+    // never in the database; every desktop needs a copy of it.
+    const QString keyFile = OfficeKey::pathFromIni(ini, ini.fileName());
+    if (OfficeKey::create(keyFile)) std::printf("Chave do cartório criada: %s\n", keyFile.toLocal8Bit().constData());
     const DbParams app = Tsist_DModule::connectionParams(ini);
     DbParams p = app;
     const QString schema = p.database;
