@@ -1,7 +1,10 @@
-// Prepares an office database for a first run: creates the schema named in
-// config.ini when it does not exist yet, its report account and delivered
-// report definitions, and adds the first user.
+// Prepares an office database: creates the schema named in config.ini or
+// applies the schema files it has not run yet, keeps the program's own
+// account (no DDL rights) and writes it to config.ini, the report account and
+// delivered report definitions, and adds the first user.
 //   ledrano_schema CONFIG_INI
+// Only this tool uses the database administrator: LEDRANO_DB_ADMIN_USER
+// (default root) and LEDRANO_DB_ADMIN_PASSWORD, never config.ini.
 // The first user's password comes from LEDRANO_ADMIN_PASSWORD or is generated
 // and printed once.
 #include <openssl/rand.h>
@@ -27,23 +30,45 @@ int main(int argc, char** argv) {
   }
   try {
     IniFile ini(QString::fromLocal8Bit(argv[1]));
+    ini.setPrivate(true);
     // The key that protects the office's credentials lives beside config.ini,
     // never in the database; every desktop needs a copy of it.
     const QString keyFile = OfficeKey::pathFromIni(ini, ini.fileName());
     if (OfficeKey::create(keyFile)) std::printf("Chave do cartório criada: %s\n", keyFile.toLocal8Bit().constData());
-    DbParams p = Tsist_DModule::connectionParams(ini);
+    const DbParams app = Tsist_DModule::connectionParams(ini);
+    DbParams p = app;
     const QString schema = p.database;
     p.database.clear();
+    p.userName = QString::fromLocal8Bit(qgetenv("LEDRANO_DB_ADMIN_USER"));
+    if (p.userName.isEmpty()) p.userName = QStringLiteral("root");
+    p.password = QString::fromLocal8Bit(qgetenv("LEDRANO_DB_ADMIN_PASSWORD"));
+    // Schema files may be long; the connection waits for them.
+    p.readTimeoutSeconds = 0;
     DbConnection db(QStringLiteral("setup"));
     db.setParams(p);
     db.open();
-    TQryCONSULTA q(&db);
-    q.setSQL(QStringLiteral("select schema_name from information_schema.schemata where schema_name = :s"));
-    q.setParam(QStringLiteral("s"), schema);
-    q.open();
-    if (q.isEmpty()) {
-      SchemaLoader::createSchema(db, schema, QStringLiteral(LEDRANO_SOURCE_DIR));
-      std::printf("Banco %s criado.\n", schema.toLocal8Bit().constData());
+    const QStringList applied = SchemaLoader::updateSchema(db, schema, QStringLiteral(LEDRANO_SOURCE_DIR));
+    for (const QString& f : applied) std::printf("Aplicado: %s\n", f.toLocal8Bit().constData());
+    for (const QString& w : SchemaLoader::ensureRecordKeyIndexes(db, schema))
+      std::fprintf(stderr, "Aviso: %s\n", w.toLocal8Bit().constData());
+
+    // The program's account: never the administrator.
+    const QString s = QStringLiteral("SISTEMA");
+    QString user = app.userName;
+    QString password = app.password;
+    if (user.isEmpty() || user.compare(p.userName, Qt::CaseInsensitive) == 0 ||
+        user.compare(QStringLiteral("root"), Qt::CaseInsensitive) == 0) {
+      user = QStringLiteral("ledrano");
+      password.clear();
+    }
+    QStringList hosts;
+    if (isLoopbackHost(app.server)) hosts << QStringLiteral("127.0.0.1") << QStringLiteral("localhost");
+    else hosts << QStringLiteral("%");
+    for (const QString& host : hosts) password = SchemaLoader::ensureApplicationAccount(db, schema, user, host, password);
+    if (user != app.userName || password != app.password) {
+      if (!ini.writeString(s, QStringLiteral("SRV_USER"), user) || !ini.writeString(s, QStringLiteral("SRV_PASS"), password))
+        throw Exception(QStringLiteral("Não foi possível gravar a conta do programa em ") + ini.fileName());
+      std::printf("Conta do programa %s gravada em config.ini.\n", user.toLocal8Bit().constData());
     }
     db.exec(QStringLiteral("USE `%1`").arg(schema));
     // Reports: the read-only account of report SQL and the delivered definitions.
@@ -51,6 +76,7 @@ int main(int argc, char** argv) {
     const ReportSeeds::Loaded seeded = ReportSeeds::load(db, QStringLiteral(LEDRANO_SOURCE_DIR));
     if (seeded.definitions + seeded.models > 0)
       std::printf("Relatórios: %d definições e %d modelos carregados.\n", seeded.definitions, seeded.models);
+    TQryCONSULTA q(&db);
     // A fresh office gets one attendance sector, so that the first user can log in.
     q.setSQL(QStringLiteral("select count(*) from sistema_cadastro_itens where indice = 'ATESETORS'"));
     q.clearParams();

@@ -1214,11 +1214,16 @@ void Tsist_Controles_Botoes::indexTabSalvar(TClientDataSet* T, const QString& ch
 }
 
 bool Tsist_Controles_Botoes::FSalvarTable(TClientDataSet* Tabela, bool Atualizar) {
-  const QString K = NewKey();
-  const QStringList lines = ScriptSalvar(Tabela, K);
-  lastScript_ = lines.join(QStringLiteral("\r\n"));
+  QString K;
   try {
-    ExecInTransaction(lastScript_, &Connection());
+    // A record key drawn twice is drawn again and the script rebuilt.
+    ExecInTransaction(
+        [&] {
+          K = NewKey();
+          lastScript_ = ScriptSalvar(Tabela, K).join(QStringLiteral("\r\n"));
+          return lastScript_;
+        },
+        &Connection());
   } catch (const std::exception& e) {
     // Nothing of the row was written: the window keeps it for another try.
     ShowMessageBox(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));

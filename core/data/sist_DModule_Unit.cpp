@@ -41,6 +41,11 @@ DbParams Tsist_DModule::connectionParams(const IniFile& ini) {
   p.database = ini.readString(s, QStringLiteral("SRV_BD"), QStringLiteral("ledrano_v4"));
   p.userName = ini.readString(s, QStringLiteral("SRV_USER"), QStringLiteral("root"));
   p.password = ini.readString(s, QStringLiteral("SRV_PASS"), QString());
+  // TLS to other hosts than this machine: the authority that signed the
+  // server's certificate, or plain only when the office says so explicitly.
+  p.sslCa = ini.readString(s, QStringLiteral("SRV_CA"), QString());
+  p.allowPlainRemote =
+      ini.readString(s, QStringLiteral("SRV_SEM_TLS"), QString()).compare(QStringLiteral("SIM"), Qt::CaseInsensitive) == 0;
   return p;
 }
 
@@ -109,8 +114,9 @@ void Tsist_DModule::LoadLookupLists() {
 
 void Tsist_DModule::DataBaseAfterConnect() {
   // A new session starts with the server's SQL mode; the program relies on the
-  // empty one, so a reconnect empties it again.
-  if (sqlModeSet_) DATABASE.exec(QStringLiteral("set sql_mode=\"\""));
+  // empty one, so every connect empties it, the first one after a start-up
+  // without a server included.
+  DATABASE.exec(QStringLiteral("set sql_mode=\"\""));
   ExecInTransaction(QStringLiteral("SET CHARACTER_SET_CLIENT=latin1;\rSET COLLATION_CONNECTION=latin1_swedish_ci;"),
                     &DATABASE);
 }

@@ -6,7 +6,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTime>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include "core/kernel/Cp1252.h"
 
@@ -82,7 +87,80 @@ DbType typeOf(const MYSQL_FIELD& f, bool binary) {
 
 QString fromServer(const char* s) { return s ? Cp1252::decode(s, qsizetype(strlen(s))) : QString(); }
 
+constexpr int kConflictRetries = 8;
+constexpr int kDuplicateKeyRetries = 5;
+// How long a lost session may take to end on the server before the outcome
+// of its unit is looked up.
+constexpr int kOldSessionWaitMs = 30000;
+constexpr const char* kPruneTokens =
+    "delete from sistema_unidades_gravadas where gravado < now() - interval 7 day";
+
+// Connect failures and losses in the office's words; the driver's text stays
+// in parentheses for whoever looks into it.
+QString userMessage(unsigned int code, const QString& driver, const DbParams& p, bool connecting) {
+  switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+      return QStringLiteral("Não foi possível conectar ao servidor de banco de dados em %1, porta %2. "
+                            "Verifique se o servidor está ligado e se a rede está funcionando. (%3)")
+          .arg(p.server, p.port, driver);
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+    case 4031:
+      if (connecting)
+        return QStringLiteral("Não foi possível conectar ao servidor de banco de dados em %1, porta %2: "
+                              "o servidor não respondeu a tempo. (%3)")
+            .arg(p.server, p.port, driver);
+      return QStringLiteral("A conexão com o servidor de banco de dados foi perdida ou o servidor deixou de "
+                            "responder. (%1)")
+          .arg(driver);
+    default:
+      return driver;
+  }
+}
+
+QString newToken() {
+  quint32 w[4];
+  QRandomGenerator::system()->fillRange(w);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(w), sizeof w).toHex());
+}
+
+bool isConflict(unsigned int code) { return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT; }
+
+// "Duplicate entry 'x' for key 'ux_tabela_chave'": a record key drawn twice.
+bool isDuplicateRecordKey(const EDatabaseError& e) {
+  if (e.code() != ER_DUP_ENTRY) return false;
+  static const QRegularExpression re(QStringLiteral("for key '([^']*)'"));
+  const auto m = re.match(e.message());
+  return m.hasMatch() && m.captured(1).endsWith(QStringLiteral("chave"), Qt::CaseInsensitive);
+}
+
+struct Counter {
+  explicit Counter(int& c) : c_(c) { ++c_; }
+  ~Counter() { --c_; }
+  int& c_;
+};
+
 }  // namespace
+
+bool isLoopbackHost(const QString& host) {
+  const QString h = host.trimmed();
+  if (h.isEmpty() || h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+  if (h == QStringLiteral("::1") || h == QStringLiteral("[::1]")) return true;
+  static const QRegularExpression v4(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+  return v4.match(h).hasMatch();
+}
+
+std::optional<unsigned int> parsePort(const QString& text) {
+  bool ok = false;
+  const unsigned int v = text.trimmed().toUInt(&ok);
+  if (!ok || v == 0 || v > 65535) return std::nullopt;
+  return v;
+}
 
 bool EDatabaseError::isConnectionLoss() const { return isLossCode(code_); }
 
@@ -184,7 +262,7 @@ bool DbConnection::isConnected() const { return h_->mysql != nullptr; }
 
 void DbConnection::raise() {
   const unsigned int code = mysql_errno(h_->mysql);
-  QString msg = fromServer(mysql_error(h_->mysql));
+  QString msg = userMessage(code, fromServer(mysql_error(h_->mysql)), params_, false);
   QString state = QString::fromLatin1(mysql_sqlstate(h_->mysql));
   if (isLossCode(code)) {
     mysql_close(h_->mysql);
@@ -197,40 +275,72 @@ void DbConnection::raise() {
 void DbConnection::open() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   close();
+  const std::optional<unsigned int> port = parsePort(params_.port);
+  if (!port)
+    throw EDatabaseError(QStringLiteral("Porta do servidor de banco de dados inválida: \"%1\". "
+                                        "Informe um número de 1 a 65535.")
+                             .arg(params_.port),
+                         0, QStringLiteral("HY000"));
   MYSQL* m = mysql_init(nullptr);
   if (!m) throw EDatabaseError(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY, QStringLiteral("HY000"));
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
   unsigned int timeout = params_.connectTimeoutSeconds;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  unsigned int readTimeout = params_.readTimeoutSeconds;
+  unsigned int writeTimeout = params_.writeTimeoutSeconds;
+  if (readTimeout) mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+  if (writeTimeout) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   my_bool off = 0;
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
+  if (!isLoopbackHost(params_.server) && !params_.allowPlainRemote) {
+    // The password and the office's data never cross the network in clear,
+    // and only to the server whose certificate checks out.
+    my_bool on = 1;
+    mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on);
+    mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    const QByteArray ca = params_.sslCa.toLocal8Bit();
+    if (!ca.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, ca.constData());
+  }
   const QByteArray host = Cp1252::encode(params_.server);
   const QByteArray user = Cp1252::encode(params_.userName);
   const QByteArray pass = Cp1252::encode(params_.password);
   const QByteArray db = Cp1252::encode(params_.database);
-  bool okPort = false;
-  const unsigned int port = params_.port.trimmed().toUInt(&okPort);
   if (!mysql_real_connect(m, host.constData(), user.constData(),
                           params_.password.isEmpty() ? nullptr : pass.constData(),
-                          params_.database.isEmpty() ? nullptr : db.constData(), okPort ? port : 0,
-                          nullptr, CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
+                          params_.database.isEmpty() ? nullptr : db.constData(), *port, nullptr,
+                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
     const unsigned int code = mysql_errno(m);
-    QString msg = fromServer(mysql_error(m));
+    QString msg = userMessage(code, fromServer(mysql_error(m)), params_, true);
     QString state = QString::fromLatin1(mysql_sqlstate(m));
     mysql_close(m);
     throw EDatabaseError(msg, code, state);
   }
   h_->mysql = m;
   transactionOpen_ = false;
+  Counter recovering(recovering_);
+  {
+    std::vector<DbResult> info = executeOnce(QStringLiteral(
+        "select unix_timestamp() - (select variable_value from information_schema.global_status"
+        " where variable_name = 'UPTIME'), (select count(*) from information_schema.tables"
+        " where table_schema = database() and table_name = 'sistema_unidades_gravadas')"));
+    serverStart_ = info.back().text(0, 0).toLongLong();
+    hasTokenTable_ = info.back().text(0, 1).toInt() > 0;
+  }
+  if (hasTokenTable_) {
+    try {
+      executeOnce(QString::fromLatin1(kPruneTokens));
+    } catch (const EDatabaseError& e) {
+      if (e.isConnectionLoss()) throw;
+    }
+  }
   if (afterConnect) {
-    ++recovering_;
     try {
       afterConnect(*this);
     } catch (...) {
-      --recovering_;
+      // A session without its settings is not connected.
+      close();
       throw;
     }
-    --recovering_;
   }
 }
 
@@ -248,32 +358,237 @@ bool DbConnection::ping() {
   return h_->mysql && mysql_ping(h_->mysql) == 0;
 }
 
-void DbConnection::recover(const EDatabaseError& first, bool explicitTransaction,
-                           std::unique_lock<std::recursive_mutex>& guard) {
+void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<std::recursive_mutex>& guard) {
   EDatabaseError err = first;
   for (;;) {
-    // Nobody else in this thread holds the connection: let other threads use
-    // it (and see it closed) while the user is asked.
-    const bool release = holds_ == 0;
-    if (release) guard.unlock();
-    const bool retry = onConnectionLost && onConnectionLost(err);
-    if (release) guard.lock();
+    bool retry = false;
+    if (onConnectionLost) {
+      // Nobody else in this thread holds the connection: let other threads use
+      // it (and see it closed) while the user is asked.
+      const bool release = holds_ == 0;
+      if (release) guard.unlock();
+      try {
+        retry = onConnectionLost(err);
+      } catch (...) {
+        if (release) guard.lock();
+        throw;
+      }
+      if (release) guard.lock();
+      // Asked again by the next operation, which must not reconnect silently.
+      if (!retry) unansweredLoss_ = err;
+    }
     if (!retry) throw err;
     try {
-      ++recovering_;
       open();
-      --recovering_;
-      break;
+      unansweredLoss_.reset();
+      return;
     } catch (const EDatabaseError& e) {
-      --recovering_;
       err = e;
     }
   }
-  if (explicitTransaction) {
-    // The server rolled the open transaction back with the old session.
-    throw EDatabaseError(QStringLiteral("A conexão foi restabelecida, mas a transação em andamento foi desfeita: ") +
-                             first.message(),
-                         first.code(), first.sqlState());
+}
+
+void DbConnection::ensureOpen(std::unique_lock<std::recursive_mutex>& guard) {
+  if (unansweredLoss_ && !isConnected()) {
+    const EDatabaseError e = *unansweredLoss_;
+    reconnect(e, guard);
+    return;
+  }
+  if (!isConnected()) open();
+}
+
+namespace {
+EDatabaseError lostTransaction() {
+  return EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida e a transação em andamento "
+                                      "foi desfeita: nada dela foi gravado."),
+                       CR_SERVER_LOST, QStringLiteral("HY000"));
+}
+}  // namespace
+
+void DbConnection::checkTransactionLost() {
+  if (transactionLost_) throw lostTransaction();
+}
+
+void DbConnection::pauseUnlocked(int milliseconds, std::unique_lock<std::recursive_mutex>& guard) {
+  const bool release = holds_ == 0;
+  if (release) guard.unlock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (release) guard.lock();
+}
+
+void DbConnection::rollbackQuietly() {
+  if (!h_->mysql) return;
+  try {
+    executeOnce(QStringLiteral("rollback"));
+  } catch (const EDatabaseError&) {
+  }
+}
+
+bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart) {
+  Counter recovering(recovering_);
+  // The same server, still running: the old session may be executing the
+  // unit yet. End it and wait until it is gone, so that what the token table
+  // says is final. After a restart the session is gone with the server.
+  const bool sameServer = std::llabs(serverStart_ - oldServerStart) <= 1 && mysql_thread_id(h_->mysql) > oldThread;
+  if (sameServer && oldThread != 0) {
+    try {
+      executeOnce(QStringLiteral("KILL CONNECTION %1").arg(oldThread));
+    } catch (const EDatabaseError& e) {
+      if (e.isConnectionLoss()) throw;  // unknown thread: it ended by itself
+    }
+    const QString alive =
+        QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(oldThread);
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      if (executeOnce(alive).back().text(0, 0).toInt() == 0) break;
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
+        throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida durante uma gravação e não "
+                                            "foi possível confirmar se ela foi concluída."),
+                             0, QStringLiteral("HY000"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return executeOnce(QStringLiteral("select count(*) from sistema_unidades_gravadas where token = '%1'").arg(token))
+             .back()
+             .text(0, 0)
+             .toInt() > 0;
+}
+
+std::vector<DbResult> DbConnection::executeUnit(const QString& sql) {
+  return runUnit([&] { return sql; }, false);
+}
+
+std::vector<DbResult> DbConnection::executeUnit(const std::function<QString()>& build) {
+  return runUnit(build, true);
+}
+
+std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey) {
+  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  // Inside a larger unit or the caller's own transaction: one more statement of it.
+  if (depth_ > 0 || recovering_ > 0 || transactionOpen_ || transactionLost_) {
+    if (depth_ == 0 && recovering_ == 0) checkTransactionLost();
+    const QString sql = build();
+    return withRecovery([&] { return executeOnce(sql); });
+  }
+  ensureOpen(guard);
+  QString sql = build();
+  int conflicts = 0;
+  int duplicates = 0;
+  for (;;) {
+    if (!isConnected()) open();
+    const QString token = newToken();
+    const unsigned long thread = mysql_thread_id(h_->mysql);
+    const qint64 serverStart = serverStart_;
+    const bool tokened = hasTokenTable_;
+    try {
+      Depth d(depth_);
+      std::vector<DbResult> all = executeOnce(QStringLiteral("start transaction;\n") + sql);
+      all.erase(all.begin());
+      const uint64_t affected = all.empty() ? 0 : all.back().affectedRows();
+      const uint64_t insertId = lastInsertId_;
+      executeOnce(tokened ? QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values ('%1', now());"
+                                           "commit")
+                                .arg(token)
+                          : QStringLiteral("commit"));
+      lastAffectedRows_ = affected;
+      lastInsertId_ = insertId;
+      if (tokened && ++unitsSincePrune_ >= 5000) {
+        unitsSincePrune_ = 0;
+        try {
+          executeOnce(QString::fromLatin1(kPruneTokens));
+        } catch (const EDatabaseError&) {
+        }
+      }
+      return all;
+    } catch (const EDatabaseError& e) {
+      if (e.isConnectionLoss()) {
+        EDatabaseError err = e;
+        for (;;) {
+          reconnect(err, guard);
+          if (!tokened)
+            throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida durante uma gravação e "
+                                                "não é possível saber se ela foi concluída. Confira os dados antes "
+                                                "de gravar de novo."),
+                                 0, QStringLiteral("HY000"));
+          try {
+            if (unitCommitted(token, thread, serverStart)) {
+              lastAffectedRows_ = 0;
+              return {};
+            }
+            break;
+          } catch (const EDatabaseError& again) {
+            if (!again.isConnectionLoss()) throw;
+            err = again;
+          }
+        }
+        continue;  // certainly not committed: run it again
+      }
+      rollbackQuietly();
+      if (isConflict(e.code()) && conflicts < kConflictRetries) {
+        ++conflicts;
+        const int base = std::min(500, 10 << conflicts);
+        pauseUnlocked(base / 2 + int(QRandomGenerator::global()->bounded(base)), guard);
+        continue;
+      }
+      if (rebuildOnDuplicateKey && isDuplicateRecordKey(e) && duplicates < kDuplicateKeyRetries) {
+        ++duplicates;
+        sql = build();
+        continue;
+      }
+      throw;
+    }
+  }
+}
+
+void DbConnection::beginTransaction() {
+  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  transactionLost_ = false;
+  withRecovery([&] { return executeOnce(QStringLiteral("start transaction")); });
+}
+
+void DbConnection::commitTransaction() {
+  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  if (transactionLost_) {
+    transactionLost_ = false;
+    throw lostTransaction();
+  }
+  if (!isConnected()) ensureOpen(guard);
+  const QString token = newToken();
+  const unsigned long thread = mysql_thread_id(h_->mysql);
+  const qint64 serverStart = serverStart_;
+  const bool tokened = hasTokenTable_ && transactionOpen_;
+  try {
+    Depth d(depth_);
+    executeOnce(tokened ? QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values ('%1', now());"
+                                         "commit")
+                              .arg(token)
+                        : QStringLiteral("commit"));
+  } catch (const EDatabaseError& e) {
+    if (!e.isConnectionLoss()) throw;
+    // Lost while committing: the token says whether it made it.
+    EDatabaseError err = e;
+    for (;;) {
+      reconnect(err, guard);
+      try {
+        if (tokened && unitCommitted(token, thread, serverStart)) return;
+        break;
+      } catch (const EDatabaseError& again) {
+        if (!again.isConnectionLoss()) throw;
+        err = again;
+      }
+    }
+    throw lostTransaction();
+  }
+}
+
+void DbConnection::rollbackTransaction() {
+  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  transactionLost_ = false;
+  ensureOpen(guard);
+  try {
+    executeOnce(QStringLiteral("rollback"));
+  } catch (const EDatabaseError& e) {
+    if (!e.isConnectionLoss()) throw;
   }
 }
 
@@ -340,6 +655,11 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
 }
 
 std::vector<DbResult> DbConnection::execute(const QString& sql) {
+  // A plain rollback ends a transaction that was lost as well.
+  if (transactionLost_ && sql.trimmed().compare(QStringLiteral("rollback"), Qt::CaseInsensitive) == 0) {
+    rollbackTransaction();
+    return {};
+  }
   return withRecovery([&] { return executeOnce(sql); });
 }
 
@@ -356,35 +676,25 @@ void DbConnection::exec(const QString& sql) { (void)execute(sql); }
 QString DbConnection::escape(const QString& text) {
   const QByteArray in = Cp1252::encode(text);
   QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
-  unsigned long n;
-  if (h_->mysql) {
-    n = mysql_real_escape_string(h_->mysql, out.data(), in.constData(), (unsigned long)in.size());
-  } else {
-    // No live connection: the latin1 escaping the server expects, done by hand.
-    n = 0;
-    for (char c : in) {
-      char e = 0;
-      switch (c) {
-        case '\0': e = '0'; break;
-        case '\n': e = 'n'; break;
-        case '\r': e = 'r'; break;
-        case '\\': e = '\\'; break;
-        case '\'': e = '\''; break;
-        case '"': e = '"'; break;
-        case '\x1a': e = 'Z'; break;
-        default: break;
-      }
-      if (e) {
-        out[n++] = '\\';
-        out[n++] = e;
-      } else {
-        out[n++] = c;
-      }
-    }
-  }
+  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  // Only the live session knows how it reads a literal (NO_BACKSLASH_ESCAPES
+  // turns backslashes into plain characters), so there is no offline form.
+  ensureOpen(guard);
+  const unsigned long n =
+      mysql_real_escape_string(h_->mysql, out.data(), in.constData(), (unsigned long)in.size());
+  if (n == (unsigned long)-1) throw Exception(QStringLiteral("Texto impossível de escapar para o banco de dados."));
   out.truncate(qsizetype(n));
   return Cp1252::decode(out);
+}
+
+QString DbConnection::likePattern(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 4);
+  for (QChar c : text) {
+    if (c == u'\\' || c == u'%' || c == u'_') out += u'\\';
+    out += c;
+  }
+  return out;
 }
 
 QString DbConnection::quote(const QString& text) {
@@ -407,6 +717,8 @@ QString DbConnection::literal(const QVariant& v) {
       return v.toString();
     case QMetaType::Double:
     case QMetaType::Float:
+      if (!std::isfinite(v.toDouble()))
+        throw Exception(QStringLiteral("Valor numérico inválido para o banco de dados: %1").arg(v.toString()));
       return QString::number(v.toDouble(), 'g', 17);
     case QMetaType::QDate:
       return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');

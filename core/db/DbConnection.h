@@ -8,14 +8,22 @@
 // operation asks `onConnectionLost` (the data module shows the question on the
 // user-interface thread; the lock is let go while it waits for the answer, so
 // the user-interface thread is never stuck behind the asking worker) and, on
-// yes, reconnects, runs the after-connect work
-// again and repeats the operation; inside an explicit transaction the work of
-// the transaction died with the connection, so it is reported instead of
-// being repeated half.
+// yes, reconnects, runs the after-connect work again and repeats a read.
+//
+// Writes go through executeUnit: the batch runs as one transaction that also
+// stores a unique token in sistema_unidades_gravadas. After a lost connection
+// the layer waits for the old session to end and looks the token up: a unit
+// that committed is reported done, one that certainly did not is repeated, so
+// a unit is never applied twice nor reported done when it was lost.
+// Deadlocks and lock-wait time-outs repeat the unit with back-off. Inside an
+// explicit transaction the work of the transaction died with the connection:
+// every write up to the rollback (the commit included) reports the
+// transaction lost, so that nothing of it goes on in autocommit.
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/db/DbResult.h"
@@ -27,8 +35,22 @@ struct DbParams {
   QString database;
   QString userName;
   QString password;  // empty: connect without a password
-  unsigned int connectTimeoutSeconds = 10;
+  unsigned int connectTimeoutSeconds = 5;
+  // A server that stops answering is given up after this long (a report may
+  // legitimately take a while; a frozen server must not hold the desk forever).
+  unsigned int readTimeoutSeconds = 60;
+  unsigned int writeTimeoutSeconds = 60;
+  // TLS: always to other hosts than the loopback, verifying the server's
+  // certificate against sslCa (empty: the system's authorities).
+  QString sslCa;
+  // Plain connections to other hosts only when config.ini says so.
+  bool allowPlainRemote = false;
 };
+
+// Whether the host is this machine's loopback (plain connections allowed).
+bool isLoopbackHost(const QString& host);
+// The port of a config.ini text: a whole number from 1 to 65535, or nullopt.
+std::optional<unsigned int> parsePort(const QString& text);
 
 class DbConnection {
  public:
@@ -54,19 +76,42 @@ class DbConnection {
   std::vector<DbResult> execute(const QString& sql);
   // The last result of the batch that has columns (or an empty result).
   DbResult query(const QString& sql);
-  // Runs the batch and drops its results.
+  // Runs the batch and drops its results. For session settings, schema work
+  // and transaction control; writes of the program go through executeUnit.
   void exec(const QString& sql);
+
+  // A write unit (see above). Returns the results of the statements of the
+  // batch; a unit found committed after a lost connection returns none.
+  std::vector<DbResult> executeUnit(const QString& sql);
+  // The same, with a script that draws new record keys each time it is
+  // built: a duplicate `chave` builds it again and repeats the unit.
+  std::vector<DbResult> executeUnit(const std::function<QString()>& build);
+
+  // Explicit transactions; a transaction lost with the connection makes every
+  // write up to rollbackTransaction fail, commitTransaction included.
+  void beginTransaction();
+  void commitTransaction();
+  void rollbackTransaction();
 
   // An SQL string literal of the text, escaped on the live connection.
   QString quote(const QString& text);
   QString escape(const QString& text);
+  // The text as a LIKE pattern that matches it literally (backslash, % and _
+  // escaped with the default escape character); quote the result.
+  static QString likePattern(const QString& text);
   // Literal of any value: NULL, numbers, dates as 'yyyy-MM-dd', bytes as _binary 0x…
   QString literal(const QVariant& value);
 
   // Whether the server reports an open transaction on this session.
   bool inTransaction();
-  uint64_t lastInsertId() const { return lastInsertId_; }
-  uint64_t lastAffectedRows() const { return lastAffectedRows_; }
+  uint64_t lastInsertId() const {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return lastInsertId_;
+  }
+  uint64_t lastAffectedRows() const {
+    std::lock_guard<std::recursive_mutex> g(mutex_);
+    return lastAffectedRows_;
+  }
   // Server-side id of this session (for tests that kill it).
   unsigned long threadId();
 
@@ -104,23 +149,32 @@ class DbConnection {
       return op();
     }
     const bool explicitTransaction = transactionOpen_;
-    // A connection that is not up is simply opened; only a loss is asked about.
-    if (!isConnected()) open();
+    ensureOpen(guard);
     for (;;) {
       try {
         Depth d(depth_);
         return op();
       } catch (const EDatabaseError& e) {
         if (!e.isConnectionLoss()) throw;
-        recover(e, explicitTransaction, guard);
+        if (explicitTransaction) transactionLost_ = true;
+        reconnect(e, guard);
+        if (explicitTransaction) checkTransactionLost();
       }
     }
   }
 
  private:
   std::vector<DbResult> executeOnce(const QString& sql);
-  void recover(const EDatabaseError& first, bool explicitTransaction,
-               std::unique_lock<std::recursive_mutex>& guard);
+  // Asks about the loss until the connection is back (throws on "no").
+  void reconnect(const EDatabaseError& first, std::unique_lock<std::recursive_mutex>& guard);
+  // Opens a closed connection; after a loss the user is asked again first.
+  void ensureOpen(std::unique_lock<std::recursive_mutex>& guard);
+  void checkTransactionLost();
+  // Whether the unit of this token committed, once the old session is gone.
+  bool unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart);
+  std::vector<DbResult> runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey);
+  void rollbackQuietly();
+  void pauseUnlocked(int milliseconds, std::unique_lock<std::recursive_mutex>& guard);
   struct Depth {
     explicit Depth(int& d) : d_(d) { ++d_; }
     ~Depth() { --d_; }
@@ -132,8 +186,16 @@ class DbConnection {
   DbParams params_;
   struct Handle;
   Handle* h_ = nullptr;
-  std::recursive_mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   int recovering_ = 0;
+  // The last loss was answered "no": the next operation asks again.
+  std::optional<EDatabaseError> unansweredLoss_;
+  bool transactionLost_ = false;
+  // Learnt at connect: whether the schema has the token table, and when the
+  // server started (a restart ends every old session by itself).
+  bool hasTokenTable_ = false;
+  qint64 serverStart_ = 0;
+  unsigned unitsSincePrune_ = 0;
   int depth_ = 0;
   int holds_ = 0;
   bool transactionOpen_ = false;

@@ -1,5 +1,8 @@
 #include "core/db/SchemaLoader.h"
 
+#include <openssl/rand.h>
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +11,21 @@
 #include "core/kernel/Exceptions.h"
 
 namespace SchemaLoader {
+
+namespace {
+// The row that marks a creation in progress: an interrupted one is started over.
+const QString kCreating = QStringLiteral("(criação)");
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Não foi possível ler ") + path);
+  return QString::fromUtf8(f.readAll());
+}
+
+QString checksum(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+}  // namespace
 
 const QStringList& subsystemOrder() {
   static const QStringList order = {
@@ -34,24 +52,150 @@ bool isValidSchemaName(const QString& name) {
   return re.match(name).hasMatch();
 }
 
+QStringList updateSchema(DbConnection& db, const QString& schema, const QString& sourceRoot) {
+  if (!isValidSchemaName(schema)) throw Exception(QStringLiteral("Nome de banco inválido: ") + schema);
+  const QString exists =
+      QStringLiteral("select count(*) from information_schema.tables where table_schema = %1 and table_name = %2");
+  const bool hadSchema = db.query(QStringLiteral("select count(*) from information_schema.schemata where schema_name = %1")
+                                      .arg(db.quote(schema)))
+                             .text(0, 0)
+                             .toInt() > 0;
+  bool fresh = !hadSchema;
+  if (hadSchema) {
+    const bool hasLedger =
+        db.query(exists.arg(db.quote(schema), db.quote(QStringLiteral("sistema_schema_aplicados")))).text(0, 0).toInt() > 0;
+    if (hasLedger) {
+      db.exec(QStringLiteral("USE `%1`").arg(schema));
+      if (db.query(QStringLiteral("select count(*) from sistema_schema_aplicados where arquivo = %1")
+                       .arg(db.quote(kCreating)))
+              .text(0, 0)
+              .toInt() > 0) {
+        // The first creation was cut short: nothing in it is the office's yet.
+        db.exec(QStringLiteral("DROP DATABASE `%1`").arg(schema));
+        fresh = true;
+      }
+    } else {
+      const int tables =
+          db.query(QStringLiteral("select count(*) from information_schema.tables where table_schema = %1")
+                       .arg(db.quote(schema)))
+              .text(0, 0)
+              .toInt();
+      if (tables == 0) {
+        db.exec(QStringLiteral("DROP DATABASE `%1`").arg(schema));
+        fresh = true;
+      }
+    }
+  }
+  if (fresh)
+    db.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1 COLLATE latin1_swedish_ci").arg(schema));
+  db.exec(QStringLiteral("USE `%1`").arg(schema));
+  const bool ledgerExisted = !fresh && db.query(exists.arg(db.quote(schema), db.quote(QStringLiteral("sistema_schema_aplicados"))))
+                                              .text(0, 0)
+                                              .toInt() > 0;
+  db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sistema_schema_aplicados (arquivo VARCHAR(200) NOT NULL,"
+                         " soma CHAR(64) NOT NULL, aplicado DATETIME NOT NULL, PRIMARY KEY (arquivo)) ENGINE=InnoDB"));
+  if (fresh) {
+    db.exec(QStringLiteral("insert into sistema_schema_aplicados values (%1, '', now())").arg(db.quote(kCreating)));
+  }
+
+  const QStringList files = schemaFiles(sourceRoot);
+  QHash<QString, QString> applied;
+  {
+    const DbResult r = db.query(QStringLiteral("select arquivo, soma from sistema_schema_aplicados"));
+    for (int i = 0; i < r.rowCount(); ++i) applied.insert(r.text(i, 0), r.text(i, 1));
+  }
+  QStringList done;
+  for (const QString& path : files) {
+    const QString name = QDir(sourceRoot).relativeFilePath(path);
+    const QString text = readFile(path);
+    const QString sum = checksum(text);
+    auto it = applied.constFind(name);
+    if (it != applied.constEnd()) {
+      if (*it != sum)
+        throw Exception(QStringLiteral("O arquivo de esquema %1 foi alterado depois de aplicado a este banco. "
+                                       "Restaure-o e ponha a mudança num arquivo novo.")
+                            .arg(name));
+      continue;
+    }
+    if (!fresh && !ledgerExisted) {
+      // A database made before files were recorded ran every file it knew.
+      db.exec(QStringLiteral("insert into sistema_schema_aplicados values (%1, %2, now())")
+                  .arg(db.quote(name), db.quote(sum)));
+      continue;
+    }
+    if (!text.trimmed().isEmpty()) {
+      try {
+        db.exec(text);
+      } catch (const EDatabaseError& e) {
+        throw EDatabaseError(name + QStringLiteral(": ") + e.message(), e.code(), e.sqlState());
+      }
+    }
+    db.exec(QStringLiteral("insert into sistema_schema_aplicados values (%1, %2, now())")
+                .arg(db.quote(name), db.quote(sum)));
+    done << name;
+  }
+  ensureRecordKeyIndexes(db, schema);
+  if (fresh)
+    db.exec(QStringLiteral("delete from sistema_schema_aplicados where arquivo = %1").arg(db.quote(kCreating)));
+  return done;
+}
+
 void createSchema(DbConnection& db, const QString& schema, const QString& sourceRoot, bool dropFirst) {
   if (!isValidSchemaName(schema)) throw Exception(QStringLiteral("Nome de banco inválido: ") + schema);
   if (dropFirst) db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
-  db.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1 COLLATE latin1_swedish_ci; USE `%1`;")
-              .arg(schema));
-  for (const QString& path : schemaFiles(sourceRoot)) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Não foi possível ler ") + path);
-    // Schema files are UTF-8 in the repository; the layer sends them as latin1.
-    const QString text = QString::fromUtf8(f.readAll());
-    if (text.trimmed().isEmpty()) continue;
+  updateSchema(db, schema, sourceRoot);
+}
+
+QStringList ensureRecordKeyIndexes(DbConnection& db, const QString& schema) {
+  const DbResult r = db.query(
+      QStringLiteral("select c.table_name from information_schema.columns c"
+                     " join information_schema.tables t on t.table_schema = c.table_schema"
+                     "  and t.table_name = c.table_name and t.table_type = 'BASE TABLE'"
+                     " where c.table_schema = %1 and c.column_name = 'chave'"
+                     " and not exists (select 1 from information_schema.statistics s"
+                     "  where s.table_schema = c.table_schema and s.table_name = c.table_name"
+                     "  and s.non_unique = 0 and s.column_name = 'chave' and s.seq_in_index = 1"
+                     "  and not exists (select 1 from information_schema.statistics s2"
+                     "   where s2.table_schema = s.table_schema and s2.table_name = s.table_name"
+                     "   and s2.index_name = s.index_name and s2.seq_in_index = 2))")
+          .arg(db.quote(schema)));
+  QStringList warnings;
+  for (int i = 0; i < r.rowCount(); ++i) {
+    const QString table = r.text(i, 0);
     try {
-      db.exec(text);
+      db.exec(QStringLiteral("ALTER TABLE `%1` ADD UNIQUE KEY `ux_%2_chave` (chave)").arg(table, table.left(50)));
     } catch (const EDatabaseError& e) {
-      throw EDatabaseError(QDir(sourceRoot).relativeFilePath(path) + QStringLiteral(": ") + e.message(),
-                           e.code(), e.sqlState());
+      warnings << table + QStringLiteral(": ") + e.message();
     }
   }
+  return warnings;
+}
+
+QString ensureApplicationAccount(DbConnection& admin, const QString& schema, const QString& user,
+                                 const QString& host, const QString& password) {
+  if (!isValidSchemaName(schema)) throw Exception(QStringLiteral("Nome de banco inválido: ") + schema);
+  QString pw = password;
+  const bool exists = admin.query(QStringLiteral("select count(*) from mysql.user where user = %1 and host = %2")
+                                      .arg(admin.quote(user), admin.quote(host)))
+                          .text(0, 0)
+                          .toInt() > 0;
+  if (!exists || !pw.isEmpty()) {
+    if (pw.isEmpty()) {
+      unsigned char raw[18];
+      RAND_bytes(raw, sizeof raw);
+      pw = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    }
+    const QString account = admin.quote(user) + QLatin1Char('@') + admin.quote(host);
+    admin.exec(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2; ALTER USER %1 IDENTIFIED BY %2")
+                   .arg(account, admin.quote(pw)));
+  }
+  const QString account = admin.quote(user) + QLatin1Char('@') + admin.quote(host);
+  // Daily work only: no CREATE, DROP, ALTER, INDEX, GRANT nor any server right.
+  admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES"
+                            " ON `%1`.* TO %2")
+                 .arg(schema, account));
+  return pw;
 }
 
 }  // namespace SchemaLoader

@@ -1,6 +1,9 @@
 #pragma once
-// Creates a schema and loads every subsystem's <folder>/schema/*.sql into it,
-// in subsystem order and then file order.
+// Creates or updates an office schema from every subsystem's
+// <folder>/schema/*.sql, in subsystem order and then file order. Each file is
+// applied once: sistema_schema_aplicados keeps its name and checksum, a file
+// added by a later release is applied to an existing database, and a file
+// changed after it was applied is refused.
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +16,20 @@ const QStringList& subsystemOrder();
 QStringList schemaFiles(const QString& sourceRoot);
 // Whether the name can be a schema name (letters, digits, underscore).
 bool isValidSchemaName(const QString& name);
-// Creates the schema (which must not exist yet, unless dropFirst) and loads the files.
-// The connection is left using the new schema.
+// Creates the schema when missing (a creation that was interrupted is started
+// over) and applies the files not applied yet; then gives every table with a
+// `chave` column its unique index. Returns the files applied now. Throws with
+// a clear message on a changed applied file or a failing statement.
+// The connection is left using the schema.
+QStringList updateSchema(DbConnection& connection, const QString& schema, const QString& sourceRoot);
+// updateSchema on a schema that is dropped first when dropFirst.
 void createSchema(DbConnection& connection, const QString& schema, const QString& sourceRoot,
                   bool dropFirst = false);
+// Adds the unique index on `chave` to every table that has the column and
+// lacks one; returns warnings for tables whose rows already repeat a key.
+QStringList ensureRecordKeyIndexes(DbConnection& connection, const QString& schema);
+// Creates (or keeps) the program's account with the rights of daily work on
+// the schema only: no DDL. Empty password: a new one is generated and returned.
+QString ensureApplicationAccount(DbConnection& admin, const QString& schema, const QString& user,
+                                 const QString& host, const QString& password);
 }  // namespace SchemaLoader

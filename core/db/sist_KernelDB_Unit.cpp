@@ -131,8 +131,8 @@ void TQrySCRIPT::addSQL(const QString& line) {
 
 void TQrySCRIPT::execute() {
   const QString text = params_.isEmpty() ? sql_ : SqlParams::bind(sql_, params_, *db_);
-  db_->exec(text);
-  rowsAffected_ = db_->lastAffectedRows();
+  const std::vector<DbResult> results = db_->executeUnit(text);
+  rowsAffected_ = results.empty() ? 0 : results.back().affectedRows();
 }
 
 // ---------------------------------------------------------------- routines
@@ -164,64 +164,79 @@ QString ReopenQuery(TQryCONSULTA* dataSet) {
   return v;
 }
 
-bool ExecInTransaction(const QString& sql, DbConnection* connection) {
-  DbConnection& db = connection ? *connection : DefaultConnection();
-  TQrySCRIPT script(&db);
-  script.setSQL(sql);
-  return db.withRecovery([&] {
-    if (db.inTransaction()) {
-      const QString sp = QStringLiteral("ledrano_sp_%1").arg(++g_savepoint);
-      db.exec(QStringLiteral("SAVEPOINT ") + sp);
-      try {
-        script.execute();
-        db.exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
-      } catch (const EDatabaseError& e) {
-        if (e.isConnectionLoss()) throw;
-        try {
-          db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
-        } catch (const EDatabaseError&) {
-        }
-        throw Exception(e.message());
-      }
-      return true;
-    }
-    db.exec(QStringLiteral("start transaction"));
+namespace {
+bool execInTransaction(DbConnection& db, const std::function<QString()>& build) {
+  if (db.inTransaction()) {
+    // Nested: a savepoint, so the outer transaction is neither committed nor lost.
+    const QString sp = QStringLiteral("ledrano_sp_%1").arg(++g_savepoint);
+    db.exec(QStringLiteral("SAVEPOINT ") + sp);
     try {
-      script.execute();
-      db.exec(QStringLiteral("commit"));
+      db.exec(build());
+      db.exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
     } catch (const EDatabaseError& e) {
       if (e.isConnectionLoss()) throw;
       try {
-        db.exec(QStringLiteral("rollback"));
-      } catch (const EDatabaseError&) {
-      }
-      throw Exception(e.message());
-    } catch (const Exception& e) {
-      try {
-        db.exec(QStringLiteral("rollback"));
+        db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
       } catch (const EDatabaseError&) {
       }
       throw Exception(e.message());
     }
     return true;
-  });
+  }
+  try {
+    db.executeUnit(build);
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+    throw Exception(e.message());
+  }
+  return true;
+}
+}  // namespace
+
+bool ExecInTransaction(const QString& sql, DbConnection* connection) {
+  DbConnection& db = connection ? *connection : DefaultConnection();
+  // A plain text is the same every time: a duplicate key is not retried.
+  if (db.inTransaction()) return execInTransaction(db, [&] { return sql; });
+  try {
+    db.executeUnit(sql);
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+    throw Exception(e.message());
+  }
+  return true;
 }
 
-namespace {
-bool quietly(DbConnection* connection, const char* statement) {
+bool ExecInTransaction(const std::function<QString()>& buildScript, DbConnection* connection) {
+  DbConnection& db = connection ? *connection : DefaultConnection();
+  return execInTransaction(db, buildScript);
+}
+
+bool StartTransaction(DbConnection* connection) {
   try {
-    DbConnection& db = connection ? *connection : DefaultConnection();
-    db.exec(QString::fromLatin1(statement));
+    (connection ? *connection : DefaultConnection()).beginTransaction();
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
-}  // namespace
 
-bool StartTransaction(DbConnection* connection) { return quietly(connection, "start transaction"); }
-bool CommitTransaction(DbConnection* connection) { return quietly(connection, "commit"); }
-bool RollbackTransaction(DbConnection* connection) { return quietly(connection, "rollback"); }
+bool CommitTransaction(DbConnection* connection) {
+  try {
+    (connection ? *connection : DefaultConnection()).commitTransaction();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool RollbackTransaction(DbConnection* connection) {
+  try {
+    (connection ? *connection : DefaultConnection()).rollbackTransaction();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 QString StreamToSQLBinary(const QByteArray& bytes) {
   if (bytes.isEmpty()) return QStringLiteral("null");

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "core/db/DbConnection.h"
@@ -126,7 +127,12 @@ QString ReopenQuery(TQryCONSULTA* dataSet);
 // rolls back and throws a plain Exception with the database's message. Inside
 // a transaction that is already open it nests in a savepoint, so the outer
 // transaction is neither committed nor lost.
+// Units are never applied twice after a lost connection, and deadlocks are
+// retried (see DbConnection::executeUnit).
 bool ExecInTransaction(const QString& sql, DbConnection* connection = nullptr);
+// The same for a script that draws its record keys when built: a duplicate
+// `chave` builds it again with new keys and repeats it.
+bool ExecInTransaction(const std::function<QString()>& buildScript, DbConnection* connection = nullptr);
 // Never throw: false when the statement failed.
 bool StartTransaction(DbConnection* connection = nullptr);
 bool CommitTransaction(DbConnection* connection = nullptr);

@@ -199,8 +199,21 @@ bool TTabela::Salvar(int& id, bool Recarregar) {
     QString key;
     RecordSaveScript builder(db);
     RecordSaveScript::KeptRows kept;
-    const QStringList lines = builder.build(*this, &key, &kept);
-    if (!lines.isEmpty()) ExecInTransaction(lines.join(QStringLiteral("\r\n")), &db);
+    QStringList lines = builder.build(*this, &key, &kept);
+    if (!lines.isEmpty()) {
+      // A record key drawn twice is drawn again and the script rebuilt.
+      bool first = true;
+      ExecInTransaction(
+          [&] {
+            if (!first) {
+              kept.clear();
+              lines = builder.build(*this, &key, &kept);
+            }
+            first = false;
+            return lines.join(QStringLiteral("\r\n"));
+          },
+          &db);
+    }
     // The rows kept are now the record's children as stored.
     for (const auto& [child, ids] : kept) child->SetLoaded(ids.parentId, ids.ids);
     setBar(BarState::Browsing);

@@ -171,6 +171,8 @@ bool IniFile::save() {
   }
   QSaveFile f(path_);
   if (!f.open(QIODevice::WriteOnly)) return false;
+  // The new file is private from its first byte, not after it is in place.
+  if (private_ && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
   f.write(Cp1252::encode(text));
   if (!f.commit()) return false;
   if (private_) QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sodium.h>
 
 #include <QByteArray>
 #include <QStringList>
@@ -37,9 +38,39 @@ QByteArray derive(const QString& typed, const QByteArray& salt, int iterations) 
     return QByteArray();
   return out;
 }
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+QByteArray argonInput(const QString& typed) { return (typed + kSuffix).toLower().toUtf8(); }
+
+const QString kArgonTag = QStringLiteral("$argon2id$");
 }  // namespace
 
-QString make(const QString& typed) { return make(typed, kDefaultIterations); }
+QString make(const QString& typed) {
+  if (!sodiumReady()) throw Exception(QStringLiteral("Não foi possível gerar a senha."));
+  const QByteArray pw = argonInput(typed);
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, pw.constData(), (unsigned long long)pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw Exception(QStringLiteral("Não foi possível gerar a senha."));
+  return QString::fromLatin1(out);
+}
+
+bool needsUpgrade(const QString& stored) {
+  if (!stored.startsWith(kArgonTag) || !sodiumReady()) return true;
+  const QByteArray s = stored.toLatin1();
+  return crypto_pwhash_str_needs_rehash(s.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
+void spendVerifyWork(const QString& typed) {
+  // A stored form made once per run, so that an unknown nick costs what a known one does.
+  static const QString dummy = make(QStringLiteral("ledrano-sem-usuario"));
+  (void)verify(typed, dummy);
+}
 
 QString make(const QString& typed, int iterations) {
   QByteArray salt(16, Qt::Uninitialized);
@@ -53,11 +84,19 @@ QString make(const QString& typed, int iterations) {
       .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
-bool isLegacy(const QString& stored) { return !stored.startsWith(kTag + QLatin1Char('$')); }
+bool isLegacy(const QString& stored) {
+  return !stored.startsWith(kTag + QLatin1Char('$')) && !stored.startsWith(kArgonTag);
+}
 
 QString legacyKey(const QString& typed) { return HashPassword(typed + kSuffix); }
 
 bool verify(const QString& typed, const QString& stored) {
+  if (stored.startsWith(kArgonTag)) {
+    if (!sodiumReady()) return false;
+    const QByteArray pw = argonInput(typed);
+    const QByteArray s = stored.toLatin1();
+    return crypto_pwhash_str_verify(s.constData(), pw.constData(), (unsigned long long)pw.size()) == 0;
+  }
   if (isLegacy(stored)) return !stored.isEmpty() && legacyKey(typed) == stored;
   const QStringList parts = stored.split(QLatin1Char('$'));
   if (parts.size() != 4) return false;

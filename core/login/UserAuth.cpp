@@ -38,14 +38,23 @@ void storePassword(DbConnection& db, int id, const QString& typed) {
 
 std::optional<LoggedUser> Login(DbConnection& db, const QString& nick, const QString& typed) {
   const auto u = readUser(db, nick);
-  if (!u || !PasswordHash::verify(typed, u->senha)) return std::nullopt;
-  if (PasswordHash::isLegacy(u->senha)) storePassword(db, u->id, typed);
+  if (!u) {
+    // The answer takes as long as for a nick that exists.
+    PasswordHash::spendVerifyWork(typed);
+    return std::nullopt;
+  }
+  if (!PasswordHash::verify(typed, u->senha)) return std::nullopt;
+  if (PasswordHash::needsUpgrade(u->senha)) storePassword(db, u->id, typed);
   return LoggedUser{u->id, u->nick};
 }
 
 bool CheckPassword(DbConnection& db, const QString& nick, const QString& typed) {
   const auto u = readUser(db, nick);
-  return u && PasswordHash::verify(typed, u->senha);
+  if (!u) {
+    PasswordHash::spendVerifyWork(typed);
+    return false;
+  }
+  return PasswordHash::verify(typed, u->senha);
 }
 
 bool SetPassword(DbConnection& db, const QString& nick, const QString& typed) {

@@ -248,6 +248,7 @@ class TestDbConnection : public QObject {
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 2')")));
     QVERIFY(db_->isConnected());
     QCOMPARE(count(), 0);
+    QVERIFY(RollbackTransaction(db_.get()));
   }
 
   void workersAndTheMainThreadNeverOverlap() {

@@ -205,7 +205,7 @@ class TestLogin : public QObject {
     QCOMPARE(dm_->UsuarioID, jose_);
     QCOMPARE(desk_->caixa, 0);  // no open register
     const QString after = LoginFixture::scalar(db(), QStringLiteral("select senha from sistema_usuarios where nick = 'JOSE'"));
-    QVERIFY(after.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(after.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!after.contains(before));
     // The upgraded row still logs in.
     DialogScript::reset();

@@ -30,6 +30,22 @@ class tst_PasswordHash : public QObject {
     QCOMPARE(HashPassword(text), expected);
   }
 
+  void argon2idFormVerifiesOnlyItsPassword() {
+    const QString stored = PasswordHash::make(QStringLiteral("Cartório#2024"));
+    QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!PasswordHash::isLegacy(stored));
+    QVERIFY(!PasswordHash::needsUpgrade(stored));
+    QVERIFY(!stored.contains(QStringLiteral("Cartório")));
+    QVERIFY(PasswordHash::verify(QStringLiteral("Cartório#2024"), stored));
+    QVERIFY(PasswordHash::verify(QStringLiteral("CARTÓRIO#2024"), stored));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("Cartório#202"), stored));
+    QVERIFY(!PasswordHash::verify(QString(), stored));
+    QVERIFY(PasswordHash::make(QStringLiteral("Cartório#2024")) != stored);
+    // Weaker limits than today's are upgraded too.
+    QVERIFY(PasswordHash::needsUpgrade(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo")));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("x"), QStringLiteral("$argon2id$lixo")));
+  }
+
   void saltedFormVerifiesOnlyItsPassword() {
     const QString stored = PasswordHash::make(QStringLiteral("Cartório#2024"), 1000);
     QVERIFY(stored.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));

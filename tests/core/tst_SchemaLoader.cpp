@@ -3,6 +3,7 @@
 
 #include "TestDatabase.h"
 #include "core/db/SchemaLoader.h"
+#include "core/db/sist_KernelDB_Unit.h"
 
 class TestSchemaLoader : public QObject {
   Q_OBJECT
@@ -33,6 +34,90 @@ class TestSchemaLoader : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, valid);
     QCOMPARE(SchemaLoader::isValidSchemaName(name), valid);
+  }
+
+  static void writeFile(const QString& root, const QString& rel, const QByteArray& text) {
+    const QString path = root + QLatin1Char('/') + rel;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+  }
+  static int scalar(DbConnection& db, const QString& sql) { return db.query(sql).text(0, 0).toInt(); }
+
+  void filesAreAppliedOnceAndNewOnesLater() {
+    QTemporaryDir root;
+    writeFile(root.path(), "core/schema/001_a.sql", "CREATE TABLE va (id INT, chave VARCHAR(11));");
+    DbConnection db;
+    db.setParams(TestDatabase::serverParams());
+    const QString schema = TestDatabase::schemaName() + QStringLiteral("_v");
+    db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+    QCOMPARE(SchemaLoader::updateSchema(db, schema, root.path()), QStringList({"core/schema/001_a.sql"}));
+    // Every table with a record key gets its unique index.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from information_schema.statistics where table_schema = "
+                                       "database() and table_name = 'va' and column_name = 'chave' and non_unique = 0")),
+             1);
+    QCOMPARE(SchemaLoader::updateSchema(db, schema, root.path()), QStringList());
+    writeFile(root.path(), "core/schema/002_b.sql", "CREATE TABLE vb (id INT);");
+    QCOMPARE(SchemaLoader::updateSchema(db, schema, root.path()), QStringList({"core/schema/002_b.sql"}));
+    QCOMPARE(SchemaLoader::updateSchema(db, schema, root.path()), QStringList());
+    // A file changed after it ran is refused, with its name.
+    writeFile(root.path(), "core/schema/001_a.sql", "CREATE TABLE va (id BIGINT);");
+    try {
+      SchemaLoader::updateSchema(db, schema, root.path());
+      QFAIL("a changed file was accepted");
+    } catch (const Exception& e) {
+      QVERIFY2(e.message().contains(QStringLiteral("core/schema/001_a.sql")), qPrintable(e.message()));
+    }
+    db.exec(QStringLiteral("DROP DATABASE `%1`").arg(schema));
+  }
+
+  void interruptedCreationStartsOverOnTheNextRun() {
+    QTemporaryDir root;
+    writeFile(root.path(), "core/schema/001_a.sql", "CREATE TABLE va (id INT);");
+    writeFile(root.path(), "core/schema/002_b.sql", "CREATE TABLE vb (id INT); CREATE TABLE nada (x nao_e_tipo);");
+    DbConnection db;
+    db.setParams(TestDatabase::serverParams());
+    const QString schema = TestDatabase::schemaName() + QStringLiteral("_i");
+    db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, SchemaLoader::updateSchema(db, schema, root.path()));
+    // Cut short half-way (vb exists, the file is not recorded); mended, it recovers.
+    writeFile(root.path(), "core/schema/002_b.sql", "CREATE TABLE vb (id INT);");
+    QCOMPARE(SchemaLoader::updateSchema(db, schema, root.path()).size(), 2);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from information_schema.tables where table_schema = "
+                                       "database() and table_name in ('va', 'vb')")),
+             2);
+    db.exec(QStringLiteral("DROP DATABASE `%1`").arg(schema));
+  }
+
+  void programAccountCannotChangeTables() {
+    const DbParams p = TestDatabase::freshSchema();
+    DbConnection admin;
+    admin.setParams(TestDatabase::serverParams());
+    const QString pw = SchemaLoader::ensureApplicationAccount(admin, p.database, QStringLiteral("t_app_sl"),
+                                                              QStringLiteral("127.0.0.1"), QString());
+    QVERIFY(pw.size() >= 20);
+    DbParams app = p;
+    app.userName = QStringLiteral("t_app_sl");
+    app.password = pw;
+    DbConnection db;
+    db.setParams(app);
+    TQrySCRIPT s(&db);
+    s.setSQL(QStringLiteral("insert into sistema_msgedom (codigo, str1) values ('QTEST', 'x')"));
+    s.execute();
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from sistema_msgedom where codigo = 'QTEST'")), 1);
+    for (const char* ddl : {"create table proibida (id int)", "drop table sistema_msgedom",
+                            "alter table sistema_msgedom add column z int", "create database outra"}) {
+      bool refused = false;
+      try {
+        db.exec(QString::fromLatin1(ddl));
+      } catch (const EDatabaseError& e) {
+        refused = e.code() == 1142 || e.code() == 1044;
+      }
+      QVERIFY2(refused, ddl);
+    }
+    admin.exec(QStringLiteral("DROP USER 't_app_sl'@'127.0.0.1'"));
+    TestDatabase::dropSchema();
   }
 
   void theProjectSchemaLoadsIntoAFreshDatabase() {

@@ -63,9 +63,22 @@ class TestUserAuth : public QObject {
     QVERIFY(PasswordHash::isLegacy(storedSenha(id)));
     QVERIFY(UserAuth::Login(*db_, QStringLiteral("antigo"), QStringLiteral("3847")));
     const QString now = storedSenha(id);
-    QVERIFY(now.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(now.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(!now.contains(QStringLiteral("3847")));
     QVERIFY(UserAuth::Login(*db_, QStringLiteral("ANTIGO"), QStringLiteral("3847")));
+    QCOMPARE(storedSenha(id), now);
+  }
+
+  void earlierSaltedFormIsUpgradedToArgon2idAtLogin() {
+    const int id = addUser(QStringLiteral("PBKDF"), PasswordHash::make(QStringLiteral("velha"), 1000));
+    QVERIFY(PasswordHash::needsUpgrade(storedSenha(id)));
+    QVERIFY(!UserAuth::Login(*db_, QStringLiteral("PBKDF"), QStringLiteral("errada")));
+    QVERIFY(storedSenha(id).startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(UserAuth::Login(*db_, QStringLiteral("PBKDF"), QStringLiteral("velha")));
+    const QString now = storedSenha(id);
+    QVERIFY(now.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!PasswordHash::needsUpgrade(now));
+    QVERIFY(UserAuth::Login(*db_, QStringLiteral("pbkdf"), QStringLiteral("VELHA")));
     QCOMPARE(storedSenha(id), now);
   }
 

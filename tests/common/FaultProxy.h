@@ -1,0 +1,152 @@
+#pragma once
+// A loopback TCP proxy between the database layer and the server that breaks
+// the connection on cue: the next request holding a trigger text is either
+// dropped before it reaches the server, or delivered and its answer dropped
+// (the server did the work, the client never hears of it).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class FaultProxy {
+ public:
+  enum class Fault { None, DropRequest, DropAnswer };
+
+  explicit FaultProxy(unsigned short serverPort) : serverPort_(serverPort) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~FaultProxy() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    acceptor_.join();
+    std::lock_guard<std::mutex> l(m_);
+    for (auto& t : relays_) t.join();
+  }
+  FaultProxy(const FaultProxy&) = delete;
+  FaultProxy& operator=(const FaultProxy&) = delete;
+
+  unsigned short port() const { return port_; }
+
+  // The next client request containing trigger meets the fault, once.
+  void arm(Fault fault, const QByteArray& trigger) {
+    std::lock_guard<std::mutex> l(m_);
+    trigger_ = trigger;
+    fired_ = false;
+    fault_ = fault;
+  }
+  bool fired() {
+    std::lock_guard<std::mutex> l(m_);
+    return fired_;
+  }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) {
+        if (stop_) return;
+        continue;
+      }
+      const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(serverPort_);
+      if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        ::close(c);
+        continue;
+      }
+      // No Nagle delay on either side: the relay must not slow the dialogue.
+      int one = 1;
+      ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      std::lock_guard<std::mutex> l(m_);
+      relays_.emplace_back([this, c, s] { relay(c, s); });
+    }
+  }
+
+  static bool sendAll(int fd, const char* p, ssize_t n) {
+    while (n > 0) {
+      const ssize_t w = ::send(fd, p, size_t(n), MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      p += w;
+      n -= w;
+    }
+    return true;
+  }
+
+  void relay(int client, int server) {
+    std::vector<char> buf(1 << 16);
+    bool swallowAnswer = false;
+    for (;;) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      const int r = ::poll(fds, 2, 200);
+      if (stop_) break;
+      if (r <= 0) continue;
+      if (fds[0].revents) {
+        const ssize_t n = ::recv(client, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        Fault f = Fault::None;
+        {
+          std::lock_guard<std::mutex> l(m_);
+          if (fault_ != Fault::None && QByteArray::fromRawData(buf.data(), qsizetype(n)).contains(trigger_)) {
+            f = fault_;
+            fault_ = Fault::None;
+            if (f == Fault::DropRequest) fired_ = true;
+          }
+        }
+        if (f == Fault::DropRequest) break;
+        if (!sendAll(server, buf.data(), n)) break;
+        if (f == Fault::DropAnswer) swallowAnswer = true;
+      }
+      if (fds[1].revents) {
+        const ssize_t n = ::recv(server, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        if (swallowAnswer) {
+          std::lock_guard<std::mutex> l(m_);
+          fired_ = true;
+          break;
+        }
+        if (!sendAll(client, buf.data(), n)) break;
+      }
+    }
+    ::shutdown(client, SHUT_RDWR);
+    ::shutdown(server, SHUT_RDWR);
+    ::close(client);
+    ::close(server);
+  }
+
+  unsigned short serverPort_;
+  unsigned short port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::mutex m_;
+  std::vector<std::thread> relays_;
+  Fault fault_ = Fault::None;
+  QByteArray trigger_;
+  bool fired_ = false;
+};
