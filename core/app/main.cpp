@@ -11,8 +11,10 @@
 #include "core/kernel/UiHooks.h"
 #include "core/login/LoginWindows.h"
 #include "core/login/sist_Login_Unit.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
+#include "core/update/sist_Update_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -35,8 +37,10 @@ int main(int argc, char** argv) {
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallLedranoLook(app);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallUpdateService();
   InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;

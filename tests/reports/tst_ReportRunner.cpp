@@ -111,7 +111,7 @@ class tst_ReportRunner : public QObject {
   void reportSqlCannotWrite();
   void jsonDataSetBecomesOneSelectPerObject();
   void jsonValueThatIsNoTextFails();
-  void boletoFieldsAreReportedUnavailable();
+  void boletoFieldsAreComputedRowByRow();
   void signerQualificationBecomesVariables();
   void scriptFunctions_data();
   void scriptFunctions();
@@ -413,11 +413,30 @@ void tst_ReportRunner::jsonValueThatIsNoTextFails() {
   QVERIFY_THROWS_EXCEPTION(Exception, ReportSqlText::jsonExpansion("[{\"v\":\"x\"} junk]", db));
 }
 
-void tst_ReportRunner::boletoFieldsAreReportedUnavailable() {
-  storeDefinition(2006, {QStringLiteral("select 'x' as v /*XXXGERAR_BOLETOXXX*/")}, kOneField);
-  QVERIFY(!TRelatorio().Abrir(2006, false, {}));
+void tst_ReportRunner::boletoFieldsAreComputedRowByRow() {
+  // Two titles of bank 237; the second has no due date: its row gets the message, the report goes on.
+  const QString row = QStringLiteral(
+      "select %1 as n, '237' as b_PRTBLTCBC, '1172' as b_PRTBLTAGN, '403005' as b_PRTBLTCCN, '19' as b_PRTBLTCRT, "
+      "98.70 as b_VALOR, '2' as b_N_NUM, %2 as b_DTVNC, 'fornecido' as b_R_BancoNome");
+  storeDefinition(2006,
+                  {row.arg(1).arg(QStringLiteral("'2025-03-10'")) + QStringLiteral(" union all ") +
+                   row.arg(2).arg(QStringLiteral("''")) + QStringLiteral(" /*XXXGERAR_BOLETOXXX*/")},
+                  "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" Top=\"0\" Height=\"20\" "
+                  "DataSetName=\"Dados1\"><TfrxMemoView Name=\"V\" Width=\"700\" Height=\"20\" Text=\"[Dados1.&#34;n&#34;]: "
+                  "[Dados1.&#34;b_R_NossoNumero&#34;] [Dados1.&#34;b_R_BancoNumero&#34;] [Dados1.&#34;b_R_BancoNome&#34;] "
+                  "[Dados1.&#34;b_R_LinhaDigitavel&#34;]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>");
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  QVERIFY(TRelatorio().AbrirPDF(2006, {}, pdf));
+  const QString text = pdfText(pdf.data());
+  // Factor 1000 + 16 days after 22/02/2025; 98,70; wallet 19, number 2, digit 8.
+  QVERIFY2(text.contains(QStringLiteral("1: 19/00000000002-8 237-2 fornecido 23791.17217 90000.000001 02040.300507 5 "
+                                       "10160000009870")),
+           qPrintable(text));
+  QVERIFY2(QRegularExpression(QStringLiteral("2:\\s+fornecido\\s*$"), QRegularExpression::MultilineOption).match(text).hasMatch(),
+           qPrintable(text));
   QCOMPARE(DialogScript::texts().size(), 1);
-  QVERIFY(DialogScript::texts().first().contains(QStringLiteral("boleto")));
+  QCOMPARE(DialogScript::texts().first(), QStringLiteral("Classe: EBoleto\rMensagem: Data de vencimento inválida"));
 }
 
 void tst_ReportRunner::signerQualificationBecomesVariables() {
