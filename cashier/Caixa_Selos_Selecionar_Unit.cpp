@@ -15,8 +15,16 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "reports/runner/sist_Relatorio_Unit.h"
 
-std::function<void(QWidget* owner)> SealStockReportSeam;
+namespace {
+void openSealStockReport(QWidget* owner) {
+  TRelatorio relatorio(owner);
+  relatorio.Abrir(kSealStockReport, false, {}, QStringLiteral("prev"));
+}
+}  // namespace
+
+std::function<void(QWidget* owner)> SealStockReportSeam = openSealStockReport;
 
 namespace {
 QString count3(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }

@@ -65,7 +65,7 @@ class TCaixa_Selos_Selecionar : public QDialog {
 // A caller that replaces seals it holds releases the old ones (Seals::release).
 TArrayString SelecionarSelos(const TArrayString& Quantidade, int Tipo);
 
-// Opens the seal stock report (1105) as a preview; set by the report runner.
+// Opens the seal stock report (1105) in the runner's preview; tests replace it.
 extern std::function<void(QWidget* owner)> SealStockReportSeam;
 // The number of the seal stock report.
 constexpr int kSealStockReport = 1105;

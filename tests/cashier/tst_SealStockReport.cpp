@@ -1,75 +1,145 @@
-// The seal stock report (1105): its query over the stock and its template.
+// The seal stock report (1105): seeded from cashier/report_definitions, run
+// through the report runner, and opened by the seal picker's "Estoque" button.
+#include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestDatabase.h"
+#include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
-#include "core/db/DbConnection.h"
-#include "reports/engine/ReportEngine.h"
-#include "reports/output/ReportRenderer.h"
+#include "core/data/sist_DModule_Unit.h"
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/DialogScript.h"
+#include "reports/runner/QueryDataSource.h"
+#include "reports/runner/ReportAccount.h"
+#include "reports/runner/ReportSeeds.h"
+#include "reports/runner/sist_Relatorio_Unit.h"
 
 namespace {
-QString reportFile(const QString& name) {
-  return QStringLiteral(LEDRANO_SOURCE_DIR "/cashier/reports/") + name;
+const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+
+QString pdfText(const QByteArray& pdf) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("r.pdf"));
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(pdf);
+  f.close();
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
-QByteArray readFile(const QString& name) {
-  QFile f(reportFile(name));
-  if (!f.open(QIODevice::ReadOnly)) qFatal("missing %s", qPrintable(name));
-  return f.readAll();
+
+int pdfPages(const QByteArray& pdf) {
+  return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>") + pdf.count("/Type /Page "));
+}
+
+QString scalar(const QString& sql) {
+  TQryCONSULTA q;
+  q.setSQL(sql);
+  q.open();
+  return q.field(0).asString();
 }
 }  // namespace
 
 class TestSealStockReport : public QObject {
   Q_OBJECT
-  std::unique_ptr<DbConnection> db_;
+  std::unique_ptr<Tsist_DModule> dm_;
+  QTemporaryDir dir_;
+
+  DbConnection& db() { return dm_->DATABASE; }
 
  private slots:
   void initTestCase() {
-    db_ = std::make_unique<DbConnection>();
-    db_->setParams(TestDatabase::freshSchema());
-  }
-  void cleanupTestCase() { TestDatabase::dropSchema(); }
+    const DbParams p = TestDatabase::freshSchema();
+    dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
+    QVERIFY(db().isConnected());
+    ReportAccount::ensure(db(), p.database, *dm_->ConfigIni);
+    QVERIFY(ReportSeeds::load(db(), kRoot).definitions >= 2);
+    ExecInTransaction(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE SELOS DE TESTE')"));
 
-  void reportListsFreeAndReservedSealsPerType() {
+    // Type 5: six seals, one reserved and then used, one reserved; type 1: one
+    // free and one used; the used ones are not stock any more.
     QStringList rows;
     for (int i = 1; i <= 6; ++i) rows << QStringLiteral("(5, 'AB%1', curdate())").arg(i, 6, 10, QLatin1Char('0'));
     rows << "(1, 'DG000010', curdate())" << "(1, 'DG000011', curdate())";
-    db_->exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values ") + rows.join(','));
+    db().exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values ") + rows.join(','));
     SealHolder h{QStringLiteral("k-ana"), QStringLiteral("ANA")};
-    Seals::reserveChosen(*db_, 5, {"AB000001", "AB000002"}, h);
-    Seals::consume(*db_, 5, {"AB000002"}, SealUse{}, h);
-    db_->exec(QStringLiteral("update caixa_selos_estoque set UTILIZADO = now() where selo = 'DG000011'"));
+    Seals::reserveChosen(db(), 5, {"AB000001", "AB000002"}, h);
+    Seals::consume(db(), 5, {"AB000002"}, SealUse{}, h);
+    db().exec(QStringLiteral("update caixa_selos_estoque set UTILIZADO = now() where selo = 'DG000011'"));
+  }
+  void cleanupTestCase() {
+    ReportAccount::reset();
+    db().exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(db().quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
+    dm_.reset();
+    TestDatabase::dropSchema();
+  }
+  void init() { DialogScript::reset(); }
+  void cleanup() {
+    QCOMPARE(TRelatorio::liveCount(), 0);
+    QCOMPARE(QueryDataSource::liveCount(), 0);
+  }
 
-    const QString sql = QString::fromUtf8(readFile(QStringLiteral("1105_estoque.sql")));
-    const DbResult r = db_->query(sql);
-    QCOMPARE(r.rowCount(), 2);
-    QStringList got;
-    for (int i = 0; i < r.rowCount(); ++i)
-      got << QStringList{r.text(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4), r.text(i, 5)}.join('|');
-    QCOMPARE(got, (QStringList{"Selo 01|1|0|DG000010|DG000010", "Selo 05|4|1|AB000003|AB000006"}));
-    const DbResult plan = db_->query(QStringLiteral("explain ") + sql);
+  void seedingStoresTheDefinitionOnTheStockIndex() {
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', titulo, local, grupo, origem, tipo, layout) from sistema_relatorios where id = 1105")),
+             QStringLiteral("Estoque de Selos|Caixa|Selos|Sistema|LISTA|Modelo Padrão"));
+    const ReportSeeds::Definition d =
+        ReportSeeds::readDefinition(kRoot + QStringLiteral("/cashier/report_definitions/1105_estoque_selos"));
+    QCOMPARE(d.tabelas.rowCount(), 1);
+    QCOMPARE(d.tabelas.text(0, QStringLiteral("titulo")), QStringLiteral("Estoque"));
+    QCOMPARE(d.perguntas.rowCount(), 0);
+    const DbResult plan = db().query(QStringLiteral("explain ") + d.tabelas.text(0, QStringLiteral("sql")));
     QVERIFY(plan.text(0, plan.columnIndex(u"type")) != QLatin1String("ALL"));
+  }
 
-    MemoryDataSource estoque(QStringLiteral("Estoque"),
-                             {"tipo", "selo_tipo", "livres", "reservados", "primeiro", "ultimo"});
-    for (int i = 0; i < r.rowCount(); ++i) {
-      QVariantList v;
-      for (int c = 0; c < 6; ++c) v << r.value(i, c);
-      estoque.addRow(v);
+  void pdfListsFreeAndReservedSealsPerType() {
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+      TRelatorio r;
+      QVERIFY(r.AbrirPDF(kSealStockReport, {}, pdf));
     }
-    ReportEngine engine;
-    engine.loadTemplate(ReportTemplate::read(readFile(QStringLiteral("1105_relatorio.xml"))));
-    engine.addDataSource(&estoque);
-    const PreparedReport report = engine.prepare();
-    QCOMPARE(report.pageCount(), 1);
-    QStringList texts;
-    for (const PreparedItem& item : report.pages[0].items)
-      if (item.kind == PreparedItem::Text) texts << item.lines.join(' ');
-    for (const char* t : {"Estoque de Selos", "Selo 05", "AB000003", "AB000006", "DG000010", "Total", "Página 1 de 1"})
-      QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
-    QCOMPARE(texts.filter(QRegularExpression("^5$")).size(), 1);  // 1 + 4 free in all
-    if (!qEnvironmentVariableIsEmpty("LEDRANO_SCREENSHOT_DIR"))
-      ReportRenderer::renderPage(report.pages[0]).save(qEnvironmentVariable("LEDRANO_SCREENSHOT_DIR") + "/seal_report_1105.png");
+    QVERIFY2(DialogScript::texts().isEmpty(), qPrintable(DialogScript::texts().join(QLatin1Char('|'))));
+    const QString text = pdfText(pdf.data());
+    QCOMPARE(pdfPages(pdf.data()), 1);
+    QVERIFY2(text.contains(QStringLiteral("ESTOQUE DE SELOS")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("CARTÓRIO DE SELOS DE TESTE")));  // the model's title band
+    QVERIFY(text.contains(QStringLiteral("Página 1 de 1")));              // the model's footer
+    // Type, free, reserved, first and last free, in type order; the used seals are gone.
+    const QRegularExpression type1(QStringLiteral("Selo 01\\s+1\\s+0\\s+DG000010\\s+DG000010\\n"));
+    const QRegularExpression type5(QStringLiteral("Selo 05\\s+4\\s+1\\s+AB000003\\s+AB000006\\n"));
+    QVERIFY2(type1.match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(type5.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(type1.match(text).capturedStart() < type5.match(text).capturedStart());
+    QVERIFY2(QRegularExpression(QStringLiteral("Total\\s+5\\s+1\\s*\\n")).match(text).hasMatch(), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("DG000011")));
+    QVERIFY(!text.contains(QStringLiteral("AB000002")));
+  }
+
+  void carregarCountsThePages() {
+    int paginas = -1;
+    {
+      TRelatorio r;
+      QVERIFY(r.Abrir(kSealStockReport, false, {}, QStringLiteral("carregar"), paginas));
+    }
+    QCOMPARE(paginas, 1);
+  }
+
+  void stockButtonOpensTheReportPreview() {
+    TCaixa_Selos_Selecionar picker;
+    picker.SELO = 5;
+    auto* button = picker.findChild<QPushButton*>(QStringLiteral("RelatorioEstoque"));
+    QVERIFY(button);
+    button->click();
+    QCOMPARE(DialogScript::shown().size(), 1);
+    // The preview and nothing else: no error message came before it.
+    QCOMPARE(DialogScript::shown().first().name, QStringLiteral("sist_RelatorioPreview"));
   }
 };
 

@@ -1,3 +1,5 @@
+-- titulo: Estoque
+-- tabela: caixa_selos_estoque
 SELECT e.tipo,
        CONCAT('Selo ', LPAD(e.tipo, 2, '0')) AS selo_tipo,
        SUM(e.UTILIZADO IS NULL AND e.EMPENHO IS NULL) AS livres,
