@@ -351,10 +351,6 @@ class TestDistributeRemessa : public QObject {
   void theFeeComesFromTheCatalogue() {
     QFETCH(QString, cadpdsnum);
     QFETCH(qint64, cents);
-    db_->exec("create table if not exists caixa_atos (id int auto_increment primary key, data_inicial date, "
-              "data_final date, uf varchar(2), codigo int, referencia varchar(20), valor_emolumento decimal(18,4), "
-              "valor_fermoju decimal(18,4), valor_ferc decimal(18,4), aliquota_faadep decimal(18,4), "
-              "aliquota_iss decimal(18,4), aliquota_frmmp decimal(18,4))");
     db_->exec("delete from caixa_atos; delete from sistema_cadastro where codigo = 'CADPDSNUM'");
     db_->exec("insert into caixa_atos (data_inicial, data_final, uf, codigo, referencia, valor_emolumento, "
               "valor_fermoju, valor_ferc, aliquota_faadep, aliquota_iss, aliquota_frmmp) values "

@@ -1,0 +1,35 @@
+-- The act catalogue: one row per act, value band and validity period.
+-- Money in four-decimal fixed point; rates are fractions of the emolument.
+CREATE TABLE IF NOT EXISTS caixa_atos (
+  id INT NOT NULL AUTO_INCREMENT,
+  chave VARCHAR(40) NULL,
+  data_inicial DATE NULL,
+  data_final DATE NULL,
+  uf VARCHAR(2) NULL,
+  codigo INT NULL,
+  referencia VARCHAR(20) NULL,
+  tipo INT NULL,
+  setor VARCHAR(40) NULL,
+  descricao VARCHAR(400) NULL,
+  descricao_abreviada VARCHAR(200) NULL,
+  descricao_explicativa LONGTEXT NULL,
+  descricao_notas LONGTEXT NULL,
+  selo INT NULL,
+  selo_derivado INT NULL,
+  valor_ufir DECIMAL(18,4) NULL,
+  valor_emolumento DECIMAL(18,4) NULL,
+  valor_fermoju DECIMAL(18,4) NULL,
+  valor_ferc DECIMAL(18,4) NULL,
+  aliquota_faadep DECIMAL(18,4) NULL,
+  aliquota_iss DECIMAL(18,4) NULL,
+  aliquota_frmmp DECIMAL(18,4) NULL,
+  acrescimo_inicial DECIMAL(18,4) NULL,
+  acrescimo_final DECIMAL(18,4) NULL,
+  acrescimo_intervalo DECIMAL(18,4) NULL,
+  acrescimo_valor DECIMAL(18,4) NULL,
+  acrescimo_maximo DECIMAL(18,4) NULL,
+  PRIMARY KEY (id),
+  KEY ix_caixa_atos_codigo (codigo),
+  -- The valid rows of an act.
+  KEY ix_caixa_atos_referencia (referencia, uf, data_inicial, data_final)
+) ENGINE=InnoDB;
