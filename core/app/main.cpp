@@ -3,6 +3,7 @@
 
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/uAtd_Caixa.h"
+#include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
 #include "core/data/ModelConfig.h"
 #include "core/frame/AppState.h"
@@ -10,6 +11,7 @@
 #include "core/kernel/UiHooks.h"
 #include "core/login/LoginWindows.h"
 #include "core/login/sist_Login_Unit.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 
@@ -34,11 +36,13 @@ int main(int argc, char** argv) {
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallLedranoLook(app);
   InstallDialogKit();
   InstallLoginWindows();
   InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
+  InstallClientLookups();
   int rc = 0;
   {
     LedranoProgram program;

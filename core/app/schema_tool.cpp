@@ -1,5 +1,6 @@
 // Prepares an office database for a first run: creates the schema named in
-// config.ini when it does not exist yet and adds the first user.
+// config.ini when it does not exist yet, its report account and delivered
+// report definitions, and adds the first user.
 //   ledrano_schema CONFIG_INI
 // The first user's password comes from LEDRANO_ADMIN_PASSWORD or is generated
 // and printed once.
@@ -14,6 +15,8 @@
 #include "core/db/SchemaLoader.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/PasswordHash.h"
+#include "reports/runner/ReportSeeds.h"
+#include "reports/runner/ReportAccount.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -38,6 +41,11 @@ int main(int argc, char** argv) {
       std::printf("Banco %s criado.\n", schema.toLocal8Bit().constData());
     }
     db.exec(QStringLiteral("USE `%1`").arg(schema));
+    // Reports: the read-only account of report SQL and the delivered definitions.
+    ReportAccount::ensure(db, schema, ini);
+    const ReportSeeds::Loaded seeded = ReportSeeds::load(db, QStringLiteral(LEDRANO_SOURCE_DIR));
+    if (seeded.definitions + seeded.models > 0)
+      std::printf("Relatórios: %d definições e %d modelos carregados.\n", seeded.definitions, seeded.models);
     // A fresh office gets one attendance sector, so that the first user can log in.
     q.setSQL(QStringLiteral("select count(*) from sistema_cadastro_itens where indice = 'ATESETORS'"));
     q.clearParams();

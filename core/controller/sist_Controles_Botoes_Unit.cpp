@@ -24,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,7 @@
 #include "core/kernel/NumberText.h"
 #include "core/kernel/RecordKey.h"
 #include "core/kernel/TypedAmount.h"
+#include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -162,24 +164,7 @@ class ListDelegate : public QStyledItemDelegate {
       h->DBGridDrawColumnCell(p, option.rect, index.column(), selected);
   }
   // ImageList_16: a document and a card.
-  static QPixmap iconOf(int i) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    if (i == 0) {
-      p.setBrush(Qt::white);
-      p.drawRect(3, 1, 10, 13);
-      for (int y = 4; y <= 11; y += 3) p.drawLine(5, y, 11, y);
-    } else {
-      p.setBrush(QColor(0xF0, 0xE6, 0xC8));
-      p.drawRect(1, 3, 14, 10);
-      p.drawEllipse(3, 5, 4, 4);
-      p.drawLine(9, 6, 13, 6);
-      p.drawLine(9, 9, 13, 9);
-    }
-    return pm;
-  }
+  static QPixmap iconOf(int i) { return Icons::pixmap(QStringLiteral("grid"), i, QSize(16, 16)); }
  private:
   Tsist_Controles_Botoes* c_;
   TDBGrid* grid_;
@@ -387,7 +372,12 @@ void Tsist_Controles_Botoes::buildListArea() {
   btListar = makeButton(QStringLiteral("btListar"), QStringLiteral("Listar"), bar);
   btImprimirDBGrid = makeButton(QStringLiteral("btImprimirDBGrid"), QStringLiteral("Imprimir"), bar);
   btConfigurarDBGrid = makeButton(QStringLiteral("btConfigurarDBGrid"), QStringLiteral("Colunas"), bar);
-  for (QAbstractButton* b : {btListar, btImprimirDBGrid, btConfigurarDBGrid}) {
+  for (QAbstractButton* ab : {btListar, btImprimirDBGrid, btConfigurarDBGrid}) {
+    auto* b = static_cast<QToolButton*>(ab);
+    b->setIcon(QIcon(Icons::pixmap(QStringLiteral("button"), b->objectName(), QSize(18, 18))));
+    b->setIconSize(QSize(18, 18));
+    b->setToolTip(b->text());
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     bl->addWidget(b);
   }

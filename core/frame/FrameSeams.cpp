@@ -22,19 +22,7 @@ class PendingDigitalizacao : public TDigitalizacaoWindow {
  public:
   PendingDigitalizacao() {
     setObjectName(QStringLiteral("sist_Digitalizacao"));
-    setWindowTitle(QStringLiteral("Digitalização"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    SetPanelColor(this, QColor(0xFEFEFE));
-    setFixedSize(420, 180);
-    setProperty("scriptText", ModulePendingText());
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 20);
-    TImage* close = nullptr;
-    lay->addWidget(MakeTitlePanel(this, QStringLiteral("    Digitalização"), &close));
-    auto* text = new QLabel(ModulePendingText(), this);
-    text->setAlignment(Qt::AlignCenter);
-    lay->addWidget(text, 1);
-    connect(close, &TImage::clicked, this, &QDialog::reject);
+    BuildPendingDialog(this, QStringLiteral("Digitalização"));
   }
 };
 }  // namespace

@@ -116,26 +116,31 @@ TAtdPrincipalPending::TAtdPrincipalPending()
 TDialogPending::TDialogPending(const QString& className, const QString& componentName, const QString& caption)
     : className_(className) {
   setObjectName(componentName);
-  setWindowTitle(caption);
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  SetPanelColor(this, QColor(0xFEFEFE));
-  setFixedSize(420, 180);
-  setProperty("scriptText", ModulePendingText());
-  setProperty("scriptTitle", QStringLiteral("    ") + caption);
-  auto* lay = new QVBoxLayout(this);
+  BuildPendingDialog(this, caption);
+}
+
+void BuildPendingDialog(QDialog* dialog, const QString& caption) {
+  dialog->setWindowTitle(caption);
+  dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  SetPanelColor(dialog, QColor(0xFEFEFE));
+  dialog->setFixedSize(420, 180);
+  dialog->setProperty("scriptText", ModulePendingText());
+  dialog->setProperty("scriptTitle", QStringLiteral("    ") + caption);
+  dialog->setProperty("scriptButtons", QStringList{QStringLiteral("Fechar")});
+  auto* lay = new QVBoxLayout(dialog);
   lay->setContentsMargins(0, 0, 0, 20);
   TImage* close = nullptr;
-  lay->addWidget(MakeTitlePanel(this, QStringLiteral("    ") + caption, &close));
-  auto* text = new QLabel(ModulePendingText(), this);
+  lay->addWidget(MakeTitlePanel(dialog, QStringLiteral("    ") + caption, &close));
+  auto* text = new QLabel(ModulePendingText(), dialog);
   text->setObjectName(QStringLiteral("lbPendente"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   lay->addWidget(text, 1);
-  auto* ok = new TPanelButton(QStringLiteral("btFechar"), QStringLiteral("Fechar"), 2, this);
+  auto* ok = new TPanelButton(QStringLiteral("btFechar"), QStringLiteral("Fechar"), 2, dialog);
   ok->setFixedSize(100, 39);
   lay->addWidget(ok, 0, Qt::AlignHCenter);
-  connect(ok, &TPanelButton::clicked, this, &QDialog::reject);
-  connect(close, &TImage::clicked, this, &QDialog::reject);
+  QObject::connect(ok, &TPanelButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(close, &TImage::clicked, dialog, &QDialog::reject);
 }
 
 namespace ModuleForms {

@@ -55,6 +55,9 @@ class TDialogPending : public QDialog {
 
 // The text of the stand-ins.
 QString ModulePendingText();
+// Fills a dialog stand-in: the title panel with the caption, the text and
+// "Fechar" (btFechar), which closes it like the title's cross.
+void BuildPendingDialog(QDialog* dialog, const QString& caption);
 
 namespace ModuleForms {
 using WindowFactory = std::function<TModuleForm*()>;

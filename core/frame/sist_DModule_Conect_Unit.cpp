@@ -13,6 +13,7 @@
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/IniFile.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
@@ -21,22 +22,8 @@ constexpr int kMinLimite = 100;
 const QString kSistema = QStringLiteral("SISTEMA");
 
 QPixmap statusPixmap(bool ok) {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ok ? QColor(0x2E9E44) : QColor(0xBB3B3B));
-  p.drawEllipse(QRect(2, 2, 28, 28));
-  p.setPen(QPen(Qt::white, 3));
-  if (ok) {
-    p.drawLine(9, 16, 14, 21);
-    p.drawLine(14, 21, 23, 11);
-  } else {
-    p.drawLine(10, 10, 22, 22);
-    p.drawLine(22, 10, 10, 22);
-  }
-  return pm;
+  return Icons::pixmap(QStringLiteral("button"), ok ? QStringLiteral("Img_ConectOk") : QStringLiteral("Img_ConectErro"),
+                       QSize(30, 30));
 }
 
 QLineEdit* field(QWidget* parent, const char* name, bool number) {

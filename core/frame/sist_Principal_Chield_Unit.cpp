@@ -4,13 +4,14 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/frame/FrameSeams.h"
 #include "core/frame/sist_Principal_Unit.h"
+#include "core/ui/AppStyle.h"
+#include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -21,59 +22,26 @@ constexpr int kTileTag = 1010;
 const QColor kTileColour(0xF5F5F5);
 const QColor kHoverColour(0x0080C0);
 
-QPixmap tilePicture(int kind) {
-  QPixmap pm(56, 56);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  static const QColor colours[] = {0x34474B, 0x0080FF, 0x496369, 0xBB3B3B, 0x2E8B57, 0xFF8000, 0x6A4C9C};
-  const QColor c = colours[kind % 7];
-  p.setPen(QPen(c, 3));
-  p.setBrush(Qt::NoBrush);
-  switch (kind % 7) {
-    case 0:  // a sheet with a pen
-      p.drawRect(12, 6, 30, 42);
-      p.drawLine(18, 18, 36, 18);
-      p.drawLine(18, 26, 36, 26);
-      p.drawLine(30, 44, 48, 22);
-      break;
-    case 1:  // a person
-      p.drawEllipse(18, 6, 20, 20);
-      p.drawArc(8, 28, 40, 36, 0, 180 * 16);
-      break;
-    case 2:  // a stamp
-      p.drawRect(10, 36, 36, 10);
-      p.drawRect(22, 10, 12, 26);
-      break;
-    case 3:  // a house
-      p.drawLine(6, 28, 28, 8);
-      p.drawLine(28, 8, 50, 28);
-      p.drawRect(12, 28, 32, 22);
-      break;
-    case 4:  // a book
-      p.drawRect(8, 10, 18, 36);
-      p.drawRect(30, 10, 18, 36);
-      break;
-    case 5:  // a folder
-      p.drawRect(6, 14, 44, 32);
-      p.drawLine(6, 14, 20, 8);
-      break;
-    default:  // a seal
-      p.drawEllipse(8, 8, 40, 40);
-      p.drawEllipse(18, 18, 20, 20);
-      break;
-  }
-  return pm;
-}
+const QColor kCaptionColour(0x34474B);
 
-QLabel* heading(QWidget* parent, const QString& text) {
-  auto* l = new QLabel(text, parent);
+// A group's heading with a short orange rule under it.
+QWidget* heading(QWidget* parent, const QString& text) {
+  auto* box = new QWidget(parent);
+  auto* lay = new QVBoxLayout(box);
+  lay->setContentsMargins(0, 0, 0, 4);
+  lay->setSpacing(4);
+  auto* l = new QLabel(text, box);
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(16);
   f.setBold(true);
   l->setFont(f);
-  SetTextColor(l, QColor(0x34474B));
-  return l;
+  SetTextColor(l, kCaptionColour);
+  lay->addWidget(l);
+  auto* rule = new QFrame(box);
+  rule->setFixedSize(48, 3);
+  SetPanelColor(rule, QColor(0xFF8000));
+  lay->addWidget(rule);
+  return box;
 }
 }  // namespace
 
@@ -89,23 +57,35 @@ Tsist_Principal_Chield::Tsist_Principal_Chield()
   root->addWidget(ScrollBox1);
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("PanelTiles"));
-  SetPanelColor(area, Qt::white);
+  SetPanelColor(area, QColor(0xF0F3F4));
+  // Three columns share the width; each is a white card as tall as the page,
+  // its groups spread down it, so the tiles fill the screen at any size.
   auto* cols = new QHBoxLayout(area);
-  cols->setContentsMargins(40, 30, 40, 30);
-  cols->setSpacing(40);
+  cols->setContentsMargins(16, 16, 16, 16);
+  cols->setSpacing(12);
 
-  auto column = [&](std::initializer_list<std::pair<QString, std::function<void(QWidget*, QVBoxLayout*)>>> groups) {
-    auto* c = new QVBoxLayout;
+  int columnNo = 0;
+  auto column = [&](int stretch, std::initializer_list<std::pair<QString, std::function<void(QWidget*, QVBoxLayout*)>>> groups) {
+    auto* card = new QFrame(area);
+    card->setObjectName(QStringLiteral("PanelColuna%1").arg(++columnNo));
+    SetPanelColor(card, Qt::white);
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(16, 16, 16, 16);
     c->setSpacing(8);
+    bool first = true;
     for (const auto& g : groups) {
-      c->addWidget(heading(area, g.first));
-      g.second(area, c);
-      c->addSpacing(18);
+      if (!first) c->addStretch(1);
+      first = false;
+      c->addWidget(heading(card, g.first));
+      auto* block = new QVBoxLayout;
+      block->setSpacing(8);
+      g.second(card, block);
+      c->addLayout(block);
     }
     c->addStretch(1);
-    cols->addLayout(c);
+    cols->addWidget(card, stretch);
   };
-  auto pair = [&](QWidget* parent, QVBoxLayout* into, QFrame* a, QFrame* b) {
+  auto pair = [&](QWidget*, QVBoxLayout* into, QFrame* a, QFrame* b) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(a);
@@ -114,19 +94,19 @@ Tsist_Principal_Chield::Tsist_Principal_Chield()
     into->addLayout(row);
   };
 
-  column({{QStringLiteral("Tabelionato"), [&](QWidget* p, QVBoxLayout* c) {
-             QFrame* aut = makeTile(p, QStringLiteral("bt_NtAutenticacao"), QStringLiteral("Autenticação"), false, 2);
-             QFrame* firma = makeTile(p, QStringLiteral("bt_NtFirma"), QStringLiteral("Reconhecer Firma"), true, 1);
-             QFrame* proc = makeTile(p, QStringLiteral("bt_NtProcuracao"), QStringLiteral("Procuração"), false, 0);
-             QFrame* escr = makeTile(p, QStringLiteral("Panel2"), QStringLiteral("Escritura"), false, 4);
-             QFrame* test = makeTile(p, QStringLiteral("Panel4"), QStringLiteral("Testamento"), false, 5);
+  column(2, {{QStringLiteral("Tabelionato"), [&](QWidget* p, QVBoxLayout* c) {
+             QFrame* aut = makeTile(p, QStringLiteral("bt_NtAutenticacao"), QStringLiteral("Autenticação"), false);
+             QFrame* firma = makeTile(p, QStringLiteral("bt_NtFirma"), QStringLiteral("Reconhecer Firma"), true);
+             QFrame* proc = makeTile(p, QStringLiteral("bt_NtProcuracao"), QStringLiteral("Procuração"), false);
+             QFrame* escr = makeTile(p, QStringLiteral("Panel2"), QStringLiteral("Escritura"), false);
+             QFrame* test = makeTile(p, QStringLiteral("Panel4"), QStringLiteral("Testamento"), false);
              test->setEnabled(false);
-             QFrame* ato = makeTile(p, QStringLiteral("bt_NtAtoNotarial"), QStringLiteral("Ato Notarial"), false, 0);
+             QFrame* ato = makeTile(p, QStringLiteral("bt_NtAtoNotarial"), QStringLiteral("Ato Notarial"), false);
              ato->hide();
              auto* row = new QHBoxLayout;
              row->setSpacing(8);
              auto* left = new QVBoxLayout;
-             left->setSpacing(4);
+             left->setSpacing(5);
              left->addWidget(aut);
              left->addWidget(proc);
              row->addLayout(left);
@@ -136,40 +116,38 @@ Tsist_Principal_Chield::Tsist_Principal_Chield()
              pair(p, c, escr, test);
              c->addWidget(ato);
            }}});
-  column({{QStringLiteral("Registro Cívil"),
+  column(2, {{QStringLiteral("Registro Cívil"),
            [&](QWidget* p, QVBoxLayout* c) {
-             QFrame* nasc = makeTile(p, QStringLiteral("btNt_CivilNascimento"), QStringLiteral("Nascimento"), false, 1);
-             QFrame* cas = makeTile(p, QStringLiteral("btNt_CivilCasamento"), QStringLiteral("Casamento"), false, 6);
+             QFrame* nasc = makeTile(p, QStringLiteral("btNt_CivilNascimento"), QStringLiteral("Nascimento"), false);
+             QFrame* cas = makeTile(p, QStringLiteral("btNt_CivilCasamento"), QStringLiteral("Casamento"), false);
              cas->setEnabled(false);
-             QFrame* obito = makeTile(p, QStringLiteral("btNt_CivilObito"), QStringLiteral("Óbito"), false, 4);
+             QFrame* obito = makeTile(p, QStringLiteral("btNt_CivilObito"), QStringLiteral("Óbito"), false);
              pair(p, c, nasc, cas);
              pair(p, c, obito, nullptr);
            }},
           {QStringLiteral("Protesto de Títulos"), [&](QWidget* p, QVBoxLayout* c) {
-             QFrame* dist = makeTile(p, QStringLiteral("btNt_PtDistribuicao"), QStringLiteral("Distribuição"), false, 5);
-             QFrame* prot = makeTile(p, QStringLiteral("btNt_PtProtesto"), QStringLiteral("Protesto"), false, 2);
+             QFrame* dist = makeTile(p, QStringLiteral("btNt_PtDistribuicao"), QStringLiteral("Distribuição"), false);
+             QFrame* prot = makeTile(p, QStringLiteral("btNt_PtProtesto"), QStringLiteral("Protesto"), false);
              pair(p, c, dist, prot);
            }}});
-  column({{QStringLiteral("Registro de Imóveis"),
+  column(1, {{QStringLiteral("Registro de Imóveis"),
            [&](QWidget* p, QVBoxLayout* c) {
-             QFrame* ri = makeTile(p, QStringLiteral("btNt_RITalao"), QStringLiteral("Processos"), true, 3);
+             QFrame* ri = makeTile(p, QStringLiteral("btNt_RITalao"), QStringLiteral("Processos"), true);
              ri->findChild<QLabel*>(QStringLiteral("btNt_RITalao_Caption"))->hide();
              pair(p, c, ri, nullptr);
            }},
           {QStringLiteral("Registro de Titulos e Docs."),
            [&](QWidget* p, QVBoxLayout* c) {
-             pair(p, c, makeTile(p, QStringLiteral("btRTD_Integral"), QStringLiteral("Integral"), false, 4), nullptr);
+             pair(p, c, makeTile(p, QStringLiteral("btRTD_Integral"), QStringLiteral("Integral"), false), nullptr);
            }},
           {QStringLiteral("Registro de Pessoa Jurídica"), [&](QWidget* p, QVBoxLayout* c) {
-             pair(p, c, makeTile(p, QStringLiteral("btRPJ"), QStringLiteral("Integral"), false, 5), nullptr);
+             pair(p, c, makeTile(p, QStringLiteral("btRPJ"), QStringLiteral("Integral"), false), nullptr);
            }}});
-  cols->addStretch(1);
   ScrollBox1->setWidget(area);
   FormCreate();
 }
 
-QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, const QString& caption, bool tall,
-                                         int picture) {
+QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, const QString& caption, bool tall) {
   auto* tile = new QFrame(parent);
   tile->setObjectName(name);
   SetTag(tile, kTileTag);
@@ -180,13 +158,13 @@ QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, c
   tile->setLineWidth(3);
   tile->setCursor(Qt::PointingHandCursor);
   auto* img = new TImage(name + QStringLiteral("_Img"), tile);
-  img->setPixmap(tilePicture(picture));
+  img->setPixmap(Icons::pixmap(QStringLiteral("tile"), name, tall ? QSize(88, 88) : QSize(48, 48)));
   auto* label = new QLabel(caption, tile);
   label->setObjectName(name + QStringLiteral("_Caption"));
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(15);
   label->setFont(f);
-  SetTextColor(label, QColor(0x34474B));
+  SetTextColor(label, kCaptionColour);
   if (tall) {
     img->setGeometry(0, 20, 230, 100);
     label->setGeometry(0, 124, 230, 30);
@@ -194,6 +172,7 @@ QFrame* Tsist_Principal_Chield::makeTile(QWidget* parent, const QString& name, c
   } else {
     img->setGeometry(12, 12, 62, 62);
     label->setGeometry(84, 12, 140, 62);
+    label->setWordWrap(true);
     label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   }
   for (QWidget* w : {static_cast<QWidget*>(tile), static_cast<QWidget*>(img), static_cast<QWidget*>(label)})
@@ -274,6 +253,9 @@ void Tsist_Principal_Chield::BtMouseEnter(QObject* sender) {
     Bt_Active_Border = tile->lineWidth();
   }
   SetPanelColor(tile, kHoverColour);
+  // The caption keeps its contrast on the hover colour.
+  for (QLabel* l : tile->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<TImage*>(l)) SetTextColor(l, ReadableTextOn(kHoverColour));
 }
 
 void Tsist_Principal_Chield::BtMouseLeave(QObject* sender) {
@@ -285,6 +267,8 @@ void Tsist_Principal_Chield::BtMouseLeave(QObject* sender) {
   }
   Bt_Active_Color = Qt::white;
   Bt_Active_Border = 0;
+  for (QLabel* l : tile->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!qobject_cast<TImage*>(l)) SetTextColor(l, kCaptionColour);
 }
 
 bool Tsist_Principal_Chield::eventFilter(QObject* o, QEvent* e) {

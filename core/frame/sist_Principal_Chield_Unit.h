@@ -34,5 +34,5 @@ class Tsist_Principal_Chield : public TModuleForm {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QFrame* makeTile(QWidget* parent, const QString& name, const QString& caption, bool tall, int picture);
+  QFrame* makeTile(QWidget* parent, const QString& name, const QString& caption, bool tall);
 };

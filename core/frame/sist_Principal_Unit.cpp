@@ -20,6 +20,8 @@
 #include "core/frame/ModuleForms.h"
 #include "core/frame/sist_DModule_Conect_Unit.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/AppStyle.h"
+#include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/TitleHandlers.h"
@@ -65,35 +67,8 @@ const Entry kEntries[] = {
 
 bool isHead(int tag) { return kEntries[tag].group < 0; }
 
-// Small white pictures of the top bar and the menu.
-QPixmap glyph(const QString& kind, int size, const QColor& colour = Qt::white) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, 2));
-  const int m = size / 4;
-  if (kind == QLatin1String("close")) {
-    p.drawLine(m, m, size - m, size - m);
-    p.drawLine(size - m, m, m, size - m);
-  } else if (kind == QLatin1String("min")) {
-    p.drawLine(m, size - m, size - m, size - m);
-  } else if (kind == QLatin1String("logoff")) {
-    p.drawArc(QRect(m, m, size - 2 * m, size - 2 * m), 120 * 16, 300 * 16);
-    p.drawLine(size / 2, m - 2, size / 2, size / 2);
-  } else if (kind == QLatin1String("update")) {
-    p.drawArc(QRect(m, m, size - 2 * m, size - 2 * m), 30 * 16, 280 * 16);
-    p.drawLine(size - m, size / 2 - 4, size - m, size / 2 + 2);
-  } else if (kind == QLatin1String("left") || kind == QLatin1String("right")) {
-    QPolygon tri;
-    if (kind == QLatin1String("left")) tri << QPoint(size - m, m) << QPoint(m, size / 2) << QPoint(size - m, size - m);
-    else tri << QPoint(m, m) << QPoint(size - m, size / 2) << QPoint(m, size - m);
-    p.setBrush(colour);
-    p.drawPolygon(tri);
-  } else {
-    p.drawRect(QRect(m, m, size - 2 * m, size - 2 * m));
-  }
-  return pm;
+QPixmap buttonPicture(const char* name, int size) {
+  return Icons::pixmap(QStringLiteral("button"), QString::fromLatin1(name), QSize(size, size));
 }
 
 QPixmap logoPixmap() {
@@ -119,6 +94,12 @@ int ScrollStrip(int left, int stripWidth, int room, bool toLeft) {
   return qMin(left + 20, 0);
 }
 
+int StripLeftShowing(int left, int tabLeft, int tabWidth, int room) {
+  if (tabLeft + tabWidth + left > room) left = room - tabLeft - tabWidth;
+  if (tabLeft + left < 0) left = -tabLeft;
+  return qMin(left, 0);
+}
+
 Tsist_Principal::Tsist_Principal(QWidget* parent) : QWidget(parent) {
   sist_Principal = this;
   setObjectName(QStringLiteral("sist_Principal"));
@@ -139,7 +120,7 @@ Tsist_Principal::Tsist_Principal(QWidget* parent) : QWidget(parent) {
   buildDropDown();
 
   ImgCloseP = new TImage(QStringLiteral("ImgCloseP"), this);
-  ImgCloseP->setPixmap(glyph(QStringLiteral("close"), 18, QColor(0x34474B)));
+  ImgCloseP->setPixmap(buttonPicture("ImgCloseP", 14));
   ImgCloseP->setFixedSize(18, 18);
   ImgCloseP->hide();
   ImgClose = new TImage(QStringLiteral("ImgClose"), this);
@@ -182,23 +163,22 @@ void Tsist_Principal::buildTopBar() {
   lbBuild->setFont(bf);
   lay->addWidget(lbBuild, 0, Qt::AlignBottom);
   lay->addStretch(1);
-  auto image = [&](const char* name, const char* kind, const QString& hint) {
+  auto image = [&](const char* name, const QString& hint) {
     auto* img = new TImage(QString::fromLatin1(name), PanelTopo);
-    img->setPixmap(glyph(QString::fromLatin1(kind), 28));
+    img->setPixmap(buttonPicture(name, 22));
     img->setFixedSize(38, 38);
     img->setCursor(Qt::PointingHandCursor);
     img->setToolTip(hint);
     lay->addWidget(img);
     return img;
   };
-  btTopUpdate = image("btTopUpdate", "update", QStringLiteral("Atualizar sistema"));
-  btTopUpdateOff = image("btTopUpdateOff", "update", QStringLiteral("Atualizar sistema"));
-  btTopUpdateOff->setPixmap(glyph(QStringLiteral("update"), 28, QColor(0xBB3B3B)));
+  btTopUpdate = image("btTopUpdate", QStringLiteral("Atualizar sistema"));
+  btTopUpdateOff = image("btTopUpdateOff", QStringLiteral("Atualizar sistema"));
   btTopUpdate->hide();
   btTopUpdateOff->hide();
-  btTopLogof = image("btTopLogof", "logoff", QString());
-  btTopMinimizar = image("btTopMinimizar", "min", QString());
-  btTopFechar = image("btTopFechar", "close", QString());
+  btTopLogof = image("btTopLogof", QString());
+  btTopMinimizar = image("btTopMinimizar", QString());
+  btTopFechar = image("btTopFechar", QString());
   connect(btTopUpdate, &TImage::clicked, this, [this] { btTopUpdateClick(btTopUpdate); });
   connect(btTopUpdateOff, &TImage::clicked, this, [this] { btTopUpdateClick(btTopUpdateOff); });
   connect(btTopLogof, &TImage::clicked, this,
@@ -224,10 +204,10 @@ void Tsist_Principal::buildMenuBar() {
   Pan_Menu_Fixo->setObjectName(QStringLiteral("Pan_Menu_Fixo"));
   Pan_Menu_Fixo->resize(kFixedWidth, 38);
   mnLeft = new TImage(QStringLiteral("mnLeft"), Pan_Menu_Fixo);
-  mnLeft->setPixmap(glyph(QStringLiteral("left"), 20));
+  mnLeft->setPixmap(buttonPicture("mnLeft", 18));
   mnLeft->setGeometry(0, 0, 35, 38);
   mnRight = new TImage(QStringLiteral("mnRight"), Pan_Menu_Fixo);
-  mnRight->setPixmap(glyph(QStringLiteral("right"), 20));
+  mnRight->setPixmap(buttonPicture("mnRight", 18));
   mnRight->setGeometry(35, 0, 35, 38);
   mnLeft->hide();
   mnRight->hide();
@@ -265,7 +245,7 @@ void Tsist_Principal::buildDropDown() {
     panel->setGeometry(0, 30 * e.tag, 216, 30);
     panel->setCursor(Qt::PointingHandCursor);
     auto* icon = new TImage(panel->objectName() + QStringLiteral("_Img"), panel);
-    icon->setPixmap(glyph(e.group < 0 ? QStringLiteral("right") : QStringLiteral("item"), 16));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("menu"), e.tag, QSize(16, 16)));
     icon->setGeometry(8, 0, 24, 30);
     panel->installEventFilter(this);
     icon->installEventFilter(this);
@@ -376,12 +356,20 @@ void Tsist_Principal::ShowFormChildOnClick(QWidget* tab) {
     }
   }
   colourTabs(tab);
+  scrollIntoView(tab);
+}
+
+void Tsist_Principal::scrollIntoView(QWidget* tab) {
+  const int room = Pan_Menu->width() - kFixedWidth;
+  if (Pan_Menu_Topo->width() <= room) return;
+  Pan_Menu_Topo->move(StripLeftShowing(Pan_Menu_Topo->x(), tab->x(), tab->width(), room), 0);
 }
 
 void Tsist_Principal::ShowFormChildOnMouseEnter(QWidget* tab) {
   if (tab == tabOf(activeWindow())) return;
   SetPanelColor(tab, QColor(0x88A6AC));
-  SetTextColor(tab, Qt::white);
+  // White on this light blue-grey does not read; the caption turns dark.
+  SetTextColor(tab, ReadableTextOn(QColor(0x88A6AC)));
 }
 
 void Tsist_Principal::ShowFormChildOnMouseLeave(QWidget* tab) {
@@ -433,6 +421,8 @@ void Tsist_Principal::Pan_Menu_TopoResize() {
   mnLeft->setVisible(arrows);
   mnRight->setVisible(arrows);
   if (!arrows) Pan_Menu_Topo->move(0, 0);
+  // A closed tab leaves no gap at the right end.
+  else if (Pan_Menu_Topo->x() < room - Pan_Menu_Topo->width()) Pan_Menu_Topo->move(room - Pan_Menu_Topo->width(), 0);
 }
 
 void Tsist_Principal::mnLeftMouseDown(QWidget* arrow) {

@@ -22,6 +22,9 @@ QString BuildLabelText(const QString& updVersao);
 QString UpdateQuestion(int count);
 // Where the strip of tabs may go while an arrow is held: its new left.
 int ScrollStrip(int left, int stripWidth, int room, bool toLeft);
+// The strip's left that shows the whole tab at tabLeft (inside the strip) in
+// the room, moving the strip as little as it can.
+int StripLeftShowing(int left, int tabLeft, int tabWidth, int room);
 
 class Tsist_Principal : public QWidget {
   Q_OBJECT
@@ -99,6 +102,7 @@ class Tsist_Principal : public QWidget {
   void layoutTabs();
   void layoutModules();
   void colourTabs(QWidget* active);
+  void scrollIntoView(QWidget* tab);
   void openDialog(const QString& formClass, const QString& componentName);
   QList<QPointer<TModuleForm>> order_;
   QList<QWidget*> tabs_;

@@ -15,29 +15,12 @@
 #include "core/login/UserAuth.h"
 #include "core/ui/AppComponents.h"
 #include "core/ui/DialogScript.h"
+#include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace {
-QPixmap keyPicture() {
-  QPixmap pm(128, 128);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x34474B));
-  p.drawRoundedRect(QRect(24, 56, 80, 60), 8, 8);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(QColor(0x34474B), 10));
-  p.drawArc(QRect(38, 14, 52, 64), 0, 180 * 16);
-  p.drawLine(43, 46, 43, 58);
-  p.drawLine(85, 46, 85, 58);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFEFEFE));
-  p.drawEllipse(QRect(56, 72, 16, 16));
-  p.drawRect(QRect(61, 84, 6, 18));
-  return pm;
-}
+QPixmap keyPicture() { return Icons::pixmap(QStringLiteral("picture"), QStringLiteral("ImgChave"), QSize(128, 128)); }
 }  // namespace
 
 QString PermissionRefusedMessage() { return QStringLiteral("Usuário ou senha inválida, ou sem permissão."); }

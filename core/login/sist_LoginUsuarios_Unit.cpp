@@ -24,6 +24,8 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
 
+std::function<QStringList()> UsersRegisterSeams::ProfessionNames;
+
 namespace {
 const QColor kEntryColor(0xFFFF00);
 
@@ -75,6 +77,7 @@ QLabel* caption(const QString& text, QWidget* parent, int x, int y, int w = 200)
 }
 
 QStringList professions() {
+  if (UsersRegisterSeams::ProfessionNames) return UsersRegisterSeams::ProfessionNames();
   QStringList out;
   if (sist_DModule)
     for (const QString& p : sist_DModule->ListaProfissao) out << p.toUpper();

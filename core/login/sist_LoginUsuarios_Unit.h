@@ -3,8 +3,16 @@
 // password, and (for a MASTER) the permissions of the user being edited.
 #include <QDialog>
 #include <QList>
+#include <QStringList>
+#include <functional>
 
 #include "core/login/UsersRegister.h"
+
+// The profession pick list comes from the clients' profession table when the
+// program installs it here; unset, it is the data module's list.
+namespace UsersRegisterSeams {
+extern std::function<QStringList()> ProfessionNames;
+}  // namespace UsersRegisterSeams
 
 class QCheckBox;
 class QComboBox;

@@ -14,6 +14,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/login/UserAuth.h"
 #include "core/ui/AppComponents.h"
+#include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -24,46 +25,11 @@ std::function<void()> LoadUserCashRegister;
 }  // namespace LoginSeams
 
 namespace {
-QPixmap userPicture() {
-  QPixmap pm(110, 110);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xE3E3E3));
-  p.drawEllipse(QRect(0, 0, 110, 110));
-  p.setBrush(QColor(0x34474B));
-  p.drawEllipse(QRect(36, 18, 38, 38));
-  QPainterPath body;
-  body.addEllipse(QRect(18, 62, 74, 60));
-  QPainterPath disc;
-  disc.addEllipse(QRect(0, 0, 110, 110));
-  p.drawPath(body.intersected(disc));
-  return pm;
-}
+QPixmap userPicture() { return Icons::pixmap(QStringLiteral("picture"), QStringLiteral("ImgUsuario"), QSize(110, 110)); }
 
-QPixmap minimisePicture() {
-  QPixmap pm(22, 22);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(QPen(Qt::white, 2));
-  p.drawLine(5, 16, 17, 16);
-  return pm;
-}
+QPixmap minimisePicture() { return Icons::pixmap(QStringLiteral("button"), QStringLiteral("ImgMinimizar"), QSize(18, 18)); }
 
-QPixmap databasePicture() {
-  QPixmap pm(22, 22);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 1.5));
-  p.drawEllipse(QRectF(4, 2, 14, 5));
-  p.drawLine(QPointF(4, 4.5), QPointF(4, 17.5));
-  p.drawLine(QPointF(18, 4.5), QPointF(18, 17.5));
-  p.drawArc(QRectF(4, 8, 14, 5), 180 * 16, 180 * 16);
-  p.drawArc(QRectF(4, 15, 14, 5), 180 * 16, 180 * 16);
-  return pm;
-}
+QPixmap databasePicture() { return Icons::pixmap(QStringLiteral("button"), QStringLiteral("ImgBanco"), QSize(18, 18)); }
 
 TImage* titleImage(const QString& name, const QPixmap& pm, QFrame* title) {
   auto* holder = new QFrame(title);

@@ -10,6 +10,7 @@
 
 #include "core/settings/Feriados.h"
 #include "core/ui/AppComponents.h"
+#include "core/ui/DateGuard.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -37,6 +38,7 @@ Tsist_Feriados::Tsist_Feriados(QWidget* parent) : QDialog(parent) {
   DateTimePicker1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd' de 'MMMM' de 'yyyy"));
   DateTimePicker1->setCalendarPopup(true);
+  GuardTypedDate(DateTimePicker1);
   DateTimePicker1->setFixedHeight(28);
   body->addWidget(DateTimePicker1);
   btAdicionarExcluir = new QPushButton(QStringLiteral("Adicionar/Excluir"), this);

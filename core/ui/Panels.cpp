@@ -4,9 +4,24 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QEvent>
 #include <QVariant>
 
+#include "core/ui/Icons.h"
 #include "core/ui/TitleHandlers.h"
+
+QColor TagColor(int tag) {
+  switch (tag) {
+    case 1: return QColor(0x0080FF);
+    case 2: return QColor(0xBB3B3B);
+    case 4: return QColor(0xE3E3E3);
+    default: return QColor();
+  }
+}
+QColor TagTextColor(int tag) { return tag == 4 ? QColor(0x34474B) : QColor(Qt::white); }
+QColor HoverColor() { return QColor(0x496369); }
+QColor DisabledButtonColor() { return QColor(0xD5DBDC); }
+QColor DisabledButtonTextColor() { return QColor(0x7E8B8E); }
 
 int Tag(const QObject* o) { return o ? o->property("tag").toInt() : 0; }
 void SetTag(QObject* o, int tag) { o->setProperty("tag", tag); }
@@ -46,11 +61,25 @@ TPanelButton::TPanelButton(const QString& name, const QString& caption, int tag,
   f.setPixelSize(11);
   f.setBold(true);
   setFont(f);
-  SetTextColor(this, Qt::white);
-  if (tag == 1) SetPanelColor(this, QColor(0x0080FF));
-  else if (tag == 2) SetPanelColor(this, QColor(0xBB3B3B));
-  else if (tag == 4) SetPanelColor(this, QColor(0xE3E3E3));
+  SetTextColor(this, TagTextColor(tag));
+  if (TagColor(tag).isValid()) SetPanelColor(this, TagColor(tag));
   BindHoverHandlers(this);
+}
+
+void TPanelButton::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  if (e->type() != QEvent::EnabledChange) return;
+  if (!isEnabled()) {
+    setProperty("ledranoRestText", QVariant());
+    SetPanelColor(this, DisabledButtonColor());
+    SetTextColor(this, DisabledButtonTextColor());
+    setCursor(Qt::ArrowCursor);
+  } else {
+    if (TagColor(Tag(this)).isValid()) SetPanelColor(this, TagColor(Tag(this)));
+    else SetParentColor(this);
+    SetTextColor(this, TagTextColor(Tag(this)));
+    setCursor(Qt::PointingHandCursor);
+  }
 }
 
 void TPanelButton::mouseReleaseEvent(QMouseEvent* e) {
@@ -69,15 +98,8 @@ void TImage::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 QPixmap CloseCrossPixmap(int size, const QColor& color) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(color, 2.2));
-  const int m = size / 4;
-  p.drawLine(m, m, size - m, size - m);
-  p.drawLine(size - m, m, m, size - m);
-  return pm;
+  return Icons::render(Icons::find(QStringLiteral("button"), QStringLiteral("form_ImgClose")).file,
+                       QSize(size, size) * 3 / 4, color);
 }
 
 QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeImage, const QString& closeName) {

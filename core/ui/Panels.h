@@ -21,7 +21,19 @@ void SetParentColor(QWidget* w);
 void SetTextColor(QWidget* w, const QColor& c);
 QColor TextColor(const QWidget* w);
 
+// The colour of a panel button's tag: 1 #0080FF (confirm), 2 #BB3B3B
+// (cancel), 4 #E3E3E3; invalid for any other tag.
+QColor TagColor(int tag);
+// The caption colour on that tag's colour: white, dark on the light grey of tag 4.
+QColor TagTextColor(int tag);
+// Panels and labels used as buttons, under the mouse.
+QColor HoverColor();
+// A disabled panel button: muted grey with grey text.
+QColor DisabledButtonColor();
+QColor DisabledButtonTextColor();
+
 // A label used as a button: centred caption, hand cursor, clicked on release.
+// Disabled, it turns grey and takes no clicks.
 class TPanelButton : public QLabel {
   Q_OBJECT
  public:
@@ -32,6 +44,7 @@ class TPanelButton : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void changeEvent(QEvent* e) override;
 };
 
 // A picture that reacts to clicks.

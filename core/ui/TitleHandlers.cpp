@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QVariant>
 #include <QWidget>
 
+#include "core/ui/AppStyle.h"
 #include "core/ui/Panels.h"
 
 namespace {
@@ -94,7 +96,15 @@ void HoverMouseEnter(QObject* sender) {
     return;
   }
   QWidget* w = hoverTarget(sender);
-  if (w) SetPanelColor(w, QColor(0x496369));
+  // A disabled button does not light up.
+  if (!w || !w->isEnabled()) return;
+  SetPanelColor(w, HoverColor());
+  // Dark captions (the grey buttons of tag 4) turn white so they still read on the hover colour.
+  const QColor text = TextColor(w);
+  if (ContrastRatio(text, HoverColor()) < 4.5) {
+    w->setProperty("ledranoRestText", text);
+    SetTextColor(w, Qt::white);
+  }
 }
 
 void HoverMouseLeave(QObject* sender) {
@@ -104,13 +114,18 @@ void HoverMouseLeave(QObject* sender) {
     return;
   }
   QWidget* w = hoverTarget(sender);
-  if (!w) return;
+  if (!w || !w->isEnabled()) return;
   switch (Tag(w)) {
-    case 1: SetPanelColor(w, QColor(0x0080FF)); break;
-    case 2: SetPanelColor(w, QColor(0xBB3B3B)); break;
+    case 1:
+    case 2:
+    case 4: SetPanelColor(w, TagColor(Tag(w))); break;
     case 3: SetParentColor(w); break;
-    case 4: SetPanelColor(w, QColor(0xE3E3E3)); break;
     default: break;
+  }
+  const QVariant rest = w->property("ledranoRestText");
+  if (rest.isValid()) {
+    SetTextColor(w, rest.value<QColor>());
+    w->setProperty("ledranoRestText", QVariant());
   }
 }
 

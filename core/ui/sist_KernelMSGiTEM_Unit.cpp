@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 
@@ -24,47 +25,7 @@ QString ChooseReportSQL(int count) {
 }
 
 QPixmap ChoiceIcon(int index) {
-  QPixmap pm(68, 68);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  static const QColor colours[] = {0x0080FF, 0x2E8B57, 0x8A6D3B, 0xBB3B3B, 0x6A4C9C,
-                                   0x34474B, 0x496369, 0x3060A0, 0x707070, 0xD08000};
-  const QColor c = colours[qBound(0, index, 9)];
-  p.setPen(QPen(c.darker(130), 2));
-  p.setBrush(c.lighter(170));
-  switch (index) {
-    case 6:  // a person
-      p.drawEllipse(QRectF(22, 6, 24, 24));
-      p.drawRoundedRect(QRectF(12, 34, 44, 28), 12, 12);
-      break;
-    case 7:  // a floppy disk
-      p.drawRect(QRectF(8, 8, 52, 52));
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(18, 8, 32, 18));
-      p.drawRect(QRectF(16, 36, 36, 24));
-      break;
-    case 8: {  // a bank building
-      QPolygonF roof;
-      roof << QPointF(6, 24) << QPointF(34, 6) << QPointF(62, 24);
-      p.drawPolygon(roof);
-      for (int i = 0; i < 4; ++i) p.drawRect(QRectF(12 + i * 12, 28, 6, 24));
-      p.drawRect(QRectF(6, 54, 56, 6));
-      break;
-    }
-    case 9:  // a round emblem
-      p.drawEllipse(QRectF(6, 6, 56, 56));
-      p.drawEllipse(QRectF(18, 18, 32, 32));
-      break;
-    default: {  // a sheet for the report kinds
-      p.drawRect(QRectF(14, 6, 40, 56));
-      p.setPen(QPen(c.darker(150), 2));
-      const int lines = 3 + index;
-      for (int i = 0; i < lines && i < 8; ++i) p.drawLine(QPointF(20, 14 + i * 6), QPointF(48, 14 + i * 6));
-      break;
-    }
-  }
-  return pm;
+  return Icons::pixmap(QStringLiteral("choice"), qBound(0, index, 9), QSize(68, 68));
 }
 
 Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {

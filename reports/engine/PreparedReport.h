@@ -36,6 +36,16 @@ struct PreparedItem {
   // barcode
   QString barType;
   QString code;
+  // QR code (barType bcCodeQR): error-correction level, version (0: the
+  // smallest that holds the text) and light modules around the symbol
+  QString qrLevel = QStringLiteral("M");
+  int qrVersion = 0;
+  int quietZone = 4;
+  // rich text: the RTF and the slice of its laid-out height this item shows
+  QByteArray richText;
+  double richOffset = 0;
+  QList<double> richBreaks;      // where the text may be cut, offsets ascending
+  QList<double> richPageBreaks;  // where it must be cut
 };
 
 struct PreparedPage {

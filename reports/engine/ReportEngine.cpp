@@ -1,5 +1,7 @@
 #include "reports/engine/ReportEngine.h"
 
+#include "reports/engine/RichTextObject.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -177,6 +179,21 @@ bool splitBand(const BandOutput& in, double cut, BandOutput& head, BandOutput& r
       rest.append(moved, l);
       continue;
     }
+    if (it.kind == PreparedItem::RichText) {
+      // Rich text flows on between its lines; a line that does not fit moves on whole.
+      PreparedItem upper, lower;
+      if (RichTextObject::split(it, cut - top, upper, lower, top <= kEps)) {
+        head.append(upper, l);
+        cuts.push_back({it.rect, lower.rect.bottom()});
+        rest.append(lower, l);
+      } else {
+        PreparedItem moved = it;
+        moveItem(moved, -top);
+        cuts.push_back({it.rect, itemBottom(moved)});
+        rest.append(moved, l);
+      }
+      continue;
+    }
     const bool splits = it.kind == PreparedItem::Text || it.kind == PreparedItem::Rect ||
                         (it.kind == PreparedItem::Line && it.p1.x() == it.p2.x());
     if (!splits) {
@@ -245,6 +262,18 @@ bool splitBand(const BandOutput& in, double cut, BandOutput& head, BandOutput& r
   for (const PreparedItem& it : std::as_const(rest.items)) rest.height = std::max(rest.height, itemBottom(it));
   fillToBandBottom(rest);
   return !head.items.isEmpty() || rest.height < in.height - kEps;
+}
+
+// The first explicit page break of the band's rich text above `limit`, or 0.
+double forcedCut(const BandOutput& out, double limit) {
+  double first = 0;
+  for (const PreparedItem& it : out.items) {
+    const double at = RichTextObject::forcedBreak(it);
+    if (at <= 0) continue;
+    const double y = it.rect.top() + at;
+    if (y > kEps && y <= limit + kEps && (first == 0 || y < first)) first = y;
+  }
+  return first;
 }
 
 }  // namespace
@@ -517,8 +546,26 @@ class ReportLayouter : public ExpressionScope {
             it.barType = o.barType;
             it.code = c.barcodeIsExpression ? ApplyDisplayFormat(c.barcode.evaluate(*this), {}) : c.text.render(*this);
             it.font = o.font;
+            it.qrLevel = o.qrLevel;
+            it.qrVersion = o.qrVersion;
+            it.quietZone = o.quietZone;
             break;
-          case ObjectKind::RichText: it.kind = PreparedItem::RichText; break;
+          case ObjectKind::RichText: {
+            QByteArray stored = o.text.toUtf8();
+            if (!o.dataField.isEmpty()) {
+              QVariant v;
+              if (!field(o.dataSet, o.dataField, v))
+                throw Exception(QStringLiteral("Campo %1.\"%2\" não encontrado").arg(o.dataSet, o.dataField));
+              stored = v.toByteArray();
+            }
+            const bool stretch = b.stretched && o.stretch != StretchMode::None;
+            RichTextObject::prepare(it, RichTextObject::rtfOf(stored), stretch);
+            if (stretch && o.stretch == StretchMode::MaxHeight) {
+              it.rect.setHeight(std::max(it.rect.height(), o.rect.height()));
+              layout.fillsBand = true;
+            }
+            break;
+          }
           case ObjectKind::Unknown: continue;
         }
       } catch (const Exception& ex) {
@@ -601,10 +648,12 @@ class ReportLayouter : public ExpressionScope {
       newPage();
       out = renderBand(b);
     }
-    // Taller than a whole page: what does not fit continues on the next ones.
-    while (y_ + out.height > bottomLimit_ + kEps && bottomLimit_ - y_ > kEps) {
+    // Taller than a whole page: what does not fit continues on the next ones;
+    // a page break in rich text cuts there.
+    while ((y_ + out.height > bottomLimit_ + kEps || forcedCut(out, bottomLimit_ - y_) > 0) && bottomLimit_ - y_ > kEps) {
       BandOutput head, rest;
-      if (!splitBand(out, bottomLimit_ - y_, head, rest)) break;
+      const double forced = forcedCut(out, bottomLimit_ - y_);
+      if (!splitBand(out, forced > 0 ? forced : bottomLimit_ - y_, head, rest)) break;
       if (rest.items.isEmpty()) {
         out = std::move(head);  // only blank band left below the page's end
         break;

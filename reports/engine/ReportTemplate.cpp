@@ -196,7 +196,7 @@ ObjectKind ReportTemplate::objectKindOf(const QString& tag) {
   if (tag == QLatin1String("TfrxPictureView")) return ObjectKind::Picture;
   if (tag == QLatin1String("TfrxLineView")) return ObjectKind::Line;
   if (tag == QLatin1String("TfrxShapeView")) return ObjectKind::Rectangle;
-  if (tag == QLatin1String("TfrxBarCodeView")) return ObjectKind::Barcode;
+  if (tag == QLatin1String("TfrxBarCodeView") || tag == QLatin1String("TfrxBarcode2DView")) return ObjectKind::Barcode;
   if (tag == QLatin1String("TfrxRichView")) return ObjectKind::RichText;
   return ObjectKind::Unknown;
 }
@@ -255,8 +255,13 @@ ObjectSpec ReportTemplate::readObject(const TemplateNode& n) {
   o.keepAspect = n.flag(QStringLiteral("KeepAspectRatio"), true);
   o.stretchPicture = n.flag(QStringLiteral("Stretched"), true);
   o.diagonal = n.flag(QStringLiteral("Diagonal"), false);
-  o.barType = n.attribute(QStringLiteral("BarType"), QStringLiteral("bcCode128"));
+  o.barType = n.attribute(QStringLiteral("BarType"), n.tag == QLatin1String("TfrxBarcode2DView")
+                                                         ? QStringLiteral("bcCodeQR")
+                                                         : QStringLiteral("bcCode128"));
   o.expression = n.attribute(QStringLiteral("Expression"));
+  o.qrLevel = n.attribute(QStringLiteral("ErrorLevels"), QStringLiteral("ecM"));
+  o.qrVersion = int(n.number(QStringLiteral("Version"), 0));
+  o.quietZone = int(n.number(QStringLiteral("QuietZone"), 4));
   return o;
 }
 

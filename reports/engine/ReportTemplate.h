@@ -79,6 +79,10 @@ struct ObjectSpec {
   // barcode
   QString barType;
   QString expression;
+  // QR code
+  QString qrLevel;
+  int qrVersion = 0;
+  int quietZone = 4;
 };
 
 struct BandSpec {

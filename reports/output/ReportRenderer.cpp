@@ -11,6 +11,8 @@
 #include "core/kernel/Exceptions.h"
 #include "reports/engine/TextLayout.h"
 #include "reports/output/Barcode.h"
+#include "reports/output/QrCode.h"
+#include "reports/output/RichTextPainter.h"
 
 namespace {
 
@@ -89,7 +91,16 @@ void paintImage(QPainter& p, const PreparedItem& it, const Scale& k) {
   p.drawImage(target, image);
 }
 
+void paintQrCode(QPainter& p, const PreparedItem& it, const Scale& k) {
+  try {
+    QrCode::paint(p, k.rect(it.rect), QrCode::encode(it.code, it.qrLevel, it.qrVersion), it.quietZone);
+  } catch (const Exception&) {
+    paintFrame(p, it, k);
+  }
+}
+
 void paintBarcode(QPainter& p, const PreparedItem& it, const Scale& k) {
+  if (it.barType.contains(QLatin1String("QR"), Qt::CaseInsensitive)) return paintQrCode(p, it, k);
   std::vector<int> modules;
   try {
     modules = Barcode::pattern(it.barType, it.code);
@@ -137,7 +148,10 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
       }
       case PreparedItem::Image: paintImage(painter, it, k); break;
       case PreparedItem::Barcode: paintBarcode(painter, it, k); break;
-      case PreparedItem::RichText: paintFrame(painter, it, k); break;
+      case PreparedItem::RichText:
+        paintFrame(painter, it, k);
+        RichTextPainter::paint(painter, it, k.rect(it.rect), k.s);
+        break;
     }
   }
   painter.restore();

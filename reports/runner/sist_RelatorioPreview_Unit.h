@@ -1,0 +1,105 @@
+#pragma once
+// The preview window: the prepared pages one under the other, drawn only
+// when they come into view (a few rendered pages are kept, never all), with
+// page navigation, page number entry, zoom and fit, printing and export to
+// PDF and to the dot-matrix text.
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <vector>
+
+#include "reports/engine/PreparedReport.h"
+#include "reports/output/DotMatrixExport.h"
+#include "reports/runner/ReportPrinting.h"
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+
+class ReportPageView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit ReportPageView(const PreparedReport& report, QWidget* parent = nullptr);
+
+  enum class Fit { None, Width, Page };
+  // Pixels per millimetre on screen at 100 %.
+  static double screenPixelsPerMm();
+  void setZoom(double zoom);  // 1.0 = 100 %
+  double zoom() const { return zoom_; }
+  void setFit(Fit fit);
+  Fit fit() const { return fit_; }
+
+  int pageCount() const { return report_.pageCount(); }
+  // 1-based page shown at the top of the view.
+  int currentPage() const;
+  void goToPage(int page);
+
+  // Pages rendered so far and pages held as images now.
+  int renderedPages() const { return rendered_; }
+  int cachedPages() const { return int(cache_.size()); }
+  static constexpr int kCacheLimit = 6;
+
+ signals:
+  void currentPageChanged(int page);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void relayout();
+  const QImage& pageImage(int index);
+  QSize pageSize(int index) const;
+  const PreparedReport& report_;
+  double zoom_ = 1.0;
+  Fit fit_ = Fit::Width;
+  std::vector<int> tops_;  // top of each page in view pixels
+  int totalHeight_ = 0;
+  int maxWidth_ = 0;
+  int lastPage_ = 0;
+  int rendered_ = 0;
+  QList<QPair<int, QImage>> cache_;  // most recent first
+  double cachedZoom_ = 0;
+  static constexpr int kGap = 12;
+};
+
+class Tsist_RelatorioPreview : public QDialog {
+  Q_OBJECT
+ public:
+  Tsist_RelatorioPreview(const PreparedReport& report, const QString& title, const PrintOptions& options,
+                         const DotMatrixExport& matrix, QWidget* parent = nullptr);
+
+  ReportPageView* PageView;
+  QToolButton* btPrimeira;
+  QToolButton* btAnterior;
+  QSpinBox* Pagina;
+  QLabel* lbTotal;
+  QToolButton* btProxima;
+  QToolButton* btUltima;
+  QComboBox* Zoom;
+  QToolButton* btImprimir;
+  QToolButton* btExportarPDF;
+  QToolButton* btExportarTXT;
+  QToolButton* btFechar;
+
+  // Prints with the options; with showDialog the "Comandos de Impressão" dialog asks them first.
+  void Imprimir();
+  void ExportarPDF(const QString& fileName);
+  void ExportarTXT(const QString& fileName);
+
+ private:
+  void zoomChanged(int index);
+  const PreparedReport& report_;
+  QString title_;
+  PrintOptions options_;
+  const DotMatrixExport& matrix_;
+};
+
+// Shows the preview modally.
+void ShowReportPreview(const PreparedReport& report, const QString& title, const PrintOptions& options,
+                       const DotMatrixExport& matrix);
