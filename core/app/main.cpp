@@ -14,6 +14,7 @@
 #include "core/ui/AppStyle.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
+#include "core/update/sist_Update_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   InstallLedranoLook(app);
   InstallDialogKit();
   InstallLoginWindows();
+  InstallUpdateService();
   InstallSealWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;

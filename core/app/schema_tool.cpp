@@ -14,6 +14,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/SchemaLoader.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/OfficeKey.h"
 #include "core/kernel/PasswordHash.h"
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/ReportAccount.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   }
   try {
     IniFile ini(QString::fromLocal8Bit(argv[1]));
+    // The key that protects the office's credentials lives beside config.ini,
+    // never in the database; every desktop needs a copy of it.
+    const QString keyFile = OfficeKey::pathFromIni(ini, ini.fileName());
+    if (OfficeKey::create(keyFile)) std::printf("Chave do cartório criada: %s\n", keyFile.toLocal8Bit().constData());
     DbParams p = Tsist_DModule::connectionParams(ini);
     const QString schema = p.database;
     p.database.clear();

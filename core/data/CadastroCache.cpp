@@ -3,6 +3,7 @@
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Cp1252.h"
+#include "core/kernel/OfficeKey.h"
 #include "core/kernel/UiHooks.h"
 
 QString CadastroCache::value(const QString& codigo, DbConnection& db) {
@@ -10,7 +11,7 @@ QString CadastroCache::value(const QString& codigo, DbConnection& db) {
   for (size_t i = current_; i < rows_.size(); ++i) {
     if (rows_[i].codigo == codigo) {
       current_ = i;
-      return rows_[i].valor;
+      return visible(rows_[i].valor);
     }
   }
   TQryCONSULTA q(&db);
@@ -32,7 +33,12 @@ QString CadastroCache::value(const QString& codigo, DbConnection& db) {
   }
   rows_.push_back(r);
   current_ = rows_.size() - 1;
-  return r.valor;
+  return visible(r.valor);
+}
+
+QString CadastroCache::visible(const QString& stored) {
+  // A protected credential is read through GetCadastroSecret only.
+  return OfficeKey::isProtected(stored) ? QString() : stored;
 }
 
 void CadastroCache::clear() {

@@ -54,6 +54,8 @@ struct Transfer {
   QByteArray body;
   Clock::time_point lastActivity = Clock::now();
   curl_off_t sent = 0;
+  curl_off_t received = 0;
+  const std::function<bool(qint64, qint64)>* progress = nullptr;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -68,11 +70,15 @@ size_t onHeader(char*, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
   if (ulnow != t->sent) {
     t->sent = ulnow;
     t->lastActivity = Clock::now();
+  }
+  if (t->progress && *t->progress && dlnow != t->received) {
+    t->received = dlnow;
+    if (!(*t->progress)(qint64(dlnow), qint64(dltotal))) return 1;
   }
   return 0;
 }
@@ -215,7 +221,9 @@ HttpAnswer HttpGetOrPost(const QString& url, HttpCookieManager* cookies, const H
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  const QByteArray userAgent = options.userAgent.isEmpty() ? QByteArray(kUserAgent) : options.userAgent;
+  curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.constData());
+  transfer.progress = &options.progress;
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
@@ -230,6 +238,7 @@ HttpAnswer HttpGetOrPost(const QString& url, HttpCookieManager* cookies, const H
 
   HeaderList headers;
   headers.add("Expect:");
+  for (const QByteArray& extra : options.extraHeaders) headers.add(extra.constData());
   MimeBody mime;
   if (formData) {
     mime.mime = curl_mime_init(h);

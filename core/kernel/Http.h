@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,12 @@ struct HttpOptions {
   // PEM file of the authorities that https servers are verified against;
   // empty: the system's store.
   QString caFile;
+  // Empty: the program's usual one.
+  QByteArray userAgent;
+  QList<QByteArray> extraHeaders;  // "Name: value"
+  // Called as the answer arrives (bytes so far, total or 0 when unknown);
+  // false aborts the request, which then raises like any failure.
+  std::function<bool(qint64 received, qint64 total)> progress;
 };
 
 struct HttpAnswer {

@@ -1,5 +1,6 @@
 #include "core/login/LoginWindows.h"
 
+#include <QGuiApplication>
 #include <memory>
 
 #include "core/frame/AppState.h"
@@ -9,6 +10,8 @@
 #include "core/login/sist_LoginUsuarios_Unit.h"
 #include "core/login/sist_Login_Unit.h"
 #include "core/settings/sist_Configuracoes_Noticias_Unit.h"
+#include "core/settings/sist_Configuracoes_Unit.h"
+#include "core/frame/sist_Principal_Unit.h"
 #include "core/settings/sist_Feriados_Unit.h"
 #include "core/ui/AppComponents.h"
 #include "core/ui/ModalDimmed.h"
@@ -28,6 +31,11 @@ void InstallLoginWindows() {
   };
   ModuleForms::registerDialog(QStringLiteral("Tsist_LoginUsuarios"), [] { return CreateUsersRegister(); });
   ModuleForms::registerDialog(QStringLiteral("Tsist_Feriados"), [] { return new Tsist_Feriados; });
+  ModuleForms::registerDialog(QStringLiteral("Tsist_Configuracoes"), [] { return CreateConfiguracoes(); });
+  ConfiguracoesSeams::Logoff = [] {
+    if (auto* main = FindOwnedForm<Tsist_Principal>(QStringLiteral("sist_Principal")))
+      main->btTopLogofClick(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+  };
   ModuleForms::registerDialog(QStringLiteral("Tsist_Configuracoes_Noticias"),
                               [] { return new Tsist_Configuracoes_Noticias; });
 }

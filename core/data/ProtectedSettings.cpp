@@ -1,0 +1,45 @@
+#include "core/data/ProtectedSettings.h"
+
+#include "core/data/sist_DModule_Unit.h"
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/OfficeKey.h"
+
+namespace ProtectedSettings {
+
+const QStringList& codes() {
+  static const QStringList c{QStringLiteral("DSPCRASNH"), QStringLiteral("PRTCRASNH"), QStringLiteral("RTDDUTPAS")};
+  return c;
+}
+
+bool isProtectedCode(const QString& codigo) { return codes().contains(codigo.toUpper()); }
+
+QString keyPath() {
+  if (!sist_DModule || !sist_DModule->ConfigIni) return QString();
+  return OfficeKey::pathFromIni(*sist_DModule->ConfigIni, sist_DModule->ConfigIni->fileName());
+}
+
+QString protect(const QString& codigo, const QString& plain) {
+  return OfficeKey::protect(plain, codigo.toUpper(), OfficeKey::load(keyPath()));
+}
+
+QString unprotect(const QString& codigo, const QString& stored) {
+  if (!OfficeKey::isProtected(stored)) return stored;
+  return OfficeKey::unprotect(stored, codigo.toUpper(), OfficeKey::load(keyPath()));
+}
+
+}  // namespace ProtectedSettings
+
+QString GetCadastroSecret(const QString& codigo, DbConnection& db, const QString& keyPath) {
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("SELECT VALOR FROM SISTEMA_CADASTRO WHERE CODIGO = :c LIMIT 1"));
+  q.setParam(QStringLiteral("c"), codigo);
+  q.open();
+  if (q.isEmpty()) return QString();
+  const QString stored = q.fieldByName(QStringLiteral("VALOR")).asString();
+  if (!OfficeKey::isProtected(stored)) return stored;
+  return OfficeKey::unprotect(stored, codigo.toUpper(), OfficeKey::load(keyPath));
+}
+
+QString GetCadastroSecret(const QString& codigo) {
+  return GetCadastroSecret(codigo, sist_DModule->DATABASE, ProtectedSettings::keyPath());
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The office settings that hold credentials of outside systems. They are
+// stored protected (OfficeKey) and read only through GetCadastroSecret; the
+// settings cache gives them out as empty text.
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+class IniFile;
+
+namespace ProtectedSettings {
+// The codes stored protected: the CRA passwords of the protest office and
+// of the distribution, and the eDUT password.
+const QStringList& codes();
+bool isProtectedCode(const QString& codigo);
+// The key file of this machine (from the data module's config.ini).
+QString keyPath();
+// The text to store for a protected code: its value protected with the key.
+QString protect(const QString& codigo, const QString& plain);
+// The plain value of a stored text; a value an older database kept in clear
+// is given as it is (the next save of the settings protects it).
+QString unprotect(const QString& codigo, const QString& stored);
+}  // namespace ProtectedSettings
+
+// The plain value of a protected setting, read from the database; throws
+// EProtectedSetting with a clear message when the key file is missing or wrong.
+QString GetCadastroSecret(const QString& codigo);
+QString GetCadastroSecret(const QString& codigo, DbConnection& db, const QString& keyPath);

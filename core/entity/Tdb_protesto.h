@@ -1,0 +1,141 @@
+#pragma once
+// A protest title of tb_protesto as the mapping layer gives it to the
+// protest exchange.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/entity/ObjectSet.h"
+#include "core/kernel/Money.h"
+
+class Tdb_protesto {
+ public:
+  std::optional<int> id;
+  std::optional<QString> chave;
+  std::optional<int> numero;
+  std::optional<QDateTime> data;
+  std::optional<QString> motivo;
+  std::optional<QString> tit_endosso;
+  std::optional<QString> tit_especie;
+  std::optional<QString> tit_especie_sigla;
+  std::optional<QDateTime> tit_dataemissao;
+  std::optional<QString> tit_venc;
+  std::optional<QString> tit_numero;
+  std::optional<QString> tit_nossonumero;
+  std::optional<Money> tit_valor;
+  std::optional<Money> tit_valorprotestado;
+  std::optional<int> tit_moeda;
+  std::optional<QString> dev_cpf_cnpj;
+  std::optional<QString> dev_nome;
+  std::optional<QString> dev_cep;
+  std::optional<QString> dev_endereco;
+  std::optional<QString> dev_bairro;
+  std::optional<QString> dev_cidade;
+  std::optional<QString> dev_uf;
+  std::optional<QString> apres_cpf_cnpj;
+  std::optional<QString> apres_nome;
+  std::optional<QString> apres_cep;
+  std::optional<QString> apres_endereco;
+  std::optional<QString> apres_bairro;
+  std::optional<QString> apres_cidade;
+  std::optional<QString> apres_uf;
+  std::optional<QString> cred_cpf_cnpj;
+  std::optional<QString> cred_nome;
+  std::optional<QString> ced_cpf_cnpj;
+  std::optional<QString> ced_nome;
+  std::optional<QString> ced_codigo;
+  std::optional<QString> situacao;
+  std::optional<int> ap_livro;
+  std::optional<int> ap_folha;
+  std::optional<QString> ap_flado;
+  std::optional<QString> ap_notforma;
+  std::optional<QDateTime> ap_notdata;
+  std::optional<QString> ap_notar;
+  std::optional<QDateTime> ap_notar_envio;
+  std::optional<QString> ap_recusou;
+  std::optional<QString> ap_selo;
+  std::optional<QString> ap_selodg;
+  std::optional<QString> ap_seloaux;
+  std::optional<int> ap_boleto_remessa;
+  std::optional<QDateTime> ap_boleto_emissao;
+  std::optional<QDateTime> ap_boleto_vencimento;
+  std::optional<Money> ap_boleto_valor;
+  std::optional<QDateTime> pg_data;
+  std::optional<int> pg_repasse_numero;
+  std::optional<QDateTime> pg_repasse_data;
+  std::optional<QDateTime> dv_data;
+  std::optional<int> dv_processo;
+  std::optional<QString> dv_selo;
+  std::optional<QString> dv_selodg;
+  std::optional<QDateTime> st_data;
+  std::optional<int> st_processo;
+  std::optional<QString> st_selo;
+  std::optional<QString> st_selodg;
+  std::optional<int> pt_livro;
+  std::optional<int> pt_folha;
+  std::optional<QString> pt_flado;
+  std::optional<QDateTime> pt_data;
+  std::optional<QString> pt_alegou;
+  std::optional<QString> pt_selo;
+  std::optional<QString> pt_selo_digitalizacao;
+  std::optional<QString> pt_seloaux;
+  std::optional<int> pt_serasa_numero;
+  std::optional<QDateTime> pt_serasa_data;
+  std::optional<QDateTime> ca_data;
+  std::optional<int> ca_processo;
+  std::optional<QString> ca_selo;
+  std::optional<QString> ca_selodg;
+  std::optional<QString> ca_seloaux;
+  std::optional<bool> ca_upload;
+  std::optional<QString> ca_gratuito;
+  std::optional<int> ca_serasa_numero;
+  std::optional<QDateTime> ca_serasa_data;
+  std::optional<QString> ir_irregularidade;
+  std::optional<QString> custas_aguardar;
+  std::optional<QString> custas_pago_ap;
+  std::optional<QString> custas_pago_ar;
+  std::optional<QString> custas_pago_dl;
+  std::optional<QString> custas_pago_ed;
+  std::optional<QString> custas_pago_dv;
+  std::optional<QString> custas_pago_st;
+  std::optional<QString> custas_pago_pt;
+  std::optional<QString> custas_pago_ca;
+  std::optional<Money> custas_vrsdescontos;
+  std::optional<Money> custas_vrsacrescimo;
+  std::optional<QString> proc_eletronico;
+  std::optional<QString> proc_centralizadora;
+  std::optional<QString> proc_protocolo;
+  std::optional<int> proc_ds_protocolo;
+  std::optional<QDateTime> proc_ds_data;
+  std::optional<Money> proc_ds_vrsvalor;
+  std::optional<int> proc_rem_seg;
+  std::optional<QString> proc_rem_ibge;
+  std::optional<int> proc_retorno_numero;
+  std::optional<QDateTime> proc_retorno_data;
+  std::optional<int> proc_ret_canc_numero;
+  std::optional<QDateTime> proc_ret_canc_data;
+  std::optional<bool> proc_status;
+  std::optional<int> cx_ap;
+  std::optional<int> cx_apdg;
+  std::optional<int> cx_nt;
+  std::optional<int> cx_ed;
+  std::optional<int> cx_dv;
+  std::optional<int> cx_dvca;
+  std::optional<int> cx_dvdg;
+  std::optional<int> cx_st;
+  std::optional<int> cx_stca;
+  std::optional<int> cx_stdg;
+  std::optional<int> cx_pt;
+  std::optional<int> cx_ptca;
+  std::optional<int> cx_ptdg;
+  std::optional<int> cx_ca;
+  std::optional<int> cx_caca;
+  std::optional<int> cx_cadg;
+  std::optional<QByteArray> observacao;
+
+  static std::unique_ptr<Tdb_protesto> New() { return std::make_unique<Tdb_protesto>(); }
+  Tdb_protesto& GetObj() { return *this; }
+  static const Entity::Table<Tdb_protesto>& Mapping();
+};
