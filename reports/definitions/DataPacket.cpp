@@ -7,6 +7,7 @@
 
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/Exceptions.h"
+#include "reports/engine/XmlText.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ void appendEscaped(QString& out, QStringView text) {
       case '\r': out += QLatin1String("&#13;"); break;
       case '\n': out += QLatin1String("&#10;"); break;
       case '\t': out += QLatin1String("&#9;"); break;
-      default: out += c;
+      default:
+        if (XmlText::isControl(c.unicode())) out += XmlText::reference(c.unicode());
+        else out += c;
     }
   }
 }
@@ -45,6 +48,8 @@ QString typeOf(const DataPacketField& f) { return f.fieldType().toLower(); }
 QVariant parseValue(const DataPacketField& f, const QString& text) {
   const QString type = typeOf(f);
   if (f.isMemo() || type.startsWith(QLatin1String("string"))) return text;
+  // A blob attribute that is there holds bytes, none at all included.
+  if (f.isBinary()) return QByteArray::fromHex(text.toLatin1());
   if (text.isEmpty()) return QVariant();
   if (type == QLatin1String("i4") || type == QLatin1String("i2") || type == QLatin1String("i8") ||
       type == QLatin1String("i1") || type == QLatin1String("ui1") || type == QLatin1String("ui2") ||
@@ -113,7 +118,7 @@ QString decodePacket(const QByteArray& bytes) {
 
 XmlAttributes attributesOf(const QXmlStreamReader& xml) {
   XmlAttributes out;
-  for (const auto& a : xml.attributes()) out.append({a.qualifiedName().toString(), a.value().toString()});
+  for (const auto& a : xml.attributes()) out.append({a.qualifiedName().toString(), XmlText::restore(a.value().toString())});
   return out;
 }
 
@@ -174,7 +179,8 @@ DataPacket DataPacket::read(const QByteArray& bytes) {
 
 DataPacket DataPacket::read(const QString& text) {
   DataPacket p;
-  QXmlStreamReader xml(text);
+  const QString protectedText = XmlText::protect(text);
+  QXmlStreamReader xml(protectedText);
   if (!xml.readNextStartElement()) throw packetError(xml.errorString());
   if (xml.name() != QLatin1String("DATAPACKET"))
     throw packetError(QStringLiteral("elemento \"%1\" no lugar de DATAPACKET").arg(xml.name().toString()));
@@ -219,9 +225,9 @@ DataPacket DataPacket::read(const QString& text) {
               break;
             }
           if (idx < 0)
-            extra.append({name, a.value().toString()});
+            extra.append({name, XmlText::restore(a.value().toString())});
           else
-            row[idx] = parseValue(p.fields[idx], a.value().toString());
+            row[idx] = parseValue(p.fields[idx], XmlText::restore(a.value().toString()));
         }
         p.rows.append(row);
         p.rowAttributes.append(extra);

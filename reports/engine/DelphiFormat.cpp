@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -98,6 +99,8 @@ QString formatFloat(const QString& pattern, double value) {
 }
 
 QString formatDateTime(const QString& p, const QDateTime& v) {
+  // A null date (or a value that is no date) prints as nothing.
+  if (!v.isValid() || !v.date().isValid()) return QString();
   const QDate d = v.date();
   const QTime t = v.time();
   QString out;
@@ -190,21 +193,24 @@ QString format(const QString& p, const QVariant& value) {
     int j = i + 1;
     bool left = false;
     if (j < p.size() && p[j] == QLatin1Char('-')) left = true, ++j;
+    // Width and precision are bounded: a template must not ask for gigabytes.
+    constexpr int kMaxWidth = 1024;
     int width = 0, precision = -1;
-    while (j < p.size() && p[j].isDigit()) width = width * 10 + p[j++].digitValue();
+    while (j < p.size() && p[j].isDigit()) width = std::min(kMaxWidth, width * 10 + p[j++].digitValue());
     if (j < p.size() && p[j] == QLatin1Char('.')) {
       precision = 0;
       ++j;
-      while (j < p.size() && p[j].isDigit()) precision = precision * 10 + p[j++].digitValue();
+      while (j < p.size() && p[j].isDigit()) precision = std::min(kMaxWidth, precision * 10 + p[j++].digitValue());
     }
     if (j >= p.size()) break;
     const QChar conv = p[j].toLower();
     QString piece;
     const double number = value.toDouble();
+    const qlonglong whole = std::isfinite(number) && std::fabs(number) < 9.2e18 ? qlonglong(std::llround(number)) : 0;
     QString ip, fp;
     switch (conv.unicode()) {
       case 'd':
-        piece = QString::number(qlonglong(std::llround(number)));
+        piece = QString::number(whole);
         if (precision > 0) {
           const bool neg = piece.startsWith(QLatin1Char('-'));
           if (neg) piece.remove(0, 1);
@@ -212,7 +218,7 @@ QString format(const QString& p, const QVariant& value) {
           if (neg) piece.prepend(QLatin1Char('-'));
         }
         break;
-      case 'x': piece = QString::number(qlonglong(number), 16).toUpper(); break;
+      case 'x': piece = QString::number(qlonglong(std::trunc(std::isfinite(number) && std::fabs(number) < 9.2e18 ? number : 0)), 16).toUpper(); break;
       case 's':
         piece = toText(value);
         if (precision >= 0) piece = piece.left(precision);
@@ -220,7 +226,7 @@ QString format(const QString& p, const QVariant& value) {
       case 'f':
       case 'n':
       case 'm':
-        fixedParts(number, precision < 0 ? 2 : precision, ip, fp);
+        fixedParts(number, precision < 0 ? 2 : std::min(precision, 64), ip, fp);
         if (conv != QLatin1Char('f')) ip = groupThousands(ip);
         piece = fp.isEmpty() ? ip : ip + QLatin1Char(',') + fp;
         if (conv == QLatin1Char('m')) piece.prepend(QStringLiteral("R$ "));
@@ -228,7 +234,7 @@ QString format(const QString& p, const QVariant& value) {
         break;
       case 'g':
       case 'e':
-        piece = QString::number(number, conv.toLatin1(), precision < 0 ? 15 : precision).replace(QLatin1Char('.'), QLatin1Char(','));
+        piece = QString::number(number, conv.toLatin1(), precision < 0 ? 15 : std::min(precision, 64)).replace(QLatin1Char('.'), QLatin1Char(','));
         break;
       default: piece = p.mid(i, j - i + 1);
     }

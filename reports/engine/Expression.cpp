@@ -1,7 +1,9 @@
 #include "reports/engine/Expression.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/kernel/Exceptions.h"
 #include "reports/engine/DelphiFormat.h"
@@ -15,11 +17,32 @@ struct ExpressionNode {
   SpecialValue special = SpecialValue::Page;
   std::vector<std::shared_ptr<const ExpressionNode>> args;
   AggregateCall aggregate;
+  int depth = 1;  // of the tree below, this node included
 };
 
 namespace {
 
 using NodePtr = std::shared_ptr<ExpressionNode>;
+
+// Evaluation walks the tree recursively: a template must not be able to
+// overflow the stack with nesting or with a very long chain of operators.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeDepth = 1000;
+constexpr int kMaxCharCode = 0xFFFF;
+
+// Whole numbers of doubles for the integer operations, with NaN and values
+// out of range refused instead of cast.
+bool inInt64Range(double d) { return std::isfinite(d) && std::fabs(d) < 9223372036854775808.0; }
+qlonglong clampToInt64(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<qlonglong>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<qlonglong>::min();
+  return qlonglong(d);
+}
+int clampToInt(double d) {
+  if (std::isnan(d)) return 0;
+  return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 bool isNumber(const QVariant& v) {
   switch (v.typeId()) {
@@ -118,13 +141,26 @@ class Parser {
     i_ += int(o.size());
     return true;
   }
-  static NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
+  NodePtr binary(const QString& op, NodePtr a, NodePtr b) {
     auto n = std::make_shared<ExpressionNode>();
     n->kind = ExpressionNode::Binary;
     n->op = op;
+    n->depth = std::max(a->depth, b->depth) + 1;
     n->args = {a, b};
+    checkDepth(*n);
     return n;
   }
+  void checkDepth(const ExpressionNode& n) const {
+    if (n.depth > kMaxTreeDepth) fail(QStringLiteral("expressão longa demais"));
+  }
+  // Counts one level of nesting for the scope's life.
+  struct Nest {
+    explicit Nest(Parser& p) : p_(p) {
+      if (++p_.nesting_ > kMaxNesting) p_.fail(QStringLiteral("expressão aninhada demais"));
+    }
+    ~Nest() { --p_.nesting_; }
+    Parser& p_;
+  };
 
   NodePtr parseOr() {
     NodePtr n = parseAnd();
@@ -173,12 +209,15 @@ class Parser {
     }
   }
   NodePtr parseUnary() {
+    Nest nest(*this);
     if (accept("-") || acceptWord("not")) {
       const bool isNot = s_.mid(i_ - 3, 3).compare(QLatin1String("not"), Qt::CaseInsensitive) == 0;
       auto n = std::make_shared<ExpressionNode>();
       n->kind = ExpressionNode::Unary;
       n->op = isNot ? QStringLiteral("not") : QStringLiteral("-");
       n->args = {parseUnary()};
+      n->depth = n->args[0]->depth + 1;
+      checkDepth(*n);
       return n;
     }
     accept("+");
@@ -243,7 +282,8 @@ class Parser {
       while (i_ < s_.size() && s_[i_] == QLatin1Char('#')) {
         ++i_;
         int code = 0;
-        while (i_ < s_.size() && s_[i_].isDigit()) code = code * 10 + s_[i_++].digitValue();
+        while (i_ < s_.size() && s_[i_].isDigit()) code = std::min(kMaxCharCode + 1, code * 10 + s_[i_++].digitValue());
+        if (code > kMaxCharCode) fail(QStringLiteral("código de caractere inválido"));
         QString more = n->value.toString() + QChar(code);
         if (i_ < s_.size() && s_[i_] == QLatin1Char('\'')) more += readQuoted(QLatin1Char('\''));
         n->value = more;
@@ -285,7 +325,8 @@ class Parser {
     if (c == QLatin1Char('#')) {
       ++i_;
       int code = 0;
-      while (i_ < s_.size() && s_[i_].isDigit()) code = code * 10 + s_[i_++].digitValue();
+      while (i_ < s_.size() && s_[i_].isDigit()) code = std::min(kMaxCharCode + 1, code * 10 + s_[i_++].digitValue());
+      if (code > kMaxCharCode) fail(QStringLiteral("código de caractere inválido"));
       auto n = std::make_shared<ExpressionNode>();
       n->value = QString(QChar(code));
       return n;
@@ -335,6 +376,8 @@ class Parser {
         if (lower == QLatin1String("sum") || lower == QLatin1String("count")) {
           n->kind = ExpressionNode::Aggregate;
           n->aggregate.kind = lower == QLatin1String("sum") ? AggregateCall::Sum : AggregateCall::Count;
+          for (const NodePtr& a : args) n->depth = std::max(n->depth, a->depth + 1);
+          checkDepth(*n);
           size_t bandArg = 1;
           if (n->aggregate.kind == AggregateCall::Sum) {
             if (args.empty()) fail(QStringLiteral("SUM sem argumento"));
@@ -350,6 +393,8 @@ class Parser {
           return n;
         }
         n->kind = ExpressionNode::Call;
+        for (const NodePtr& a : args) n->depth = std::max(n->depth, a->depth + 1);
+        checkDepth(*n);
         n->name = id;
         n->args.assign(args.begin(), args.end());
         return n;
@@ -361,7 +406,22 @@ class Parser {
 
   const QString& s_;
   int i_ = 0;
+  int nesting_ = 0;
 };
+
+// A date given as such, as text, or as a day count from 30/12/1899 (the
+// scripts' dates, `date - 1` included); anything else is no date.
+QDateTime dateOf(const QVariant& v) {
+  if (isDate(v)) return v.toDateTime();
+  if (isNumber(v) && v.typeId() != QMetaType::Bool) {
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 3e6) return QDateTime();
+    const double days = std::floor(d);
+    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0))
+        .addMSecs(qint64(std::llround((d - days) * 86400000.0)));
+  }
+  return v.toDateTime();
+}
 
 QVariant callBuiltin(const QString& name, const QVariantList& a, const ExpressionScope& scope, bool& found) {
   found = true;
@@ -375,7 +435,7 @@ QVariant callBuiltin(const QString& name, const QVariantList& a, const Expressio
   auto str = [&](int i) { return DelphiFormat::toText(arg(i)); };
   if (n == QLatin1String("iif")) return truth(arg(0)) ? arg(1) : arg(2);
   if (n == QLatin1String("formatfloat")) return DelphiFormat::formatFloat(str(0), num(1));
-  if (n == QLatin1String("formatdatetime")) return DelphiFormat::formatDateTime(str(0), arg(1).toDateTime());
+  if (n == QLatin1String("formatdatetime")) return DelphiFormat::formatDateTime(str(0), dateOf(arg(1)));
   if (n == QLatin1String("format")) {
     QVariant v = arg(1);
     if (v.typeId() == QMetaType::QVariantList) v = v.toList().value(0);
@@ -383,8 +443,8 @@ QVariant callBuiltin(const QString& name, const QVariantList& a, const Expressio
   }
   if (n == QLatin1String("copy")) {
     const QString s = str(0);
-    const int from = std::max(1, int(num(1)));
-    const int count = a.size() > 2 ? int(num(2)) : int(s.size());
+    const int from = std::max(1, clampToInt(num(1)));
+    const int count = a.size() > 2 ? clampToInt(num(2)) : int(s.size());
     return count <= 0 ? QString() : s.mid(from - 1, count);
   }
   if (n == QLatin1String("pos")) return qlonglong(str(1).indexOf(str(0)) + 1);
@@ -392,15 +452,15 @@ QVariant callBuiltin(const QString& name, const QVariantList& a, const Expressio
   if (n == QLatin1String("uppercase")) return str(0).toUpper();
   if (n == QLatin1String("lowercase")) return str(0).toLower();
   if (n == QLatin1String("length")) return qlonglong(str(0).size());
-  if (n == QLatin1String("inttostr")) return QString::number(qlonglong(std::trunc(num(0))));
+  if (n == QLatin1String("inttostr")) return QString::number(clampToInt64(std::trunc(num(0))));
   if (n == QLatin1String("floattostr")) return DelphiFormat::floatToStr(num(0));
   if (n == QLatin1String("strtofloat") || n == QLatin1String("strtoint")) {
     double d = 0;
     if (!DelphiFormat::strToFloat(str(0), d))
       throw Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(str(0)));
-    return n == QLatin1String("strtoint") ? QVariant(qlonglong(d)) : QVariant(d);
+    return n == QLatin1String("strtoint") ? QVariant(clampToInt64(d)) : QVariant(d);
   }
-  if (n == QLatin1String("datetostr")) return arg(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  if (n == QLatin1String("datetostr")) return dateOf(arg(0)).date().toString(QStringLiteral("dd/MM/yyyy"));
   if (n == QLatin1String("date")) return QDate::currentDate();
   if (n == QLatin1String("now")) return QDateTime::currentDateTime();
   if (n == QLatin1String("time")) return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
@@ -468,7 +528,8 @@ QVariant Expression::evaluate(const ExpressionNode& n, const ExpressionScope& sc
       if (n.op == QLatin1String("not")) return !truth(v);
       double d = 0;
       if (!numberOf(v, d)) throw Exception(QStringLiteral("Valor não numérico: %1").arg(v.toString()));
-      return isInteger(v) ? QVariant(-v.toLongLong()) : QVariant(-d);
+      if (isInteger(v) && v.toLongLong() != std::numeric_limits<qlonglong>::min()) return -v.toLongLong();
+      return -d;
     }
     case ExpressionNode::Binary: break;
   }
@@ -487,8 +548,12 @@ QVariant Expression::evaluate(const ExpressionNode& n, const ExpressionScope& sc
   if (op == QLatin1String("+")) {
     const bool textA = a.typeId() == QMetaType::QString, textB = b.typeId() == QMetaType::QString;
     if (textA && textB) return a.toString() + b.toString();
-    if (isDate(a) && (isNumber(b) || isNullValue(b))) return a.toDateTime().addSecs(qint64(b.toDouble() * 86400));
+    if (isDate(a) && (isNumber(b) || isNullValue(b)) && std::fabs(b.toDouble()) < 3e6)
+      return a.toDateTime().addMSecs(qint64(std::llround(b.toDouble() * 86400000.0)));
   }
+  // A date less a number of days is a date; two dates differ by days.
+  if (op == QLatin1String("-") && isDate(a) && (isNumber(b) || isNullValue(b)) && std::fabs(b.toDouble()) < 3e6)
+    return a.toDateTime().addMSecs(-qint64(std::llround(b.toDouble() * 86400000.0)));
   double x = 0, y = 0;
   const bool okA = numberOf(a, x), okB = numberOf(b, y);
   if (!okA || !okB) {
@@ -496,15 +561,24 @@ QVariant Expression::evaluate(const ExpressionNode& n, const ExpressionScope& sc
     throw Exception(QStringLiteral("Valor não numérico em \"%1\"").arg(op));
   }
   const bool ints = (isInteger(a) || isNullValue(a)) && (isInteger(b) || isNullValue(b));
-  if (op == QLatin1String("+")) return ints ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(x + y);
-  if (op == QLatin1String("-")) return ints ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(x - y);
-  if (op == QLatin1String("*")) return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(x * y);
+  // Whole numbers that overflow go on as floating point.
+  qlonglong r = 0;
+  const qlonglong ia = a.toLongLong(), ib = b.toLongLong();
+  if (op == QLatin1String("+")) return ints && !__builtin_add_overflow(ia, ib, &r) ? QVariant(r) : QVariant(x + y);
+  if (op == QLatin1String("-")) return ints && !__builtin_sub_overflow(ia, ib, &r) ? QVariant(r) : QVariant(x - y);
+  if (op == QLatin1String("*")) return ints && !__builtin_mul_overflow(ia, ib, &r) ? QVariant(r) : QVariant(x * y);
   if (op == QLatin1String("/")) {
     if (y == 0) throw Exception(QStringLiteral("Divisão por zero"));
     return x / y;
   }
-  const qlonglong p = qlonglong(std::trunc(x)), q = qlonglong(std::trunc(y));
+  if (!ints && (!inInt64Range(std::trunc(x)) || !inInt64Range(std::trunc(y))))
+    throw Exception(QStringLiteral("Valor fora do intervalo dos inteiros em \"%1\"").arg(op));
+  const qlonglong p = ints ? ia : qlonglong(std::trunc(x)), q = ints ? ib : qlonglong(std::trunc(y));
   if (q == 0) throw Exception(QStringLiteral("Divisão por zero"));
+  if (q == -1) {  // the one quotient that overflows: the least integer by -1
+    if (op != QLatin1String("div")) return qlonglong(0);
+    return p == std::numeric_limits<qlonglong>::min() ? QVariant(-double(p)) : QVariant(-p);
+  }
   if (op == QLatin1String("div")) return p / q;
   return p % q;  // mod
 }
@@ -537,7 +611,7 @@ TextExpression TextExpression::parse(const QString& text) {
       break;
     }
     if (!literal.isEmpty()) {
-      t.parts_.push_back(Part{literal, {}, {}, {}, {}});
+      t.parts_.push_back(Part{literal, {}, {}, {}, {}, {}});
       literal.clear();
     }
     QString inner = text.mid(i + 1, j - i - 1);
@@ -563,17 +637,17 @@ TextExpression TextExpression::parse(const QString& text) {
     try {
       p.expression = Expression::parse(inner);
     } catch (const Exception&) {
-      // Kept only when the whole bracket is a variable's name (names may hold blanks).
+      // Kept only when the bracket is a variable's name (names may hold blanks),
+      // the whole of it or what stands before its format.
       if (p.variableName.isEmpty()) throw;
       p.expression = Expression();
-      p.format.clear();
-      p.formatKind = QChar();
+      p.bareName = inner.trimmed();
       p.literal = QStringLiteral("\x01");
     }
     t.parts_.push_back(p);
     i = j;
   }
-  if (!literal.isEmpty()) t.parts_.push_back(Part{literal, {}, {}, {}, {}});
+  if (!literal.isEmpty()) t.parts_.push_back(Part{literal, {}, {}, {}, {}, {}});
   return t;
 }
 
@@ -622,13 +696,18 @@ QString TextExpression::render(const ExpressionScope& scope, const DisplayFormat
       out += p.literal;
       continue;
     }
-    if (!scope.variable(p.variableName, v)) {
-      if (p.expression.isNull())
+    bool formatted = !p.formatKind.isNull();
+    if (scope.variable(p.variableName, v)) {
+      // The whole bracket named a variable: what looked like a format is part of the name.
+      if (p.variableName != p.bareName && !p.bareName.isEmpty()) formatted = false;
+    } else if (p.expression.isNull()) {
+      if (p.bareName.isEmpty() || p.bareName == p.variableName || !scope.variable(p.bareName, v))
         throw Exception(QStringLiteral("Identificador desconhecido: %1").arg(p.variableName));
+    } else {
       v = p.expression.evaluate(scope);
     }
     if (hideZeros && isNumber(v) && v.toDouble() == 0) continue;
-    if (!p.formatKind.isNull()) {
+    if (formatted) {
       DisplayFormatSpec own;
       own.kind = p.formatKind == QLatin1Char('n')   ? QStringLiteral("fkNumeric")
                  : p.formatKind == QLatin1Char('d') ? QStringLiteral("fkDateTime")

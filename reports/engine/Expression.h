@@ -69,6 +69,7 @@ class TextExpression {
     QString literal;
     Expression expression;  // null for literal runs
     QString variableName;   // the bracket's whole text, tried first as a variable name
+    QString bareName;       // a bracket that is no expression: the name before its format
     QChar formatKind;       // 'n', 'd', 'b' or null
     QString format;
   };

@@ -18,6 +18,7 @@ struct PreparedItem {
   // text
   QStringList lines;
   QList<bool> paragraphEnds;  // per line: last line of its paragraph (not justified)
+  QList<double> lineWidths;   // per line, as the layout measured it (empty: not measured)
   FontSpec font;
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
@@ -46,7 +47,14 @@ struct PreparedItem {
   double richOffset = 0;
   QList<double> richBreaks;      // where the text may be cut, offsets ascending
   QList<double> richPageBreaks;  // where it must be cut
+
+  // Where the object's content may paint: text, pictures and bars stay in
+  // their box (frames and lines are drawn whole). Empty: no clipping.
+  QRectF clipRect() const { return kind == Line || kind == Rect ? QRectF() : rect; }
 };
+
+// Every member moves with its bytes, so lists of items grow by moving memory.
+Q_DECLARE_TYPEINFO(PreparedItem, Q_RELOCATABLE_TYPE);
 
 struct PreparedPage {
   double widthMm = 210;

@@ -17,6 +17,9 @@ class ReportDataSource {
   virtual void first() = 0;
   virtual void next() = 0;
   virtual bool eof() const = 0;
+  // Steps back one row (from eof to the last row). Footers use it to show the
+  // row their group ended on; a source that cannot step back returns false.
+  virtual bool prior() { return false; }
   // Value of the current row; false when there is no such field (case-insensitive).
   virtual bool value(const QString& field, QVariant& out) const = 0;
 };
@@ -45,6 +48,11 @@ class MemoryDataSource : public ReportDataSource {
     pos_ = 0;
   }
   void next() override { ++pos_; }
+  bool prior() override {
+    if (pos_ <= 0) return false;
+    --pos_;
+    return true;
+  }
   bool eof() const override { return pos_ >= current_.size(); }
   bool value(const QString& field, QVariant& out) const override {
     const int k = columnIndex(field);

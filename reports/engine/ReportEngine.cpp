@@ -45,6 +45,7 @@ struct CompiledObject {
   TextExpression text;
   Expression barcode;
   bool barcodeIsExpression = false;
+  double lineHeight = 0;
 };
 
 struct GroupSlot {
@@ -96,6 +97,10 @@ struct BandOutput {
     items.append(it);
     layout.append(l);
   }
+  void append(PreparedItem&& it, const ItemLayout& l) {
+    items.append(std::move(it));
+    layout.append(l);
+  }
 };
 
 constexpr double kEps = 0.01;
@@ -145,9 +150,17 @@ void shiftBelowStretched(BandOutput& out, const std::vector<QRectF>& designed, c
 }
 
 void fillToBandBottom(BandOutput& out) {
-  for (int i = 0; i < out.items.size(); ++i)
-    if (out.layout[i].fillsBand)
-      out.items[i].rect.setHeight(std::max(out.items[i].rect.height(), out.height - out.items[i].rect.top()));
+  for (int i = 0; i < out.items.size(); ++i) {
+    if (!out.layout[i].fillsBand) continue;
+    PreparedItem& it = out.items[i];
+    if (it.kind == PreparedItem::Line) {
+      QPointF& low = it.p1.y() > it.p2.y() ? it.p1 : it.p2;
+      low.setY(std::max(low.y(), out.height));
+      it.rect = QRectF(it.p1, it.p2).normalized();
+      continue;
+    }
+    it.rect.setHeight(std::max(it.rect.height(), out.height - it.rect.top()));
+  }
 }
 
 // Cuts a band that does not fit at `cut`: what lies above goes on this page,
@@ -231,8 +244,10 @@ bool splitBand(const BandOutput& in, double cut, BandOutput& head, BandOutput& r
       if (k == 0 && n > 0) k = 1;  // a page shorter than one line
       upper.lines = it.lines.mid(0, k);
       upper.paragraphEnds = it.paragraphEnds.mid(0, k);
+      upper.lineWidths = it.lineWidths.mid(0, k);
       lower.lines = it.lines.mid(k);
       lower.paragraphEnds = it.paragraphEnds.mid(k);
+      lower.lineWidths = it.lineWidths.mid(k);
       if (!lower.lines.isEmpty()) {
         keepLower = true;
         lower.rect.setHeight(std::max(lower.rect.height(), lower.lines.size() * it.lineHeight + 2 * it.gapY));
@@ -288,10 +303,10 @@ class ReportLayouter : public ExpressionScope {
     for (const auto& [band, objects] : compiled_)
       for (const CompiledObject& o : objects)
         if (o.text.uses(SpecialValue::TotalPages)) needTotalPages_ = true;
-    PreparedReport first = pass();
-    if (!needTotalPages_) return first;
-    totalPages_ = first.pageCount();
-    return pass();
+    if (!needTotalPages_) return pass(false);
+    // The first pass only counts the pages.
+    totalPages_ = pass(true).pageCount();
+    return pass(false);
   }
 
   // ExpressionScope
@@ -329,7 +344,7 @@ class ReportLayouter : public ExpressionScope {
     auto it = acc_.constFind(&call);
     if (it == acc_.constEnd()) return 0;
     if (call.kind == AggregateCall::Count) return it->count;
-    if (it->fractional) return it->sum;
+    if (it->fractional || !(std::fabs(it->sum) < 9e18)) return it->sum;
     return qlonglong(it->sum);
   }
   bool userFunction(const QString& name, const QVariantList& args, QVariant& result) const override {
@@ -351,6 +366,7 @@ class ReportLayouter : public ExpressionScope {
     for (const ObjectSpec& o : band.objects) {
       CompiledObject c;
       c.spec = o;
+      if (o.kind == ObjectKind::Text) c.lineHeight = TextLayout::lineHeight(o.font);
       try {
         if (o.kind == ObjectKind::Text) c.text = TextExpression::parse(o.text);
         if (o.kind == ObjectKind::Barcode) {
@@ -457,6 +473,20 @@ class ReportLayouter : public ExpressionScope {
           case BandKind::Unknown: break;
         }
       }
+      // A chain of child bands that comes back to itself would print for ever.
+      for (const BandSpec& b : std::as_const(plan->spec.bands)) {
+        QList<const BandSpec*> chain{&b};
+        for (const BandSpec* c = &b; !c->child.isEmpty();) {
+          c = p.byName.value(c->child.toLower());
+          if (!c) break;
+          if (chain.contains(c)) {
+            QStringList names;
+            for (const BandSpec* n : chain) names << n->name;
+            throw Exception(QStringLiteral("Bandas filhas em ciclo: %1 → %2").arg(names.join(QStringLiteral(" → ")), c->name));
+          }
+          chain.append(c);
+        }
+      }
       // Aggregates: which data band each one adds up.
       const QString firstData = p.blocks.empty() ? QString() : p.blocks.front()->band->name;
       for (const BandSpec& b : std::as_const(plan->spec.bands)) {
@@ -479,9 +509,15 @@ class ReportLayouter : public ExpressionScope {
   BandOutput renderBand(const BandSpec& b) {
     BandOutput out;
     out.height = b.height;
+    // Counting pages, a band of fixed height that fits an empty page needs
+    // no text: its objects change neither its height nor where pages break.
+    if (counting_ && !b.stretched && b.height <= bottomLimit_ - dataStart_ + kEps) return out;
     std::vector<QRectF> designed;
     std::vector<double> growth;
-    for (const CompiledObject& c : compiled_[&b]) {
+    const std::vector<CompiledObject>& objects = compiled_[&b];
+    out.items.reserve(qsizetype(objects.size()));
+    out.layout.reserve(qsizetype(objects.size()));
+    for (const CompiledObject& c : objects) {
       const ObjectSpec& o = c.spec;
       if (!o.visible) continue;
       PreparedItem it;
@@ -507,10 +543,10 @@ class ReportLayouter : public ExpressionScope {
             it.font = o.font;
             it.hAlign = o.hAlign;
             it.vAlign = o.vAlign;
-            it.lineHeight = TextLayout::lineHeight(o.font);
+            it.lineHeight = c.lineHeight;
             it.lines = TextLayout::wrap(o.font, text, std::max(1.0, o.rect.width() - 2 * it.gapX), o.wordWrap,
-                                        &it.paragraphEnds);
-            if (text.isEmpty()) it.lines.clear(), it.paragraphEnds.clear();
+                                        &it.paragraphEnds, &it.lineWidths);
+            if (text.isEmpty()) it.lines.clear(), it.paragraphEnds.clear(), it.lineWidths.clear();
             if (b.stretched && o.stretch != StretchMode::None) {
               const double needed = it.lines.size() * it.lineHeight + 2 * it.gapY;
               if (o.stretch == StretchMode::ActualHeight) it.rect.setHeight(needed);
@@ -539,8 +575,13 @@ class ReportLayouter : public ExpressionScope {
             it.p2 = o.diagonal ? o.rect.bottomRight()
                     : o.rect.width() >= o.rect.height() ? QPointF(o.rect.right(), o.rect.top())
                                                          : QPointF(o.rect.left(), o.rect.bottom());
+            // A line across the band stays where it is; one down the band grows with it.
+            layout.fillsBand = b.stretched && o.stretch == StretchMode::MaxHeight && it.p1.y() != it.p2.y();
             break;
-          case ObjectKind::Rectangle: it.kind = PreparedItem::Rect; break;
+          case ObjectKind::Rectangle:
+            it.kind = PreparedItem::Rect;
+            layout.fillsBand = b.stretched && o.stretch == StretchMode::MaxHeight;
+            break;
           case ObjectKind::Barcode:
             it.kind = PreparedItem::Barcode;
             it.barType = o.barType;
@@ -573,7 +614,7 @@ class ReportLayouter : public ExpressionScope {
       }
       designed.push_back(o.rect);
       growth.push_back(std::max(0.0, it.rect.height() - o.rect.height()));
-      out.append(it, layout);
+      out.append(std::move(it), layout);
     }
     shiftBelowStretched(out, designed, growth);
     fillToBandBottom(out);
@@ -583,6 +624,8 @@ class ReportLayouter : public ExpressionScope {
   double mm(double v) const { return v * kUnitsPerMm; }
 
   void startPage() {
+    if (report_.pages.size() >= e_.pageLimit)
+      throw Exception(QStringLiteral("O relatório passou de %1 páginas").arg(e_.pageLimit));
     PreparedPage page;
     page.widthMm = plan_->spec.widthMm;
     page.heightMm = plan_->spec.heightMm;
@@ -592,9 +635,20 @@ class ReportLayouter : public ExpressionScope {
     bottomLimit_ = mm(plan_->spec.heightMm - plan_->spec.bottomMm);
     if (plan_->pageFooter && plan_->pageFooter->visible) bottomLimit_ -= plan_->pageFooter->height;
     const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
-    if (firstOfPlan && plan_->title && plan_->spec.titleBeforeHeader) placeFixed(*plan_->title);
+    const qsizetype pagesBefore = report_.pages.size();
+    dataStart_ = y_;
+    // A title taller than the page goes on over the next pages like any band;
+    // the page it ran onto was then set up by its own startPage.
+    if (firstOfPlan && plan_->title && plan_->spec.titleBeforeHeader) {
+      place(*plan_->title);
+      if (report_.pages.size() != pagesBefore) return;
+    }
     if (plan_->pageHeader && (!firstOfPlan || plan_->pageHeader->printOnFirstPage)) placeFixed(*plan_->pageHeader);
-    if (firstOfPlan && plan_->title && !plan_->spec.titleBeforeHeader) placeFixed(*plan_->title);
+    if (firstOfPlan && plan_->title && !plan_->spec.titleBeforeHeader) {
+      dataStart_ = y_;
+      place(*plan_->title);
+      if (report_.pages.size() != pagesBefore) return;
+    }
     dataStart_ = y_;
   }
 
@@ -602,21 +656,42 @@ class ReportLayouter : public ExpressionScope {
     const BandSpec* f = plan_->pageFooter;
     const bool firstOfPlan = report_.pages.size() == qsizetype(firstPageOfPlan_ + 1);
     if (f && f->visible && (!firstOfPlan || f->printOnFirstPage) && (!last || f->printOnLastPage)) {
+      // A row that goes on the next page is neither shown nor counted here.
+      const bool stepped = pendingSource_ && pendingSource_->prior();
+      if (pendingAccumulated_) adjustFooterAggregates(*f, -1);
       BandOutput out = renderBand(*f);
       addItems(out, mm(plan_->spec.heightMm - plan_->spec.bottomMm) - out.height);
       resetAggregates(*f);
+      if (pendingAccumulated_) adjustFooterAggregates(*f, +1);
+      if (stepped) pendingSource_->next();
     }
   }
 
-  void addItems(const BandOutput& out, double top) {
+  void adjustFooterAggregates(const BandSpec& footer, int sign) {
+    auto it = bandAggregates_.find(&footer);
+    if (it == bandAggregates_.end()) return;
+    for (const AggregateCall* a : it->second)
+      for (const auto& [call, sum] : lastRow_)
+        if (call == a) {
+          Accumulator& acc = acc_[a];
+          acc.sum += sign * sum;
+          acc.count += sign;
+        }
+  }
+
+  // Moves the band's items onto the page; the band keeps only its height.
+  void addItems(BandOutput& out, double top) {
+    if (counting_) return;
     const double left = mm(plan_->spec.leftMm);
     PreparedPage& page = report_.pages.last();
-    for (PreparedItem it : out.items) {
+    for (PreparedItem& it : out.items) {
       it.rect.translate(left, top);
       it.p1 += QPointF(left, top);
       it.p2 += QPointF(left, top);
-      page.items.append(it);
+      page.items.append(std::move(it));
     }
+    out.items.clear();
+    out.layout.clear();
   }
 
   // Title and page header: placed where the page is, never breaking it.
@@ -631,8 +706,7 @@ class ReportLayouter : public ExpressionScope {
 
   const BandSpec* childOf(const BandSpec& b) const {
     if (b.child.isEmpty()) return nullptr;
-    const BandSpec* c = plan_->byName.value(b.child.toLower());
-    return c == &b ? nullptr : c;
+    return plan_->byName.value(b.child.toLower());
   }
 
   void newPage() {
@@ -648,6 +722,8 @@ class ReportLayouter : public ExpressionScope {
       newPage();
       out = renderBand(b);
     }
+    // From here on the row is printed: a page it runs over onto shows it.
+    if (&b == pendingBand_) clearPending();
     // Taller than a whole page: what does not fit continues on the next ones;
     // a page break in rich text cuts there.
     while ((y_ + out.height > bottomLimit_ + kEps || forcedCut(out, bottomLimit_ - y_) > 0) && bottomLimit_ - y_ > kEps) {
@@ -665,7 +741,13 @@ class ReportLayouter : public ExpressionScope {
     addItems(out, y_);
     y_ += out.height;
     resetAggregates(b);
-    if (const BandSpec* child = childOf(b); child && depth < 32) place(*child, depth + 1);
+    if (const BandSpec* child = childOf(b)) place(*child, depth + 1);
+  }
+
+  void clearPending() {
+    pendingSource_ = nullptr;
+    pendingBand_ = nullptr;
+    pendingAccumulated_ = false;
   }
 
   void resetAggregates(const BandSpec& b) {
@@ -681,9 +763,11 @@ class ReportLayouter : public ExpressionScope {
 
   void accumulate(const BandSpec& dataBand) {
     const QString name = dataBand.name.toLower();
+    lastRow_.clear();
     for (auto it = acc_.begin(); it != acc_.end(); ++it) {
       if (it->target != name) continue;
       ++it->count;
+      lastRow_.push_back({it.key(), 0.0});
       if (it.key()->kind == AggregateCall::Sum) {
         const QVariant v = Expression::evaluate(*it.key()->argument, *this);
         bool ok = false;
@@ -695,6 +779,7 @@ class ReportLayouter : public ExpressionScope {
         }
         if (ok) {
           it->sum += d;
+          lastRow_.back().second = d;
           if (d != std::floor(d) || v.typeId() == QMetaType::Double) it->fractional = true;
         }
       }
@@ -721,9 +806,14 @@ class ReportLayouter : public ExpressionScope {
         if (changed < 0 && (rows == 1 || values[g] != blk.groups[g].last)) changed = int(g);
       }
       if (changed >= 0) {
-        if (rows > 1)
+        if (rows > 1) {
+          // The footers of the groups that ended show their own last row.
+          const bool stepped = blk.source && blk.source->prior();
           for (int g = int(blk.groups.size()) - 1; g >= changed; --g)
             if (blk.groups[g].footer) placeGroupFooter(*blk.groups[g].footer, blk, rows - 1);
+          if (stepped) blk.source->next();
+        }
+        pendingSource_ = rows > 1 ? blk.source : nullptr;
         for (size_t g = size_t(changed); g < blk.groups.size(); ++g) {
           line_ = rows;
           if (blk.groups[g].header->startNewPage && y_ > dataStart_) newPage();
@@ -732,12 +822,18 @@ class ReportLayouter : public ExpressionScope {
       }
       for (size_t g = 0; g < blk.groups.size(); ++g) blk.groups[g].last = values[g];
       line_ = rows;
+      pendingSource_ = rows > 1 ? blk.source : nullptr;
+      pendingBand_ = &band;
       accumulate(band);
+      pendingAccumulated_ = true;
       place(band);
+      clearPending();
       for (Block* child : blk.children) runBlock(*child);
       line_ = rows;
       if (blk.source) blk.source->next();
     }
+    // The source stays on its last row for the footers and for the bands after the block.
+    if (blk.source) blk.source->prior();
     for (int g = int(blk.groups.size()) - 1; g >= 0; --g)
       if (blk.groups[g].footer) placeGroupFooter(*blk.groups[g].footer, blk, rows);
     line_ = rows;
@@ -750,11 +846,13 @@ class ReportLayouter : public ExpressionScope {
     place(footer);
   }
 
-  PreparedReport pass() {
+  PreparedReport pass(bool counting) {
+    counting_ = counting;
     report_ = PreparedReport();
     pageNo_ = 0;
     line_ = 0;
     acc_ = accTemplate_;
+    clearPending();
     // Every source stands on its first row, so bands outside data bands see it.
     for (ReportDataSource* s : e_.sources_) s->first();
     for (auto& plan : plans_) {
@@ -786,6 +884,13 @@ class ReportLayouter : public ExpressionScope {
   double dataStart_ = 0;
   double bottomLimit_ = 0;
   bool needTotalPages_ = false;
+  bool counting_ = false;  // the pass that only counts pages: no page keeps its items
+  // The data row being started: until its band is placed, a page footer
+  // shows the row before it and leaves it out of the page's totals.
+  ReportDataSource* pendingSource_ = nullptr;
+  const BandSpec* pendingBand_ = nullptr;
+  bool pendingAccumulated_ = false;
+  std::vector<std::pair<const AggregateCall*, double>> lastRow_;  // what the last row added
 };
 
 PreparedReport ReportEngine::prepare() {

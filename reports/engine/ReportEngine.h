@@ -37,6 +37,10 @@ class ReportEngine {
   // callback gets the name as written and the evaluated arguments.
   void registerFunction(const QString& name, UserFunction fn);
 
+  // A report that would pass this many pages stops with an error instead
+  // (a band thousands of pages tall is a damaged template).
+  int pageLimit = 100000;
+
   // Lays the report out; throws Exception for a template or data fault.
   PreparedReport prepare();
   // The design pages of the template (data page included), without preparing.

@@ -3,9 +3,11 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
 
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/Exceptions.h"
+#include "reports/engine/XmlText.h"
 
 namespace {
 
@@ -27,7 +29,9 @@ void escapeInto(QString& out, QStringView text, bool attribute) {
       case '\r': out += attribute ? QLatin1String("&#13;") : QLatin1String("&#13;"); break;
       case '\n': out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); break;
       case '\t': out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); break;
-      default: out += c;
+      default:
+        if (XmlText::isControl(c.unicode())) out += XmlText::reference(c.unicode());
+        else out += c;
     }
   }
 }
@@ -55,7 +59,12 @@ void writeNode(QString& out, const TemplateNode& n, int depth) {
     // Content with text is written as read, without layout whitespace.
     for (const auto& c : n.children) {
       if (c.kind == TemplateNode::Text) {
-        escapeInto(out, c.text, false);
+        // Blank text is written as references: the reader drops literal
+        // layout whitespace, but keeps text that was given as characters.
+        if (!c.text.isEmpty() && c.text.trimmed().isEmpty())
+          for (QChar ch : c.text) out += XmlText::reference(ch.unicode());
+        else
+          escapeInto(out, c.text, false);
       } else {
         QString inner;
         writeNode(inner, c, 0);
@@ -71,20 +80,27 @@ void writeNode(QString& out, const TemplateNode& n, int depth) {
   out += indent + QLatin1String("</") + n.tag + QLatin1String(">\n");
 }
 
-TemplateNode readElement(QXmlStreamReader& xml) {
+// Real templates nest a handful of levels; the bound keeps the recursion of
+// reading, writing and freeing the tree off the end of the stack.
+constexpr int kMaxNesting = 64;
+
+TemplateNode readElement(QXmlStreamReader& xml, int depth) {
+  if (depth > kMaxNesting)
+    throw Exception(QStringLiteral("Modelo de relatório inválido: elementos aninhados demais (linha %1)").arg(xml.lineNumber()));
   TemplateNode n(xml.qualifiedName().toString());
-  for (const auto& a : xml.attributes()) n.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+  for (const auto& a : xml.attributes())
+    n.attributes.append({a.qualifiedName().toString(), XmlText::restore(a.value().toString())});
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) {
-      n.children.push_back(readElement(xml));
+      n.children.push_back(readElement(xml, depth + 1));
     } else if (token == QXmlStreamReader::EndElement) {
       break;
     } else if (token == QXmlStreamReader::Characters) {
       if (xml.isWhitespace()) continue;
       TemplateNode t;
       t.kind = TemplateNode::Text;
-      t.text = xml.text().toString();
+      t.text = XmlText::restore(xml.text().toString());
       n.children.push_back(t);
     } else if (token == QXmlStreamReader::Comment) {
       TemplateNode c;
@@ -148,11 +164,11 @@ QByteArray readPictureData(const QString& hex) {
 ReportTemplate::ReportTemplate() : root(QStringLiteral("TfrxReport")) {}
 
 ReportTemplate ReportTemplate::read(const QByteArray& bytes) {
-  QXmlStreamReader xml(decodeXml(bytes));
+  QXmlStreamReader xml(XmlText::protect(decodeXml(bytes)));
   ReportTemplate t;
   while (!xml.atEnd()) {
     if (xml.readNext() == QXmlStreamReader::StartElement) {
-      t.root = readElement(xml);
+      t.root = readElement(xml, 0);
       break;
     }
   }
@@ -278,7 +294,7 @@ BandSpec ReportTemplate::readBand(const TemplateNode& n) {
   b.printOnFirstPage = n.flag(QStringLiteral("PrintOnFirstPage"), true);
   b.printOnLastPage = n.flag(QStringLiteral("PrintOnLastPage"), true);
   b.dataSet = n.attribute(QStringLiteral("DataSetName"));
-  b.rowCount = int(n.number(QStringLiteral("RowCount"), 1));
+  b.rowCount = int(std::clamp(n.number(QStringLiteral("RowCount"), 1), 0.0, double(std::numeric_limits<int>::max())));
   b.condition = n.attribute(QStringLiteral("Condition"));
   b.child = n.attribute(QStringLiteral("Child"));
   for (const TemplateNode* c : n.elements())

@@ -1,5 +1,7 @@
 #include "reports/engine/TemplateNode.h"
 
+#include <cmath>
+
 TemplateNode TemplateNode::element(const QString& tag, const QList<QPair<QString, QString>>& attributes) {
   TemplateNode n(tag);
   n.attributes = attributes;
@@ -21,7 +23,8 @@ QString TemplateNode::attribute(const QString& name, const QString& fallback) co
 double TemplateNode::number(const QString& name, double fallback) const {
   bool ok = false;
   const double v = attribute(name).toDouble(&ok);
-  return ok ? v : fallback;
+  // "nan" and "inf" read as numbers; no position or size can be either.
+  return ok && std::isfinite(v) ? v : fallback;
 }
 
 bool TemplateNode::flag(const QString& name, bool fallback) const {

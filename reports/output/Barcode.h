@@ -1,6 +1,6 @@
 #pragma once
 // Bar patterns of the barcode objects: Interleaved 2 of 5 (the boleto's bars)
-// and Code 128.
+// and Code 128 of our own, the other linear symbologies through libzint.
 #include <QString>
 #include <vector>
 

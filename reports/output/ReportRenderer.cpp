@@ -41,22 +41,55 @@ void paintFrame(QPainter& p, const PreparedItem& it, const Scale& k) {
   if (it.frame.right) p.drawLine(r.topRight(), r.bottomRight());
 }
 
-void paintText(QPainter& p, const PreparedItem& it, const Scale& k) {
+// The painter's font, set again only when an object's font differs from the last one's.
+struct FontState {
+  FontSpec spec;
+  bool set = false;
+  double ascent = 0;  // in template units
+  void use(QPainter& p, const FontSpec& f) {
+    if (set && f.name == spec.name && f.sizePt == spec.sizePt && f.bold == spec.bold && f.italic == spec.italic &&
+        f.underline == spec.underline && f.strikeOut == spec.strikeOut)
+      return;
+    p.setFont(TextLayout::font(f));
+    spec = f;
+    set = true;
+    ascent = TextLayout::ascent(f);
+  }
+};
+
+void paintText(QPainter& p, const PreparedItem& it, const Scale& k, FontState& fonts) {
   paintFrame(p, it, k);
   if (it.lines.isEmpty()) return;
-  p.setFont(TextLayout::font(it.font));
+  fonts.use(p, it.font);
   p.setPen(it.font.color.isValid() ? it.font.color : QColor(Qt::black));
-  const QFontMetricsF fm(p.font(), p.device());
   const double avail = it.rect.width() - 2 * it.gapX;
   const double total = it.lines.size() * it.lineHeight;
   double top = it.rect.top() + it.gapY;
   if (it.vAlign == VAlign::Center) top += (it.rect.height() - 2 * it.gapY - total) / 2;
   else if (it.vAlign == VAlign::Bottom) top += it.rect.height() - 2 * it.gapY - total;
-  const double ascent = fm.ascent() / k.s;
+  const double ascent = fonts.ascent;
+  std::vector<double> widths(size_t(it.lines.size()));
+  bool overflows = top < it.rect.top() || top + total > it.rect.bottom() + 0.01;
+  // Left-aligned lines that fit for sure are never measured.
+  const bool needWidth = it.hAlign == HAlign::Right || it.hAlign == HAlign::Center;
+  for (int i = 0; i < it.lines.size(); ++i) {
+    double w = it.lineWidths.size() == it.lines.size() ? it.lineWidths[i] : -1;
+    if (w < 0 && (needWidth || TextLayout::widthBound(it.font, it.lines[i]) > avail))
+      w = TextLayout::textWidth(it.font, it.lines[i]);
+    widths[size_t(i)] = w;
+    if (w > avail + 0.01) overflows = true;
+  }
+  // Text that does not fit its object is cut at the object's edges, so that
+  // it never prints over its neighbours.
+  const bool clip = overflows && !it.clipRect().isEmpty();
+  if (clip) {
+    p.save();
+    p.setClipRect(k.rect(it.clipRect()), Qt::IntersectClip);
+  }
   for (int i = 0; i < it.lines.size(); ++i) {
     const QString& line = it.lines[i];
     const double baseline = top + i * it.lineHeight + ascent;
-    const double width = TextLayout::textWidth(it.font, line);
+    const double width = widths[size_t(i)];
     double x = it.rect.left() + it.gapX;
     const bool lastOfParagraph = i >= it.paragraphEnds.size() || it.paragraphEnds[i];
     if (it.hAlign == HAlign::Justify && !lastOfParagraph && line.contains(QLatin1Char(' '))) {
@@ -74,6 +107,7 @@ void paintText(QPainter& p, const PreparedItem& it, const Scale& k) {
     else if (it.hAlign == HAlign::Center) x += (avail - width) / 2;
     p.drawText(k.pt(QPointF(x, baseline)), line);
   }
+  if (clip) p.restore();
 }
 
 void paintImage(QPainter& p, const PreparedItem& it, const Scale& k) {
@@ -88,7 +122,10 @@ void paintImage(QPainter& p, const PreparedItem& it, const Scale& k) {
     target = QRectF(target.topLeft() + QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2),
                     fitted);
   }
+  p.save();
+  p.setClipRect(k.rect(it.clipRect()), Qt::IntersectClip);
   p.drawImage(target, image);
+  p.restore();
 }
 
 void paintQrCode(QPainter& p, const PreparedItem& it, const Scale& k) {
@@ -104,8 +141,20 @@ void paintBarcode(QPainter& p, const PreparedItem& it, const Scale& k) {
   std::vector<int> modules;
   try {
     modules = Barcode::pattern(it.barType, it.code);
-  } catch (const Exception&) {
-    paintFrame(p, it, k);
+  } catch (const Exception& ex) {
+    // Data the symbology cannot hold: the reason, in the object's place.
+    PreparedItem error = it;
+    error.kind = PreparedItem::Text;
+    error.font = FontSpec();
+    error.font.sizePt = 7;
+    error.font.color = QColor(Qt::red);
+    error.frame.left = error.frame.right = error.frame.top = error.frame.bottom = true;
+    error.frame.color = QColor(Qt::red);
+    error.lineHeight = TextLayout::lineHeight(error.font);
+    error.lines = TextLayout::wrap(error.font, ex.message(), std::max(1.0, it.rect.width() - 2 * it.gapX), true,
+                                   &error.paragraphEnds);
+    FontState fonts;
+    paintText(p, error, k, fonts);
     return;
   }
   int total = 0;
@@ -130,9 +179,10 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+  FontState fonts;
   for (const PreparedItem& it : page.items) {
     switch (it.kind) {
-      case PreparedItem::Text: paintText(painter, it, k); break;
+      case PreparedItem::Text: paintText(painter, it, k, fonts); break;
       case PreparedItem::Line: {
         FrameSpec f = it.frame;
         painter.setPen(penOf(f, k));
@@ -147,10 +197,14 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
         break;
       }
       case PreparedItem::Image: paintImage(painter, it, k); break;
-      case PreparedItem::Barcode: paintBarcode(painter, it, k); break;
+      case PreparedItem::Barcode:
+        paintBarcode(painter, it, k);
+        fonts.set = false;  // an error text may have changed the font
+        break;
       case PreparedItem::RichText:
         paintFrame(painter, it, k);
         RichTextPainter::paint(painter, it, k.rect(it.rect), k.s);
+        fonts.set = false;
         break;
     }
   }

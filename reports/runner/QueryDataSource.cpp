@@ -66,6 +66,13 @@ void QueryDataSource::next() { query_->next(); }
 
 bool QueryDataSource::eof() const { return query_->eof(); }
 
+bool QueryDataSource::prior() {
+  // From eof (one past the last row) back onto the last row, as footers need.
+  if (!query_->active() || query_->recNo() <= 1) return false;
+  query_->prior();
+  return true;
+}
+
 bool QueryDataSource::value(const QString& field, QVariant& out) const {
   if (!query_->active()) return false;
   if (query_->hasField(field)) {

@@ -47,6 +47,7 @@ class QueryDataSource : public ReportDataSource {
   void first() override;
   void next() override;
   bool eof() const override;
+  bool prior() override;
   bool value(const QString& field, QVariant& out) const override;
 
   // Data sets alive now (tests check nothing is left behind).

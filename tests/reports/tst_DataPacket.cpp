@@ -121,6 +121,30 @@ class tst_DataPacket : public QObject {
     QCOMPARE(again.rowAttributes[0].value(0), qMakePair(QStringLiteral("RowState"), QStringLiteral("4")));
   }
 
+  void controlCharactersInSqlAndMemosRoundTrip() {
+    DataPacket p;
+    p.fields = {DataPacketField::make(QStringLiteral("sql"), QStringLiteral("bin.hex"), 0, QStringLiteral("Text")),
+                DataPacketField::make(QStringLiteral("titulo"), QStringLiteral("string"), 40)};
+    p.appendRow();
+    p.setValue(0, QStringLiteral("sql"), QStringLiteral("select 1\x0b from dual\x1f"));
+    p.setValue(0, QStringLiteral("titulo"), QStringLiteral("a\x02" "b"));
+    const QByteArray written = p.write();
+    QVERIFY(written.contains("select 1&#11; from dual&#31;"));
+    const DataPacket again = DataPacket::read(written);
+    QVERIFY(again == p);
+    // A packet nested as text in a memo keeps them too.
+    DataPacket outer;
+    outer.fields = {DataPacketField::make(QStringLiteral("tab_fields"), QStringLiteral("bin.hex"), 0, QStringLiteral("Text"))};
+    outer.appendRow();
+    outer.setValue(0, QStringLiteral("tab_fields"), p.writeText());
+    QVERIFY(DataPacket::read(outer.write()).nested(0, QStringLiteral("tab_fields")) == p);
+    // Raw characters of older files are read.
+    const DataPacket old = DataPacket::read(QByteArray(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"sql\" fieldtype=\"string\" WIDTH=\"20\"/>"
+        "</FIELDS></METADATA><ROWDATA><ROW sql=\"a\x0b" "b\"/></ROWDATA></DATAPACKET>"));
+    QCOMPARE(old.text(0, QStringLiteral("sql")), QStringLiteral("a\x0b" "b"));
+  }
+
   void refusesWhatIsNotAnXmlPacket_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");

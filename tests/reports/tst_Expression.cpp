@@ -19,7 +19,8 @@ class Scope : public ExpressionScope {
       {QStringLiteral("atos.texto"), QStringLiteral("12,5")},
   };
   QHash<QString, QVariant> vars{{QStringLiteral("protocolo"), QStringLiteral("123")},
-                                {QStringLiteral("data inicial"), QStringLiteral("01/02/2024")}};
+                                {QStringLiteral("data inicial"), QStringLiteral("01/02/2024")},
+                                {QStringLiteral("data final"), QDate(2024, 3, 5)}};
   QStringList calls;
   bool field(const QString& ds, const QString& f, QVariant& v) const override {
     const QString key = (ds + QLatin1Char('.') + f).toLower();
@@ -95,6 +96,21 @@ class tst_Expression : public QObject {
     QTest::newRow("unclosed bracket") << "valor [1 + 2" << "valor [1 + 2";
     QTest::newRow("bracket inside string") << "[IIF(1 = 1, '[x]', 'y')]" << "[x]";
     QTest::newRow("date") << "[IIF(Date = Date, 'ok', '')]" << "ok";
+    QTest::newRow("variable with blank and format") << "[Data Final #dmmmm yyyy] até [Data Final]"
+                                                    << "março 2024 até 05/03/2024";
+    QTest::newRow("null date with month name") << "[FormatDateTime('dd \"de\" mmmm', <Atos.\"nulo\">)]|" << "|";
+    QTest::newRow("null date digits") << "[FormatDateTime('dd/mm/yyyy', <Atos.\"nulo\">)]|[<Atos.\"nulo\"> #ddd/mm/yyyy]|"
+                                      << "||";
+    QTest::newRow("date less a day") << "[FormatDateTime('dd/mm/yyyy', <Atos.\"data\"> - 1)]|[DateToStr(<Atos.\"data\"> - 1)]"
+                                     << "04/03/2024|04/03/2024";
+    QTest::newRow("day number") << "[FormatDateTime('d mmm yyyy', 45356)]" << "5 mar 2024";
+    QTest::newRow("integer overflow goes on as float") << "[9223372036854775807 + 1 > 0]|[-(-9223372036854775807 - 1) > 0]"
+                                                       << "True|True";
+    QTest::newRow("least integer div -1") << "[(-9223372036854775807 - 1) div -1 > 0]|[7 mod -1]" << "True|0";
+    QTest::newRow("bounded width") << "[Length(Format('%999999999d', 1))]|[Length(Format('%.999999999s', 'abc'))]"
+                                   << "1024|3";
+    QTest::newRow("copy with huge count") << "[Copy('abc', 1e300, -1e300)][Copy('abc', 2, 1e300)]" << "bc";
+    QTest::newRow("inttostr huge") << "[IntToStr(1e300)]" << "9223372036854775807";
   }
   void textObjects() {
     QFETCH(QString, text);
@@ -131,11 +147,27 @@ class tst_Expression : public QObject {
     QTest::newRow("unknown name") << "[SemNome]";
     QTest::newRow("division by zero") << "[1 / 0]";
     QTest::newRow("not a number") << "[StrToFloat('abc')]";
+    QTest::newRow("integer division out of range") << "[1e300 div -1]";
+    QTest::newRow("modulo out of range") << "[5 mod 1e300]";
+    QTest::newRow("huge char code") << "['a'#99999999999]";
+    QTest::newRow("nested too deep") << "[" + QString(10000, QLatin1Char('(')) + "1" + QString(10000, QLatin1Char(')')) + "]";
+    QTest::newRow("chain too long") << "[1" + QStringLiteral(" + 1").repeated(50000) + "]";
+    QTest::newRow("unary chain") << "[" + QString(50000, QLatin1Char('-')) + "1]";
+    QTest::newRow("nested calls") << "[" + QStringLiteral("Trim(").repeated(5000) + "'a'" + QString(5000, QLatin1Char(')')) + "]";
   }
   void errorsAreReported() {
     QFETCH(QString, text);
     Scope scope;
     QVERIFY_THROWS_EXCEPTION(Exception, TextExpression::parse(text).render(scope));
+  }
+
+  void formatWidthIsBounded() {
+    // A template asking for a billion blanks gets a bounded field, not gigabytes.
+    Scope scope;
+    const QString out = TextExpression::parse(QStringLiteral("[1 #n%999999999d]")).render(scope);
+    QCOMPARE(out.size(), 1024);
+    QVERIFY(out.endsWith(QLatin1Char('1')));
+    QCOMPARE(DelphiFormat::format(QStringLiteral("%.99999f"), 1.5).size(), 2 + 64);
   }
 
   void aggregatesAndSpecialsAreFound() {

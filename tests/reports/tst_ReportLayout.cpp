@@ -3,6 +3,7 @@
 
 #include "core/kernel/Exceptions.h"
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/TextLayout.h"
 #include "support/SampleReports.h"
 
 namespace {
@@ -61,7 +62,9 @@ class tst_ReportLayout : public QObject {
     engine.setVariable(QStringLiteral("Oficio"), QStringLiteral("x"));
     engine.setVariable(QStringLiteral("Emissao"), QDate(2024, 12, 31));
     const PreparedReport r = engine.prepare();
-    // Every page says its number out of the real count; the page subtotals add up to the total.
+    // Every page says its number out of the real count and adds up its own rows;
+    // the page subtotals add up to the total.
+    auto amount = [](QString t) { return t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
     double subtotal = 0;
     for (int p = 0; p < r.pageCount(); ++p) {
       const PreparedItem* pagina = find(r.pages[p], QStringLiteral("Pagina"));
@@ -69,8 +72,11 @@ class tst_ReportLayout : public QObject {
       const QString text = pagina->lines.join(QString());
       QVERIFY2(text.startsWith(QStringLiteral("Página %1 de %2 – subtotal ").arg(p + 1).arg(r.pageCount())),
                qPrintable(text));
-      QString n = text.section(QStringLiteral("subtotal "), 1);
-      subtotal += n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+      double own = 0;
+      for (const PreparedItem& it : r.pages[p].items)
+        if (it.name == QLatin1String("AtoValor")) own += amount(it.lines.join(QString()));
+      QCOMPARE(amount(text.section(QStringLiteral("subtotal "), 1)), own);
+      subtotal += own;
     }
     // 12.5 * (1 + ... + 7) + 7 * 0.25
     QCOMPARE(subtotal, 351.75);
@@ -255,6 +261,14 @@ class tst_ReportLayout : public QObject {
   void faultsOfTheTemplateAreReported_data() {
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("message");
+    QTest::newRow("child cycle under the page header")
+        << "<TfrxPageHeader Name=\"PH\" Height=\"10\" Child=\"C1\"/><TfrxChild Name=\"C1\" Top=\"20\" Height=\"10\" Child=\"C2\"/>"
+           "<TfrxChild Name=\"C2\" Top=\"40\" Height=\"10\" Child=\"C1\"/>"
+        << "Bandas filhas em ciclo: PH → C1 → C2 → C1";
+    QTest::newRow("band its own child") << "<TfrxMasterData Name=\"M\" Height=\"10\" RowCount=\"1\" Child=\"M\"/>"
+                                        << "Bandas filhas em ciclo: M → M";
+    QTest::newRow("integer division trap") << "<TfrxReportTitle Name=\"T\" Height=\"10\"><TfrxMemoView Name=\"D\" Text=\"[1e300 div -1]\"/></TfrxReportTitle>"
+                                           << "D: Valor fora do intervalo";
     QTest::newRow("unknown data set") << "<TfrxMasterData Name=\"M\" Height=\"10\" DataSetName=\"Nada\"/>" << "Nada";
     QTest::newRow("unknown field") << "<TfrxMasterData Name=\"M\" Height=\"10\" RowCount=\"1\"><TfrxMemoView Name=\"X\" Text=\"[Nada.&#34;y&#34;]\"/></TfrxMasterData>"
                                    << "X: Campo Nada.\"y\"";
@@ -271,6 +285,65 @@ class tst_ReportLayout : public QObject {
     } catch (const Exception& ex) {
       QVERIFY2(ex.message().contains(message), qPrintable(ex.message()));
     }
+  }
+
+  void templateNestedTooDeepIsRefused() {
+    QByteArray xml = "<TfrxReport><TfrxReportPage>";
+    for (int i = 0; i < 50000; ++i) xml += "<a>";
+    try {
+      ReportTemplate::read(xml);
+      QFAIL("read");
+    } catch (const Exception& ex) {
+      QVERIFY2(ex.message().contains(QStringLiteral("aninhados demais")), qPrintable(ex.message()));
+    }
+  }
+
+  void longUnbrokenWordsWrapInLinearTime() {
+    // A base64 field or a URL: one word of 40,000 characters broken at the box's edge.
+    QString word;
+    for (int i = 0; i < 40000; ++i) word += QLatin1Char("AbCdEfGhIjKlMnOpQrStUvWxYz0123456789+/"[i % 38]);
+    FontSpec font;
+    QList<bool> ends;
+    const QStringList lines = TextLayout::wrap(font, QStringLiteral("início ") + word + QStringLiteral(" fim"), 200, true, &ends);
+    QVERIFY(lines.size() > 100);
+    QCOMPARE(lines.first(), QStringLiteral("início"));
+    QCOMPARE(lines.mid(1).join(QString()).remove(QStringLiteral(" fim")), word);
+    for (const QString& l : lines) QVERIFY2(TextLayout::textWidth(font, l) <= 200, qPrintable(l));
+    // Each broken line is as long as fits: one more character would not.
+    QVERIFY(TextLayout::textWidth(font, lines[1] + lines[2].left(1)) > 200);
+    QCOMPARE(ends.count(true), 1);
+  }
+
+  void stretchedTitleTallerThanThePageContinuesOnTheNext() {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Cláusula %1").arg(i);
+    ReportEngine e;
+    e.loadTemplate(ReportTemplate::read(
+        QStringLiteral("<TfrxReport><TfrxReportPage PaperWidth=\"100\" PaperHeight=\"60\" LeftMargin=\"0\" RightMargin=\"0\" "
+                       "TopMargin=\"0\" BottomMargin=\"0\"><TfrxReportTitle Name=\"T\" Height=\"20\" Stretched=\"True\">"
+                       "<TfrxMemoView Name=\"Longo\" Width=\"300\" Height=\"20\" StretchMode=\"smActualHeight\" Text=\"%1\"/>"
+                       "</TfrxReportTitle><TfrxPageHeader Name=\"PH\" Top=\"30\" Height=\"15\">"
+                       "<TfrxMemoView Name=\"Cab\" Width=\"300\" Height=\"15\" Text=\"cabeçalho [Page#]\"/></TfrxPageHeader>"
+                       "<TfrxPageFooter Name=\"PF\" Top=\"60\" Height=\"15\"><TfrxMemoView Name=\"Rod\" Width=\"300\" Height=\"15\" Text=\"rodapé\"/>"
+                       "</TfrxPageFooter></TfrxReportPage></TfrxReport>")
+            .arg(lines.join(QStringLiteral("&#13;&#10;")))
+            .toUtf8()));
+    const PreparedReport r = e.prepare();
+    QVERIFY(r.pageCount() >= 3);
+    const double footerTop = 60 * kUnitsPerMm - 15;
+    QStringList printed;
+    for (int p = 0; p < r.pageCount(); ++p) {
+      for (const PreparedItem& it : r.pages[p].items) {
+        QVERIFY2(it.name == QLatin1String("Rod") || it.rect.bottom() <= footerTop + 0.01, qPrintable(it.name));
+        if (it.name == QLatin1String("Longo")) printed << it.lines;
+      }
+      QCOMPARE(r.pages[p].items.count(), p == 0 ? 2 : 3);
+      QVERIFY(find(r.pages[p], QStringLiteral("Rod")));
+    }
+    QCOMPARE(printed, lines);
+    // The page header goes on the pages after the first, above the title's rest.
+    QCOMPARE(find(r.pages[1], QStringLiteral("Cab"))->rect.top(), 0.0);
+    QCOMPARE(find(r.pages[1], QStringLiteral("Longo"))->rect.top(), 15.0);
   }
 
   void templateVariablesAndHiddenBands() {

@@ -1,6 +1,7 @@
 // Output of prepared pages: PDF, images, printers, dot-matrix text, barcodes.
 #include <QtTest>
 #include <QPrinter>
+#include <numeric>
 
 #include "core/kernel/Exceptions.h"
 #include "reports/engine/ReportEngine.h"
@@ -180,6 +181,9 @@ class tst_ReportOutput : public QObject {
     QTest::newRow("Arial") << "Arial" << "Liberation Sans";
     QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
     QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+    QTest::newRow("Calibri") << "Calibri" << "Carlito";
+    QTest::newRow("Cambria") << "Cambria" << "Caladea";
+    QTest::newRow("Tahoma") << "Tahoma" << "Tahoma";
   }
   void windowsFontsPrintWithMetricCompatibleFreeFonts() {
     QFETCH(QString, windows);
@@ -215,6 +219,87 @@ class tst_ReportOutput : public QObject {
     const std::vector<int> i25 = Barcode::pattern(QStringLiteral("bcCode_2_5_interleaved"), QStringLiteral("12"));
     QCOMPARE(i25, (std::vector<int>{1, 1, 1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 3, 3, 3, 1, 1}));
     QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCode_2_5_interleaved"), QStringLiteral("12a")));
+  }
+
+  void eachSymbologyDrawsItsOwnBars() {
+    auto modules = [](const std::vector<int>& p) { return std::accumulate(p.begin(), p.end(), 0); };
+    // EAN-13: 95 modules between the guards 101 ... 101, the check digit added or checked.
+    const std::vector<int> ean = Barcode::pattern(QStringLiteral("bcCodeEAN13"), QStringLiteral("789100031550"));
+    QCOMPARE(modules(ean), 95);
+    QCOMPARE(std::vector<int>(ean.begin(), ean.begin() + 3), (std::vector<int>{1, 1, 1}));
+    QCOMPARE(std::vector<int>(ean.end() - 3, ean.end()), (std::vector<int>{1, 1, 1}));
+    QCOMPARE(Barcode::pattern(QStringLiteral("bcCodeEAN13"), QStringLiteral("7891000315507")), ean);
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCodeEAN13"), QStringLiteral("7891000315508")));
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCodeEAN13"), QStringLiteral("78910")));
+    // Code 39 starts with its asterisk: narrow, wide, narrow, narrow, wide, narrow, wide, narrow, narrow.
+    const std::vector<int> c39 = Barcode::pattern(QStringLiteral("bcCode39"), QStringLiteral("ABC"));
+    const int w = c39[1];
+    QVERIFY(w > 1);
+    QCOMPARE(std::vector<int>(c39.begin(), c39.begin() + 9), (std::vector<int>{1, w, 1, 1, w, 1, w, 1, 1}));
+    QVERIFY(c39 != Barcode::pattern(QStringLiteral("bcCode128"), QStringLiteral("ABC")));
+    // What a symbology cannot hold is refused, never padded or dropped.
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCode_2_5_interleaved"), QStringLiteral("123")));
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCode128"), QStringLiteral("ação")));
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcCode39"), QStringLiteral("abc~")));
+    QVERIFY_THROWS_EXCEPTION(Exception, Barcode::pattern(QStringLiteral("bcNada"), QStringLiteral("1")));
+  }
+
+  void barcodeThatCannotBeEncodedShowsWhy() {
+    PreparedPage page;
+    page.widthMm = 60;
+    page.heightMm = 30;
+    PreparedItem bars;
+    bars.kind = PreparedItem::Barcode;
+    bars.rect = QRectF(10, 10, 180, 60);
+    bars.barType = QStringLiteral("bcCode_2_5_interleaved");
+    bars.code = QStringLiteral("123");
+    page.items.append(bars);
+    auto count = [](const QImage& image, const QRectF& r, auto pred) {
+      int n = 0;
+      for (int y = int(r.top()); y < int(r.bottom()); ++y)
+        for (int x = int(r.left()); x < int(r.right()); ++x)
+          if (pred(image.pixel(x, y))) ++n;
+      return n;
+    };
+    auto red = [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 120 && qBlue(c) < 120; };
+    auto black = [](QRgb c) { return qGray(c) < 60; };
+    QImage image = ReportRenderer::renderPage(page, 96);
+    QVERIFY(count(image, bars.rect.adjusted(2, 2, -2, -2), red) > 30);
+    QCOMPARE(count(image, bars.rect, black), 0);
+    QCOMPARE(count(image, QRectF(0, 75, 220, 30), red), 0);
+    page.items[0].code = QStringLiteral("1234");
+    image = ReportRenderer::renderPage(page, 96);
+    QVERIFY(count(image, bars.rect, black) > 1000);
+    QCOMPARE(count(image, bars.rect, red), 0);
+  }
+
+  void textIsCutAtItsObjectsEdges() {
+    PreparedPage page;
+    page.widthMm = 100;
+    page.heightMm = 50;
+    PreparedItem wide;
+    wide.kind = PreparedItem::Text;
+    wide.rect = QRectF(10, 10, 60, 20);
+    wide.lineHeight = TextLayout::lineHeight(wide.font);
+    wide.lines = {QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW")};
+    PreparedItem tall = wide;
+    tall.rect = QRectF(10, 60, 60, 20);
+    tall.lines = {QStringLiteral("Maria"), QStringLiteral("José"), QStringLiteral("João"), QStringLiteral("Ana")};
+    page.items = {wide, tall};
+    QCOMPARE(wide.clipRect(), wide.rect);
+    const QImage image = ReportRenderer::renderPage(page, 96);
+    auto inked = [&](const QRectF& r) {
+      int n = 0;
+      for (int y = int(r.top()); y < int(r.bottom()); ++y)
+        for (int x = int(r.left()); x < int(r.right()); ++x)
+          if (qGray(image.pixel(x, y)) < 200) ++n;
+      return n;
+    };
+    QVERIFY(inked(wide.rect) > 50);
+    QVERIFY(inked(tall.rect) > 50);
+    // Nothing right of the unwrapped text's box, nothing under the wrapped one's.
+    QCOMPARE(inked(QRectF(71, 0, 300, 50)), 0);
+    QCOMPARE(inked(QRectF(0, 81, 300, 100)), 0);
   }
 };
 

@@ -101,6 +101,7 @@ class tst_ReportRunner : public QObject {
   void lastDefaultWinsBeyondTheQuestions();
   void seededReportAsPdfHoldsItsDataAndTheOfficesBands();
   void detailIsQueriedAgainForEachMasterRow();
+  void groupFootersOfAQueryShowTheirGroupsLastRow();
   void carregarGivesThePreparedPageCount();
   void printerNamePrintsAtOnceOnThatOrTheCurrentPrinter();
   void previewModeShowsThePreview();
@@ -269,6 +270,25 @@ void tst_ReportRunner::seededReportAsPdfHoldsItsDataAndTheOfficesBands() {
   QVERIFY(text.contains(QStringLiteral("CARLA D'ÁVILA")));
   QVERIFY(text.contains(QStringLiteral("Total de usuários: 3")));
   QVERIFY2(text.contains(QStringLiteral("CINCO DIAS DO MES DE MARÇO")), qPrintable(text));
+}
+
+void tst_ReportRunner::groupFootersOfAQueryShowTheirGroupsLastRow() {
+  QueryDataSource s(QStringLiteral("Dados"), QStringLiteral("Dados"), dm_->DATABASE);
+  s.setSQL(QStringLiteral("select 'A' as grupo, 1 as v union all select 'A', 2 union all select 'B', 5"));
+  ReportEngine e;
+  e.addDataSource(&s);
+  e.loadTemplate(ReportTemplate::read(
+      "<TfrxReport><TfrxReportPage Name=\"P\">"
+      "<TfrxGroupHeader Name=\"GH\" Top=\"0\" Height=\"10\" Condition=\"Dados.&#34;grupo&#34;\"/>"
+      "<TfrxMasterData Name=\"MD\" Top=\"20\" Height=\"10\" DataSetName=\"Dados\"/>"
+      "<TfrxGroupFooter Name=\"GF\" Top=\"40\" Height=\"10\"><TfrxMemoView Name=\"F\" Width=\"300\" Height=\"10\" "
+      "Text=\"fim de [Dados.&#34;grupo&#34;] em [Dados.&#34;v&#34;]\"/></TfrxGroupFooter>"
+      "<TfrxReportSummary Name=\"S\" Top=\"60\" Height=\"10\"><TfrxMemoView Name=\"R\" Width=\"300\" Height=\"10\" "
+      "Text=\"último [Dados.&#34;v&#34;]\"/></TfrxReportSummary></TfrxReportPage></TfrxReport>"));
+  const PreparedReport r = e.prepare();
+  QStringList texts;
+  for (const PreparedItem& it : r.pages[0].items) texts << it.lines.join(QString());
+  QCOMPARE(texts, (QStringList{QStringLiteral("fim de A em 2"), QStringLiteral("fim de B em 5"), QStringLiteral("último 5")}));
 }
 
 void tst_ReportRunner::detailIsQueriedAgainForEachMasterRow() {

@@ -72,6 +72,25 @@ class tst_ReportTemplate : public QObject {
     QCOMPARE(t.designPageCount(), 2);
   }
 
+  void controlCharactersRoundTrip() {
+    // A vertical tab pasted into a memo, and a form feed in text content.
+    ReportTemplate t;
+    TemplateNode& memo = t.root.append(TemplateNode::element(QStringLiteral("TfrxMemoView"),
+                                                             {{QStringLiteral("Text"), QStringLiteral("a\x0b" "b\x01" "c\td")}}));
+    TemplateNode text;
+    text.kind = TemplateNode::Text;
+    text.text = QStringLiteral("x\x0cy");
+    memo.append(text);
+    const QByteArray written = t.write();
+    QVERIFY(written.contains("a&#11;b&#1;c&#9;d"));
+    const ReportTemplate again = ReportTemplate::read(written);
+    QVERIFY(again.root == t.root);
+    QCOMPARE(again.write(), written);
+    // Files written before hold the raw characters; they are read as well.
+    const ReportTemplate old = ReportTemplate::read(QByteArray("<TfrxReport><TfrxMemoView Text=\"a\x0b" "b\"/></TfrxReport>"));
+    QCOMPARE(old.root.elements().value(0)->attribute(QStringLiteral("Text")), QStringLiteral("a\x0b" "b"));
+  }
+
   void pagesBandsAndObjectsAreRead() {
     const QList<PageSpec> pages = ReportTemplate::read(kTemplate).pages();
     QCOMPARE(pages.size(), 1);
