@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "common/FocusKeys.h"
+
 #include "TestDatabase.h"
 #include "clients/register/uSistClienteBusca.h"
 #include "clients/register/uSistClienteCadastro.h"
@@ -16,33 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The control that has the focus; after a message box closed the focus
-// comes back to the dialog below a moment later.
-QWidget* focused()
-{
-    QDeadlineTimer deadline(2000);
-    while (!QApplication::focusWidget() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return QApplication::focusWidget();
-}
-void key(Qt::Key k)
-{
-    if (QWidget* w = focused())
-        QTest::keyClick(w, k);
-}
-// Any text, accents included, as key presses carrying it.
-void typeText(const QString& text)
-{
-    for (const QChar ch : text) {
-        QWidget* w = focused();
-        if (!w)
-            return;
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
+using FocusKeys::focused;
+using FocusKeys::key;
+using FocusKeys::typeText;
 TSistClienteBusca& busca(QDialog& d)
 {
     auto* f = qobject_cast<TSistClienteBusca*>(&d);

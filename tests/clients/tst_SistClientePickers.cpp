@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "common/FocusKeys.h"
+
 #include "clients/address/CepEdit.h"
 #include "clients/address/uSistClienteCadastroEndereco.h"
 #include "clients/pickers/uSistClienteCadastroCodigo.h"
@@ -34,28 +36,9 @@ QList<QPair<int, QString>> readTable(const char* file)
     return out;
 }
 
-// The control that has the focus; after a message box closed the focus
-// comes back to the dialog below a moment later.
-QWidget* focused()
-{
-    QDeadlineTimer deadline(2000);
-    while (!QApplication::focusWidget() && !deadline.hasExpired())
-        QTest::qWait(5);
-    return QApplication::focusWidget();
-}
-
-void key(Qt::Key k)
-{
-    if (QWidget* w = focused())
-        QTest::keyClick(w, k);
-}
-
-void typeText(const QString& text)
-{
-    for (const QChar ch : text)
-        if (QWidget* w = focused())
-            QTest::keyClick(w, ch.toLatin1());
-}
+using FocusKeys::focused;
+using FocusKeys::key;
+using FocusKeys::typeText;
 
 template <class D>
 D& as(QDialog& d)
