@@ -54,6 +54,12 @@ void saveDialog(QDialog& d, const QString& name) {
   if (seen.contains(&d)) return;
   seen.insert(&d);
   settle();
+  // A message before the main window exists (a connection error, say) is
+  // pictured on its own.
+  if (!g_main) {
+    save(d.grab().toImage(), name);
+    return;
+  }
   QImage img = g_main->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QPainter p(&img);
   p.fillRect(img.rect(), QColor(0, 0, 0, 160));
