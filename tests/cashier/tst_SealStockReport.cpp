@@ -19,25 +19,10 @@
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
+#include "common/PdfBytes.h"
+
 namespace {
 const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
-
-QString pdfText(const QByteArray& pdf) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("r.pdf"));
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(pdf);
-  f.close();
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QByteArray& pdf) {
-  return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>") + pdf.count("/Type /Page "));
-}
 
 QString scalar(const QString& sql) {
   TQryCONSULTA q;
