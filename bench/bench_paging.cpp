@@ -124,22 +124,25 @@ int main(int argc, char** argv) {
   }
 
   std::printf("goal: every page <= %.0f ms at the server, no full scan or filesort in the plan\n", kGoalMs);
-  std::printf("%-8s %-22s %10s %10s %7s %-6s %s\n", "order", "page", "plain ms", "pager ms", "ratio", "rows", "plan");
+  std::printf("%-8s %-22s %10s %10s %8s %-6s %s\n", "order", "page", "plain ms", "pager ms", "speed-up", "rows",
+              "plan of the pager's statement");
   int failures = 0;
   for (const QString& column : {QStringLiteral("nome"), QStringLiteral("numero")}) {
     struct Case {
       const char* name;
       QString filter;
-      int page;  // 0-based; -1: the last
-      bool afterShown;
+      int page;       // 0-based; -1: the last
+      int shownPage;  // the page shown before (the buttons reach a page from one near it); -1: none
     };
+    // The page buttons reach page 5,000 only from a page beside it.
     const QString wide = QStringLiteral("WHERE 1 AND nome LIKE 'CARLOS 1%'");
-    const Case cases[] = {{"page 1", QString(), 0, false},
-                          {"page 5,000", QString(), 4999, false},
-                          {"page 5,001 (next)", QString(), 5000, true},
-                          {"last page", QString(), -1, false},
-                          {"prefix search, page 1", wide, 0, false},
-                          {"prefix search, last", wide, -1, false}};
+    const Case cases[] = {{"page 1", QString(), 0, -1},
+                          {"page 5,000 from 4,999", QString(), 4999, 4998},
+                          {"page 5,000 from 5,001", QString(), 4999, 5000},
+                          {"page 5,000 from 5,002", QString(), 4999, 5001},
+                          {"last page", QString(), -1, -1},
+                          {"prefix search, page 1", wide, 0, -1},
+                          {"prefix search, last", wide, -1, -1}};
     for (const Case& c : cases) {
       ListPager::Request r;
       r.filter = c.filter;
@@ -149,10 +152,10 @@ int main(int argc, char** argv) {
       r.total = db.query(QStringLiteral("SELECT COUNT(*) FROM tb_bench ") + c.filter).text(0, 0).toInt();
       const int page = c.page < 0 ? (r.total - 1) / kLimit : c.page;
       r.limitMin = page * kLimit;
-      if (c.afterShown) {
-        // The page before, as the pager read it, is the page shown.
+      if (c.shownPage >= 0) {
+        // The page shown, as the pager read it.
         ListPager::Request before = r;
-        before.limitMin -= kLimit;
+        before.limitMin = c.shownPage * kLimit;
         const ListPager::Plan bp = ListPager::PlanFor(before);
         const QString bsql = ControlesSQL::FillTemplate(kTpl, bp.where, bp.limit);
         r.shownMin = before.limitMin;
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
       const bool same = a.ids == b.ids;
       const bool ok = same && problems.isEmpty() && b.medianMs <= kGoalMs;
       failures += ok ? 0 : 1;
-      std::printf("%-8s %-22s %10.2f %10.2f %7.1f %-6s %s%s\n", qPrintable(column), c.name, a.medianMs, b.medianMs,
+      std::printf("%-8s %-22s %10.2f %10.2f %8.1f %-6s %s%s\n", qPrintable(column), c.name, a.medianMs, b.medianMs,
                   b.medianMs > 0 ? a.medianMs / b.medianMs : 0.0, same ? "same" : "DIFFER",
                   problems.isEmpty() ? "index" : qPrintable(problems), b.medianMs <= kGoalMs ? "" : "  (over goal)");
     }

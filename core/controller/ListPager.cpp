@@ -91,21 +91,26 @@ Plan PlanFor(const Request& r) {
   if (r.limitMin <= 0 || r.limite <= 0) return PlainPlan(r);
   const QList<Key> total = TotalOrder(r.column, r.hasNumero);
   const int keyCount = int(total.size());
-  if (r.keysetAllowed && r.shownMin >= 0) {
-    if (r.limitMin == r.shownMin + r.limite && r.shownRows == r.limite && r.shownLast &&
+  // The page buttons move by a few pages around the one shown: those pages
+  // continue from its edge rows, skipping at most a few pages.
+  constexpr int kNearPages = 4;
+  const int distance = r.limitMin - r.shownMin;
+  if (r.keysetAllowed && r.shownMin >= 0 && distance % r.limite == 0) {
+    const int pages = distance / r.limite;
+    if (pages >= 1 && pages <= kNearPages && r.shownRows == r.limite && r.shownLast &&
         r.shownLast->size() == keyCount) {
       Plan p;
       p.method = Method::KeysetNext;
       p.where = narrowed(r.filter, After(total, *r.shownLast)) + kCR + OrderText(total);
-      p.limit = ControlesSQL::LimitClause(0, r.limite);
+      p.limit = ControlesSQL::LimitClause((pages - 1) * r.limite, r.limite);
       return p;
     }
-    if (r.limitMin == r.shownMin - r.limite && r.shownRows > 0 && r.shownFirst && r.shownFirst->size() == keyCount) {
+    if (pages <= -1 && pages >= -kNearPages && r.shownRows > 0 && r.shownFirst && r.shownFirst->size() == keyCount) {
       const QList<Key> back = Reversed(total);
       Plan p;
       p.method = Method::KeysetPrior;
       p.where = narrowed(r.filter, After(back, *r.shownFirst)) + kCR + OrderText(back);
-      p.limit = ControlesSQL::LimitClause(0, r.limite);
+      p.limit = ControlesSQL::LimitClause((-pages - 1) * r.limite, r.limite);
       p.reverseRows = true;
       return p;
     }

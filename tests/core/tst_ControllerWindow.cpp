@@ -558,12 +558,13 @@ void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
     return false;
   };
   QCOMPARE(shown(), plain(1));
-  // Next pages continue from the last row shown; the last pages come from the end.
+  // Pages near the one shown continue from its edge rows (skipping the pages
+  // between); pages past the middle come from the end.
   const struct {
     int page;
     const char* sqlHolds;
   } walk[] = {{2, "nome > "}, {3, "nome > "}, {10, "ORDER BY nome DESC"}, {9, "ORDER BY nome DESC"},
-              {8, "ORDER BY nome DESC"}, {1, "LIMIT 0,"}, {4, "LIMIT 300,"}};
+              {8, "ORDER BY nome DESC"}, {1, "LIMIT 0,"}, {4, "LIMIT 200,"}};
   for (const auto& step : walk) {
     QVERIFY2(clickPage(step.page), qPrintable(QString::number(step.page)));
     QCOMPARE(shown(), plain(step.page));

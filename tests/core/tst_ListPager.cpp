@@ -133,10 +133,11 @@ void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
       // Mostly the neighbours, sometimes a jump, as the page buttons go.
       const int current = r.shownMin < 0 ? 0 : r.shownMin / r.limite;
       int page;
-      switch (rnd.bounded(4)) {
+      switch (rnd.bounded(5)) {
         case 0: page = current + 1; break;
         case 1: page = current - 1; break;
         case 2: page = pages - 1; break;
+        case 3: page = current + int(rnd.bounded(9)) - 4; break;
         default: page = int(rnd.bounded(pages)); break;
       }
       page = std::clamp(page, 0, pages - 1);

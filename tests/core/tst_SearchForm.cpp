@@ -243,8 +243,9 @@ void TestSearchForm::searchFillsThePageAndPagerMoves() {
   h.pq->btP[2]->click();
   QCOMPARE(h.pq->LimitMIN, 200);
   QCOMPARE(h.ds->recordCount(), 50);
-  // The last page is read from the end of the list, with the rows of the plain statement.
-  QVERIFY2(h.pq->Qry->sql().endsWith(QStringLiteral("\rLIMIT 0,50")), qPrintable(h.pq->Qry->sql()));
+  // The page two pages on continues after the last row shown, with the rows of the plain statement.
+  QVERIFY2(h.pq->Qry->sql().endsWith(QStringLiteral("\rLIMIT 100,100")), qPrintable(h.pq->Qry->sql()));
+  QVERIFY(h.pq->Qry->sql().contains(QStringLiteral("nome > 'NOME 189'")));
   {
     const DbResult want = h.pq->Qry->connection().query(
         QStringLiteral("SELECT id FROM tb_busca ORDER BY nome, NUMERO DESC LIMIT 200,100"));
