@@ -5,6 +5,8 @@
 // book's lock.
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "core/books/RegistryBook.h"
 #include "core/books/TLivro.h"
 #include "core/data/CadastroCache.h"
+#include "core/frame/sist_Principal_Unit.h"
 #include "core/grid/GridPrint.h"
 #include "core/ui/DialogScript.h"
 
@@ -652,6 +655,29 @@ class tst_ProtocolBooks : public QObject {
     QCOMPARE(errors[1], QString());
     QCOMPARE(scalar(u"select count(*) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
     QCOMPARE(scalar(u"select count(distinct numero) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
+  }
+
+  void menuEntriesRunTheBooks() {
+    closedDay(u"tb_pt_distribuicao_livro"_s, d(2020, 3, 5), 1, 1, 0);
+    db().exec(u"insert into tb_pt_distribuicao (id, proc_ds_data) values (1, '2020-03-06'), (2, '2020-03-09')"_s);
+    setting(u"UPDVERSAO"_s, u"0"_s);
+    Tsist_Principal w;
+    w.Pan_BtTopoConfigMouseEnter(w.Pan_BtTopoConfig);
+    w.Pan_BtTopoConfigMenu_OficiosClick(w.menuEntry(6));
+    w.menuItemClick(w.menuEntry(11));
+    QVERIFY(w.Pan_BtTopoConfigMenu->isHidden());
+    QCOMPARE(DialogScript::texts(), QStringList{u"Processo concluido!!!"_s});
+    QCOMPARE(days(u"tb_pt_distribuicao_livro"_s), QStringList{u"2020-03-06 1/1/2/- 1"_s});
+    // A failing run is reported and leaves the book as it was.
+    db().exec(u"create trigger falha_no_fim before update on tb_pt_distribuicao for each row "
+              "begin signal sqlstate '45000' set message_text = 'posição recusada'; end"_s);
+    db().exec(u"delete from tb_pt_distribuicao_livro where data > '2020-03-05'"_s);
+    w.menuItemClick(w.menuEntry(11));
+    QCOMPARE(DialogScript::texts().count(u"Processo concluido!!!"_s), 1);
+    QCOMPARE(scalar(u"select count(*) from tb_pt_distribuicao_livro"_s), u"1"_s);
+    setting(u"RTDRPJUNI"_s, u"SIM"_s);
+    w.menuItemClick(w.menuEntry(8));
+    QCOMPARE(DialogScript::texts().last(), u"    Os protocolos do RTD e RCPJ estão unificados.\r    Encerre o RTD."_s);
   }
 
   void bookQueriesUseIndexes_data() {
