@@ -147,11 +147,10 @@ TProtesto::TProtesto(DbConnection* db)
   tb_protesto = new TListQuery(QStringLiteral("tb_protesto"), this);
   tb_protesto->setConnection(db_);
   PanelCadastro->verticalScrollBar()->setValue(0);
-  Controles = NewControlesBotoes(this, tb_protesto, ListSQL(), false, QString());
-  // Saved columns are tagged; the protocol number is not: the database gives
-  // it when the title is inserted (and it never changes afterwards).
-  for (const QString& c : ProtestoColunas::salvas())
-    if (TDataField* f = tb_protesto->findField(c)) f->Tag = c == QLatin1String("numero") ? 0 : 1;
+  // The list's fields get their captions and formats before the controller
+  // lays out its grid (a user's own layout then still wins).
+  tb_protesto->setSQL(ControlesSQL::EmptyListStatement(ListSQL(), QStringLiteral("id")));
+  tb_protesto->open();
   for (int i = 0; i < tb_protesto->fieldCount(); ++i) {
     TDataField* f = tb_protesto->field(i);
     const QString n = f->fieldName().toLower();
@@ -169,9 +168,14 @@ TProtesto::TProtesto(DbConnection* db)
     else if (f->isDateKind())
       f->DisplayFormat = QStringLiteral("dd/mm/yyyy");
   }
+  Controles = NewControlesBotoes(this, tb_protesto, ListSQL(), false, QString());
+  // Saved columns are tagged; the protocol number is not: the database gives
+  // it when the title is inserted (and it never changes afterwards).
+  for (const QString& c : ProtestoColunas::salvas())
+    if (TDataField* f = tb_protesto->findField(c)) f->Tag = c == QLatin1String("numero") ? 0 : 1;
+  if (PanelBusca->layout()) PanelBusca->layout()->addWidget(PanelStatus);
   Controles->ScriptAdicional = [this](TClientDataSet*, const QString& chave) { return auditoria(chave); };
   connect(tb_protesto, &TClientDataSet::currentChanged, this, [this] { atualizarHistorico(); });
-  if (Controles->DBGrid) Controles->DBGrid->rebuildColumns();
   // The function panel is the first face.
   PanelAuxiliar->hide();
   PanelPrincipal->show();
@@ -346,17 +350,20 @@ void TProtesto::buildRegister() {
   PanelBusca = new QWidget(PanelAuxiliar);
   PanelBusca->setObjectName(QStringLiteral("PanelBusca"));
   l->addWidget(PanelBusca, 1);
-  auto* status = new QHBoxLayout();
-  lbHistorico = new QLabel(QStringLiteral("...........:"), PanelAuxiliar);
+  // The status line sits under the list (the controller puts the list into PanelBusca).
+  PanelStatus = new QWidget(PanelBusca);
+  PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
+  auto* status = new QHBoxLayout(PanelStatus);
+  status->setContentsMargins(4, 2, 4, 2);
+  lbHistorico = new QLabel(QStringLiteral("...........:"), PanelStatus);
   lbHistorico->setObjectName(QStringLiteral("lbHistorico"));
-  lbHistoricoData = new QLabel(PanelAuxiliar);
+  lbHistoricoData = new QLabel(PanelStatus);
   lbHistoricoData->setObjectName(QStringLiteral("lbHistoricoData"));
-  lbInformacao = new QLabel(PanelAuxiliar);
+  lbInformacao = new QLabel(PanelStatus);
   lbInformacao->setObjectName(QStringLiteral("lbInformacao"));
   status->addWidget(lbHistorico);
   status->addWidget(lbHistoricoData);
   status->addWidget(lbInformacao, 1);
-  l->addLayout(status);
   PanelCadastro = new QScrollArea(PanelAuxiliar);
   PanelCadastro->setObjectName(QStringLiteral("PanelCadastro"));
   PanelCadastro->setWidgetResizable(true);
@@ -375,6 +382,7 @@ QWidget* TProtesto::buildDetail() {
   auto group = [&](const QString& title, QWidget* parent = nullptr) {
     auto* gb = new QGroupBox(title, parent ? parent : central);
     g = new QGridLayout(gb);
+    for (int i = 0; i < 6; ++i) g->setColumnStretch(i, 1);
     box = gb;
     row = 0;
     col = 0;
@@ -437,8 +445,18 @@ QWidget* TProtesto::buildDetail() {
     b->setText(QStringLiteral("..."));
     b->setToolTip(QStringLiteral("Buscar (F2)"));
     b->setFocusPolicy(Qt::NoFocus);
-    g->addWidget(b, row * 2 + 1, col);
-    ++col;
+    // The button shares the field's cell.
+    int r = 0, c = 0, rs = 1, cs = 1;
+    g->getItemPosition(g->indexOf(w), &r, &c, &rs, &cs);
+    g->removeWidget(w);
+    auto* holder = new QWidget(box);
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(2);
+    w->setParent(holder);
+    hl->addWidget(w, 1);
+    hl->addWidget(b);
+    g->addWidget(holder, r, c, rs, cs);
     connect(b, &QToolButton::clicked, this, [this, run] {
       if (editando()) run();
     });

@@ -60,6 +60,7 @@ class TProtesto : public TModuleForm, public TControlesHost {
   QLabel* lbProtestar;
 
   // The status line under the list.
+  QWidget* PanelStatus;
   QLabel* lbHistorico;
   QLabel* lbHistoricoData;
   QLabel* lbInformacao;

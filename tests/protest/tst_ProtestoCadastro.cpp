@@ -316,6 +316,10 @@ class TestProtestoCadastro : public QObject {
     QCOMPARE(w.tb_protesto->recordCount(), 7);
     QCoreApplication::processEvents();
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_cadastro.png"))));
+    w.Controles->btNovo->click();
+    QCoreApplication::processEvents();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_novo.png"))));
+    w.Controles->btCancelar->click();
   }
 };
 
