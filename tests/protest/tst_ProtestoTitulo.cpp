@@ -14,6 +14,7 @@
 #include "core/kernel/RecordKey.h"
 #include "protest/record/Auditoria.h"
 #include "protest/record/ProtestoEstados.h"
+#include "protest/register/ProtestoRegistro.h"
 #include "protest/register/Protesto_Unit.h"
 
 using namespace ProtestoEstados;
@@ -226,6 +227,22 @@ class TestProtestoTitulo : public QObject {
     QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_usuarios_auditoria a join tb_protesto t "
                                    "on t.numero = a.referencia where a.descricao = 'teste'")),
              QString::number(kDesks * kTitles));
+  }
+
+  // Runs after the desks filled the table.
+  void theRegistersLookupsReadThroughIndexes() {
+    db_.exec(QStringLiteral("analyze table tb_protesto"));
+    QStringList sqls;
+    for (const char* c : {"dev_cpf_cnpj", "ced_cpf_cnpj", "cred_cpf_cnpj"})
+      sqls << ProtestoRegistro::ultimoPorDocumentoSql(QString::fromLatin1(c), QStringLiteral("'529.982.247-25'"));
+    sqls << ProtestoRegistro::apresentanteSql(QStringLiteral("'00.000.000/0001-91'"))
+         << ProtestoRegistro::ultimoLivroProtestoSql() << ProtestoRegistro::ultimoTituloSql()
+         << QStringLiteral("SELECT MAX(DV_PROCESSO) FROM TB_PROTESTO");
+    for (const QString& sql : sqls) {
+      const DbResult plan = db_.query(QStringLiteral("explain ") + sql);
+      for (int r = 0; r < plan.rowCount(); ++r)
+        QVERIFY2(plan.text(r, plan.columnIndex(u"type")) != QLatin1String("ALL"), qPrintable(sql));
+    }
   }
 };
 
