@@ -18,7 +18,6 @@ ALTER TABLE tb_protesto
   DROP COLUMN IF EXISTS ap_datalimite,
   DROP INDEX IF EXISTS ix_tb_protesto_numero,
   ADD UNIQUE INDEX IF NOT EXISTS ux_tb_protesto_numero (numero),
-  ADD INDEX IF NOT EXISTS ix_tb_protesto_data (data, numero),
   ADD INDEX IF NOT EXISTS ix_tb_protesto_dev_doc (dev_cpf_cnpj, id),
   ADD INDEX IF NOT EXISTS ix_tb_protesto_apres_doc (apres_cpf_cnpj, id),
   ADD INDEX IF NOT EXISTS ix_tb_protesto_cred_doc (cred_cpf_cnpj, id),
@@ -66,7 +65,7 @@ INSERT IGNORE INTO tb_protesto_numeracao (id, ultimo)
 CREATE TRIGGER tg_tb_protesto_numero BEFORE INSERT ON tb_protesto FOR EACH ROW
 BEGIN
   DECLARE proximo INT;
-  IF NEW.numero IS NULL OR NEW.numero < 1 THEN
+  IF NEW.numero IS NULL THEN
     UPDATE tb_protesto_numeracao SET ultimo = ultimo + 1 WHERE id = 1;
     SELECT ultimo INTO proximo FROM tb_protesto_numeracao WHERE id = 1;
     SET NEW.numero = proximo;
