@@ -779,7 +779,10 @@ std::optional<QList<std::optional<QString>>> Tsist_Controles_Botoes::pageBoundar
     for (int i = 0; i < Query->fieldCount() && !f; ++i) {
       TDataField* c = Query->field(i);
       const QString origin = c->OriginColumn.trimmed().isEmpty() ? c->fieldName() : c->OriginColumn;
-      if (origin.compare(k.column, Qt::CaseInsensitive) == 0 && c->fieldName().compare(k.column, Qt::CaseInsensitive) == 0)
+      // A column of the table itself: an expression under that name would be
+      // compared in the WHERE as the table's column, not as the list orders it.
+      if (origin.compare(k.column, Qt::CaseInsensitive) == 0 && c->fieldName().compare(k.column, Qt::CaseInsensitive) == 0 &&
+          !c->OriginTable.trimmed().isEmpty() && c->OriginColumn.compare(k.column, Qt::CaseInsensitive) == 0)
         f = c;
     }
     if (!f) return std::nullopt;
