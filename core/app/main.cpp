@@ -15,6 +15,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
+#include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
+  InstallReportWindows();
   int rc = 0;
   {
     LedranoProgram program;
