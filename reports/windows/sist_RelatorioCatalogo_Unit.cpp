@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +46,26 @@ QString detailed(const std::exception& e) {
 ReportDefinitionEditorFactory editorFactory(ReportDefinition& def) {
   return [&def]() -> std::unique_ptr<ReportDefinitionEditor> { return std::make_unique<Tsist_RelatorioDesign>(def); };
 }
+
+// A flat report button: its picture above its caption, the caption's lines
+// as wrapped (a tool button would cut a long caption short).
+class TReportButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter g(this);
+    if (underMouse() || isDown()) g.fillRect(rect(), isDown() ? QColor(0xD6, 0xD6, 0xD6) : QColor(0xEE, 0xF2, 0xF3));
+    const QSize is = iconSize();
+    icon().paint(&g, QRect((width() - is.width()) / 2, 4, is.width(), is.height()));
+    g.setPen(QColor(0x34, 0x47, 0x4B));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    g.setFont(f);
+    g.drawText(QRect(0, is.height() + 6, width(), height() - is.height() - 6), Qt::AlignHCenter | Qt::AlignTop, text());
+  }
+};
 
 QPixmap defaultIcon() {
   QPixmap p = Icons::render(QStringLiteral(":/icons/colour/x-office-document.svg"), QSize(35, 35));
@@ -164,6 +185,7 @@ Tsist_Relatorio::Tsist_Relatorio(QWidget* parent) : QDialog(parent) {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setTextElideMode(Qt::ElideNone);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->verticalHeader()->setDefaultSectionSize(20);
   DBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -263,7 +285,7 @@ void Tsist_Relatorio::ListarRelatorios(const QString& Local) {
       column = 1;
       top += 90;
     }
-    auto* b = new QToolButton(current->body());
+    auto* b = new TReportButton(current->body());
     const int id = cdsRelatorios.value(r, QStringLiteral("id")).toInt();
     b->setObjectName(QStringLiteral("Relatorio_%1").arg(id));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -280,7 +302,7 @@ void Tsist_Relatorio::ListarRelatorios(const QString& Local) {
     if (glyph.isNull()) glyph = defaultIcon();
     b->setIcon(QIcon(glyph));
     b->setIconSize(QSize(35, 35));
-    b->setText(WrapAtBlanks(cdsRelatorios.text(r, QStringLiteral("titulo")), 18));
+    b->setText(WrapAtBlanks(cdsRelatorios.text(r, QStringLiteral("titulo")), 18).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     b->setGeometry((column - 1) * 100, top, 100, 75);
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("tag", id);
