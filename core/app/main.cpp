@@ -16,6 +16,9 @@
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
+#include "protest/record/Especies.h"
+#include "protest/register/Protesto_Unit.h"
+#include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
   InstallReportWindows();
+  InstallProtestWindows();
+  // Remittances name their titles' species from the register's table.
+  SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
   {
     LedranoProgram program;
