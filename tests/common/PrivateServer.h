@@ -68,10 +68,17 @@ class PrivateServer {
       ::usleep(10000);
     }
   }
-  void freeze() {
+  // Returns once the server is stopped (the signal is delivered asynchronously).
+  bool freeze() {
     const pid_t p = pid();
-    if (p > 0) ::kill(p, SIGSTOP);
+    if (p <= 0) return false;
+    ::kill(p, SIGSTOP);
     frozen_ = true;
+    for (int i = 0; i < 1000; ++i) {
+      if (state(p) == 'T') return true;
+      ::usleep(5000);
+    }
+    return false;
   }
   void thaw() {
     if (!frozen_) return;
@@ -81,6 +88,13 @@ class PrivateServer {
   }
 
  private:
+  static char state(pid_t p) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(p));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray s = f.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close < 0 || close + 2 >= s.size() ? 0 : s.at(close + 2);
+  }
   static bool zombie(pid_t p) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(p));
     if (!f.open(QIODevice::ReadOnly)) return true;

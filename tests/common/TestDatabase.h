@@ -21,6 +21,7 @@ void dropSchema();
 DbParams programParams(const DbParams& schemaParams);
 // Writes config.ini in dir with the SISTEMA keys of these parameters; returns
 // its path. As the program: an administrator's parameters are replaced by the
-// program's account on the same schema.
-QString writeConfigIni(const QString& dir, const DbParams& params, bool asProgram = true);
+// program's account on the same schema (tests that inject faults with DDL
+// through the program's connection keep the administrator).
+QString writeConfigIni(const QString& dir, const DbParams& params, bool asProgram = false);
 }  // namespace TestDatabase

@@ -76,7 +76,7 @@ class TestLoginFrame : public QObject {
     InstallDialogKit();
     const DbParams p = TestDatabase::freshSchema();
     adminParams_ = p;
-    config_ = LoginFixture::writeConfig(dir_, p);
+    config_ = LoginFixture::writeConfig(dir_, p, true);
     DbConnection db;
     db.setParams(p);
     db.exec(QStringLiteral("insert into sistema_cadastro_itens (indice, v1) values ('ATESETORS', 'PROTESTO')"));

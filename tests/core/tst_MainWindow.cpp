@@ -58,7 +58,7 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
-QString writeConfig(const QTemporaryDir& dir, const DbParams& p) { return TestDatabase::writeConfigIni(dir.path(), p); }
+QString writeConfig(const QTemporaryDir& dir, const DbParams& p) { return TestDatabase::writeConfigIni(dir.path(), p, true); }
 
 // A module window with unsaved edits that asks before closing.
 class EditingWindow : public TModuleForm {

@@ -166,12 +166,15 @@ class TestServerFaults : public QObject {
     // A certificate of somebody else's authority.
     QTemporaryDir dir;
     const QString other = dir.filePath(QStringLiteral("other.pem"));
-    QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
                                 QStringLiteral("/CN=outra"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("k.pem")),
-                                QStringLiteral("-out"), other}),
-             0);
+                                QStringLiteral("-out"), other});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
     p.sslCa = other;
     DbConnection wrong(QStringLiteral("wrong"));
     wrong.setParams(p);
@@ -207,7 +210,7 @@ class TestServerFaults : public QObject {
     });
     window.paints.clear();
     window.clock.start();
-    server_->freeze();
+    QVERIFY(server_->freeze());
     QString message;
     try {
       desk.query(QStringLiteral("select 1"));

@@ -56,7 +56,7 @@ class TestUsersRegister : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
+    dm_ = LoginFixture::makeDModule(dir_, true);
     master_ = LoginFixture::addUser(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
     plain_ = LoginFixture::addUser(db(), QStringLiteral("PLAIN"), QStringLiteral("plain"));
     granted_ = LoginFixture::addUser(db(), QStringLiteral("GRANTED"), QStringLiteral("g"), QStringLiteral("NIVEL2"));
