@@ -200,8 +200,7 @@ bool ExibirPreImpressao(ReportEngine& Report, int tag, const QString& title, con
     }
     case TResultado::Visualizar: {
       options.showDialog = true;
-      const PreparedReport prepared = Report.prepare();
-      ShowReportPreview(prepared, title, options, matrix);
+      ShowReportPreview(Report, title, options, matrix);
       return true;
     }
     case TResultado::Cancelar:
