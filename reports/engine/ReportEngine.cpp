@@ -309,6 +309,11 @@ class ReportLayouter : public ExpressionScope {
     return pass(false);
   }
 
+  int count() {
+    buildPlans();
+    return pass(true).pageCount();
+  }
+
   // ExpressionScope
   bool field(const QString& dataSet, const QString& f, QVariant& value) const override {
     ReportDataSource* s = source(dataSet);
@@ -901,4 +906,9 @@ class ReportLayouter : public ExpressionScope {
 PreparedReport ReportEngine::prepare() {
   ReportLayouter layouter(*this);
   return layouter.run();
+}
+
+int ReportEngine::countPages() {
+  ReportLayouter layouter(*this);
+  return layouter.count();
 }

@@ -51,6 +51,9 @@ class ReportEngine {
 
   // Lays the report out; throws Exception for a template or data fault.
   PreparedReport prepare();
+  // The number of pages prepare() would give, laid out without keeping them
+  // (no page hook); throws as prepare() does.
+  int countPages();
   // The design pages of the template (data page included), without preparing.
   int designPageCount() const { return template_.designPageCount(); }
 

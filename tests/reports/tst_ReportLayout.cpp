@@ -72,6 +72,8 @@ class tst_ReportLayout : public QObject {
       return true;
     };
     const PreparedReport r = engine.prepare();
+    QCOMPARE(engine.countPages(), r.pageCount());
+    QCOMPARE(seen.pageCount(), r.pageCount());  // counting calls no hook
     QCOMPARE(seen.dump(), whole);
     QCOMPARE(r.dump(), whole);
     // The template counts its pages first, so every call knows the total.
