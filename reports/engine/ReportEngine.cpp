@@ -309,6 +309,11 @@ class ReportLayouter : public ExpressionScope {
     return pass(false);
   }
 
+  int count() {
+    buildPlans();
+    return pass(true).pageCount();
+  }
+
   // ExpressionScope
   bool field(const QString& dataSet, const QString& f, QVariant& value) const override {
     ReportDataSource* s = source(dataSet);
@@ -629,7 +634,10 @@ class ReportLayouter : public ExpressionScope {
     PreparedPage page;
     page.widthMm = plan_->spec.widthMm;
     page.heightMm = plan_->spec.heightMm;
-    report_.pages.append(page);
+    // Pages of a report are much alike: room for as many items as the last
+    // one had saves growing the list item by item.
+    if (!counting_ && !report_.pages.isEmpty()) page.items.reserve(std::as_const(report_.pages).last().items.size());
+    report_.pages.append(std::move(page));
     ++pageNo_;
     y_ = mm(plan_->spec.topMm);
     bottomLimit_ = mm(plan_->spec.heightMm - plan_->spec.bottomMm);
@@ -665,6 +673,8 @@ class ReportLayouter : public ExpressionScope {
       if (pendingAccumulated_) adjustFooterAggregates(*f, +1);
       if (stepped) pendingSource_->next();
     }
+    if (!counting_ && e_.onPage && !e_.onPage(report_, needTotalPages_ ? totalPages_ : 0))
+      throw Exception(QStringLiteral("Preparação do relatório interrompida"));
   }
 
   void adjustFooterAggregates(const BandSpec& footer, int sign) {
@@ -896,4 +906,9 @@ class ReportLayouter : public ExpressionScope {
 PreparedReport ReportEngine::prepare() {
   ReportLayouter layouter(*this);
   return layouter.run();
+}
+
+int ReportEngine::countPages() {
+  ReportLayouter layouter(*this);
+  return layouter.count();
 }

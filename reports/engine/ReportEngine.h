@@ -41,8 +41,19 @@ class ReportEngine {
   // (a band thousands of pages tall is a damaged template).
   int pageLimit = 100000;
 
+  // Called as each page of the report is finished, with the pages so far and
+  // the page count when the report counts its pages first ([TotalPages#]),
+  // else 0; so a preview can show the first pages while the rest are laid
+  // out. Returning false stops prepare(), which then throws Exception.
+  // Finished pages are not touched again.
+  using PageHook = std::function<bool(const PreparedReport& sofar, int totalPages)>;
+  PageHook onPage;
+
   // Lays the report out; throws Exception for a template or data fault.
   PreparedReport prepare();
+  // The number of pages prepare() would give, laid out without keeping them
+  // (no page hook); throws as prepare() does.
+  int countPages();
   // The design pages of the template (data page included), without preparing.
   int designPageCount() const { return template_.designPageCount(); }
 

@@ -175,12 +175,8 @@ void Tsist_RelatorioPreImpressao::keyPressEvent(QKeyEvent* e) {
 
 bool ExibirPreImpressao(ReportEngine& Report, int tag, const QString& title, const DotMatrixExport& matrix) {
   Tsist_RelatorioPreImpressao form;
-  int pages = 0;
-  {
-    const PreparedReport prepared = Report.prepare();
-    pages = prepared.pageCount();
-  }
-  form.setup(pages);
+  // Only the page count: the pages themselves are laid out for what is chosen.
+  form.setup(Report.countPages());
   IniFile* ini = sist_DModule ? sist_DModule->ConfigIni.get() : nullptr;
   const QString key = PrinterKeyOf(tag);
   if (ini) {
@@ -200,8 +196,7 @@ bool ExibirPreImpressao(ReportEngine& Report, int tag, const QString& title, con
     }
     case TResultado::Visualizar: {
       options.showDialog = true;
-      const PreparedReport prepared = Report.prepare();
-      ShowReportPreview(prepared, title, options, matrix);
+      ShowReportPreview(Report, title, options, matrix);
       return true;
     }
     case TResultado::Cancelar:

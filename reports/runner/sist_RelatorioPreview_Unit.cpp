@@ -1,6 +1,8 @@
 #include "reports/runner/sist_RelatorioPreview_Unit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "reports/engine/ReportEngine.h"
 #include "reports/output/ReportRenderer.h"
 #include "reports/runner/sist_RelatorioPreImpressao_Unit.h"
 
@@ -86,6 +89,12 @@ int ReportPageView::currentPage() const {
   const int y = verticalScrollBar()->value() + viewport()->height() / 3;
   auto it = std::upper_bound(tops_.begin(), tops_.end(), y);
   return int(std::max<ptrdiff_t>(1, it - tops_.begin()));
+}
+
+void ReportPageView::pagesAdded() {
+  const bool wasEmpty = tops_.empty();
+  relayout();
+  if (wasEmpty) goToPage(1);
 }
 
 void ReportPageView::goToPage(int page) {
@@ -261,6 +270,67 @@ Tsist_RelatorioPreview::Tsist_RelatorioPreview(const PreparedReport& report, con
   Pagina->setValue(1);
 }
 
+Tsist_RelatorioPreview::Tsist_RelatorioPreview(ReportEngine& engine, const QString& title, const PrintOptions& options,
+                                               const DotMatrixExport& matrix, QWidget* parent)
+    : Tsist_RelatorioPreview(own_, title, options, matrix, parent) {
+  engine_ = &engine;
+}
+
+bool Tsist_RelatorioPreview::prepare() {
+  if (!engine_) return true;
+  own_.pages.clear();
+  preparing_ = true;
+  for (QWidget* w : std::initializer_list<QWidget*>{btImprimir, btExportarPDF, btExportarTXT}) w->setEnabled(false);
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QApplication::processEvents();  // the window is up before the first page is laid out
+  bool closed = false;
+  QElapsedTimer since;
+  since.start();
+  // Finished pages are shared with the engine's list, not copied; the window
+  // takes in what came and answers the user a few times a second.
+  engine_->onPage = [&](const PreparedReport& sofar, int total) {
+    for (qsizetype i = own_.pages.size(); i < sofar.pages.size(); ++i) own_.pages.append(sofar.pages[i]);
+    if (own_.pages.size() > 1 && since.elapsed() < 100) return true;
+    pagesArrived(total);
+    QApplication::processEvents();
+    since.restart();
+    closed = !isVisible();
+    return !closed;
+  };
+  auto done = [&] {
+    engine_->onPage = nullptr;
+    preparing_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{btImprimir, btExportarPDF, btExportarTXT}) w->setEnabled(true);
+  };
+  try {
+    const PreparedReport whole = engine_->prepare();
+    // The hook saw every page; a report that ended without one (no page at
+    // all) is taken whole.
+    if (own_.pages.size() != whole.pages.size()) own_ = whole;
+  } catch (...) {
+    done();
+    if (closed) return false;
+    throw;
+  }
+  done();
+  pagesArrived(0);
+  return true;
+}
+
+void Tsist_RelatorioPreview::pagesArrived(int totalPages) {
+  PageView->pagesAdded();
+  const int n = report_.pageCount();
+  {
+    QSignalBlocker block(Pagina);
+    Pagina->setRange(n > 0 ? 1 : 0, std::max(1, n));
+  }
+  if (!preparing_) lbTotal->setText(QStringLiteral("de %1").arg(n));
+  else if (totalPages > 0) lbTotal->setText(QStringLiteral("de %1").arg(totalPages));
+  else lbTotal->setText(QStringLiteral("de %1…").arg(n));
+  emit pagesReady(n);
+}
+
 void Tsist_RelatorioPreview::zoomChanged(int index) {
   switch (index) {
     case 0: PageView->setFit(ReportPageView::Fit::Width); break;
@@ -296,4 +366,10 @@ void ShowReportPreview(const PreparedReport& report, const QString& title, const
                        const DotMatrixExport& matrix) {
   Tsist_RelatorioPreview form(report, title, options, matrix);
   ShowModalPlain(&form);
+}
+
+void ShowReportPreview(ReportEngine& engine, const QString& title, const PrintOptions& options,
+                       const DotMatrixExport& matrix) {
+  Tsist_RelatorioPreview form(engine, title, options, matrix);
+  if (form.prepare()) ShowModalPlain(&form);
 }

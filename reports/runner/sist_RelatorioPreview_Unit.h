@@ -15,6 +15,7 @@
 #include "reports/runner/ReportPrinting.h"
 
 class QComboBox;
+class ReportEngine;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -36,6 +37,8 @@ class ReportPageView : public QAbstractScrollArea {
   // 1-based page shown at the top of the view.
   int currentPage() const;
   void goToPage(int page);
+  // More pages came into the report (it is still being laid out).
+  void pagesAdded();
 
   // Pages rendered so far and pages held as images now.
   int renderedPages() const { return rendered_; }
@@ -73,6 +76,15 @@ class Tsist_RelatorioPreview : public QDialog {
  public:
   Tsist_RelatorioPreview(const PreparedReport& report, const QString& title, const PrintOptions& options,
                          const DotMatrixExport& matrix, QWidget* parent = nullptr);
+  // A preview of the report the engine is about to lay out: prepare() fills it.
+  Tsist_RelatorioPreview(ReportEngine& engine, const QString& title, const PrintOptions& options,
+                         const DotMatrixExport& matrix, QWidget* parent = nullptr);
+
+  // Shows the window and lays the engine's report out into it: the first
+  // page is on screen as soon as it is ready while the rest follow. False
+  // when the window was closed first; the engine's errors are thrown.
+  bool prepare();
+  bool preparing() const { return preparing_; }
 
   ReportPageView* PageView;
   QToolButton* btPrimeira;
@@ -92,8 +104,16 @@ class Tsist_RelatorioPreview : public QDialog {
   void ExportarPDF(const QString& fileName);
   void ExportarTXT(const QString& fileName);
 
+ signals:
+  // Pages ready so far (the total is in lbTotal once known).
+  void pagesReady(int count);
+
  private:
+  void pagesArrived(int totalPages);
   void zoomChanged(int index);
+  PreparedReport own_;  // the pages prepare() lays out
+  ReportEngine* engine_ = nullptr;
+  bool preparing_ = false;
   const PreparedReport& report_;
   QString title_;
   PrintOptions options_;
@@ -102,4 +122,7 @@ class Tsist_RelatorioPreview : public QDialog {
 
 // Shows the preview modally.
 void ShowReportPreview(const PreparedReport& report, const QString& title, const PrintOptions& options,
+                       const DotMatrixExport& matrix);
+// Shows the preview modally while the engine lays the report out.
+void ShowReportPreview(ReportEngine& engine, const QString& title, const PrintOptions& options,
                        const DotMatrixExport& matrix);

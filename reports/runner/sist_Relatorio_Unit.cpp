@@ -127,11 +127,10 @@ bool TRelatorio::runSteps(int id, bool ExibeFiltrar, const QStringList& Default,
     return true;
   }
   if (mode == QLatin1String("prev")) {
-    const PreparedReport prepared = Report.prepare();
     PrintOptions options;
     options.printer = ReportPrinting::currentPrinter();
     options.showDialog = true;
-    ShowReportPreview(prepared, FTitulo, options, Matrix);
+    ShowReportPreview(Report, FTitulo, options, Matrix);
     return true;
   }
   if (mode == QLatin1String("pdf")) {

@@ -53,6 +53,38 @@ class tst_ReportLayout : public QObject {
     compareWithGolden(r.dump(), QStringLiteral("master_detail.txt"));
   }
 
+  void pageHookSeesEachFinishedPageOnce() {
+    auto data = SampleReports::masterDetailData(7);
+    ReportEngine engine;
+    engine.loadTemplate(ReportTemplate::read(SampleReports::masterDetailTemplate()));
+    engine.addDataSource(data.atos.get());
+    engine.addDataSource(data.itens.get());
+    engine.setVariable(QStringLiteral("Oficio"), QStringLiteral("x"));
+    engine.setVariable(QStringLiteral("Emissao"), QDate(2024, 12, 31));
+    const QString whole = engine.prepare().dump();
+    // Pages as they are finished, kept by sharing: the same report comes out.
+    PreparedReport seen;
+    QList<int> totals;
+    engine.onPage = [&](const PreparedReport& sofar, int total) {
+      if (sofar.pageCount() != seen.pageCount() + 1) return false;
+      seen.pages.append(sofar.pages.last());
+      totals.append(total);
+      return true;
+    };
+    const PreparedReport r = engine.prepare();
+    QCOMPARE(engine.countPages(), r.pageCount());
+    QCOMPARE(seen.pageCount(), r.pageCount());  // counting calls no hook
+    QCOMPARE(seen.dump(), whole);
+    QCOMPARE(r.dump(), whole);
+    // The template counts its pages first, so every call knows the total.
+    QCOMPARE(totals, QList<int>(r.pageCount(), r.pageCount()));
+    // Stopping: prepare() throws, after the pages that were finished.
+    int calls = 0;
+    engine.onPage = [&](const PreparedReport&, int) { return ++calls < 2; };
+    QVERIFY_THROWS_EXCEPTION(Exception, engine.prepare());
+    QCOMPARE(calls, 2);
+  }
+
   void aggregatesAndPageNumbersAreRight() {
     auto data = SampleReports::masterDetailData(7);
     ReportEngine engine;

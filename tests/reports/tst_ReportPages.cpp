@@ -58,6 +58,7 @@ class tst_ReportPages : public QObject {
     e.addDataSource(data.get());
     const PreparedReport r = e.prepare();
     QCOMPARE(r.pageCount(), 4);
+    QCOMPARE(e.countPages(), 4);
 
     QStringList pageFooters, groupFooters;
     QString state, lastName;
@@ -165,6 +166,7 @@ class tst_ReportPages : public QObject {
     e.setVariable(QStringLiteral("Emissao"), QDate(2024, 12, 31));
     const PreparedReport r = e.prepare();
     QVERIFY(r.pageCount() >= 4);
+    QCOMPARE(e.countPages(), r.pageCount());
     QStringList subtotals;
     for (int p = 0; p < r.pageCount(); ++p) {
       double own = 0;

@@ -56,6 +56,8 @@ class tst_ReportPreImpressao : public QObject {
   void printerIsRememberedPerReportAfterPrintingOnly();
   void seededReportThroughTheDialog();
   void previewDrawsOnlyThePagesInView();
+  void previewShowsTheFirstPageWhileTheRestIsLaidOut();
+  void closingThePreviewStopsTheLayout();
 
  private:
   std::unique_ptr<Tsist_DModule> dm_;
@@ -245,4 +247,63 @@ void tst_ReportPreImpressao::previewDrawsOnlyThePagesInView() {
 }
 
 QTEST_MAIN(tst_ReportPreImpressao)
+void tst_ReportPreImpressao::previewShowsTheFirstPageWhileTheRestIsLaidOut() {
+  ListReport r(120);
+  DotMatrixExport matrix;
+  Tsist_RelatorioPreview preview(r.engine, QStringLiteral("Lista"), PrintOptions(), matrix);
+  preview.resize(900, 700);
+  int firstCount = -1, firstRendered = 0;
+  bool firstPreparing = false, printable = true;
+  QString firstTotal;
+  connect(&preview, &Tsist_RelatorioPreview::pagesReady, &preview, [&](int n) {
+    if (firstCount >= 0) return;
+    firstCount = n;
+    firstPreparing = preview.preparing();
+    firstTotal = preview.lbTotal->text();
+    printable = preview.btImprimir->isEnabled() || preview.btExportarPDF->isEnabled();
+    (void)preview.PageView->viewport()->grab();
+    firstRendered = preview.PageView->renderedPages();
+  });
+  QVERIFY(preview.prepare());
+  // Page 1 was on screen with the report still being laid out; the list
+  // counts its pages first, so the total was known already.
+  QCOMPARE(firstCount, 1);
+  QVERIFY(firstPreparing);
+  QCOMPARE(firstRendered, 1);
+  QCOMPARE(firstTotal, QStringLiteral("de 120"));
+  QVERIFY(!printable);
+  QVERIFY(!preview.preparing());
+  QCOMPARE(preview.PageView->pageCount(), 120);
+  QCOMPARE(preview.lbTotal->text(), QStringLiteral("de 120"));
+  QVERIFY(preview.btImprimir->isEnabled() && preview.btExportarPDF->isEnabled() && preview.btExportarTXT->isEnabled());
+  preview.Pagina->setValue(120);
+  QCOMPARE(preview.PageView->currentPage(), 120);
+}
+
+void tst_ReportPreImpressao::closingThePreviewStopsTheLayout() {
+  ListReport r(120);
+  // Without [TotalPages#] the count grows as the pages come.
+  QByteArray bytes = SampleReports::listTemplate();
+  bytes.replace(" de [TotalPages#]", "");
+  r.engine.loadTemplate(ReportTemplate::read(bytes));
+  const QString whole = r.engine.prepare().dump();
+  DotMatrixExport matrix;
+  QStringList totals;
+  {
+    Tsist_RelatorioPreview preview(r.engine, QStringLiteral("Lista"), PrintOptions(), matrix);
+    connect(&preview, &Tsist_RelatorioPreview::pagesReady, &preview, [&](int) {
+      totals << preview.lbTotal->text();
+      QTest::keyClick(preview.PageView, Qt::Key_Escape);
+    });
+    QVERIFY(!preview.prepare());
+    QVERIFY(!preview.isVisible());
+    QVERIFY(!preview.preparing());
+    QVERIFY(preview.PageView->pageCount() < 120);
+  }
+  QCOMPARE(totals, QStringList{QStringLiteral("de 1…")});
+  // The engine is left as it was: the next run lays the whole report out.
+  QVERIFY(!r.engine.onPage);
+  QCOMPARE(r.engine.prepare().dump(), whole);
+}
+
 #include "tst_ReportPreImpressao.moc"
