@@ -176,11 +176,11 @@ TProtesto_Remessas::TProtesto_Remessas(QWidget* parent, DbConnection* connection
   DBGrid1->setColumns({
       TColumn{QStringLiteral("SN"), QString(), 24},
       TColumn{QStringLiteral("NUMERO"), QStringLiteral("Número"), 70},
-      TColumn{QStringLiteral("DEV_NOME"), QStringLiteral("Devedor"), 300},
-      TColumn{QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 90},
+      TColumn{QStringLiteral("DEV_NOME"), QStringLiteral("Devedor"), 250},
+      TColumn{QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 100},
       TColumn{QStringLiteral("PT_DATA"), QStringLiteral("Protestado"), 85},
       TColumn{QStringLiteral("CA_DATA"), QStringLiteral("Cancelado"), 85},
-      TColumn{QStringLiteral("TIT_ESPECIE"), QStringLiteral("Espécie"), 130},
+      TColumn{QStringLiteral("TIT_ESPECIE"), QStringLiteral("Espécie"), 120},
       TColumn{QStringLiteral("TIT_VALOR"), QStringLiteral("Valor"), 100},
   });
   DBGrid1->setItemDelegateForColumn(0, new TickDelegate(DBGrid1));
