@@ -21,6 +21,7 @@
 #include "core/entity/TDBContainerFactory.h"
 #include "core/ui/DialogScript.h"
 #include "protest_exchange/Protesto_Remessas_Unit.h"
+#include "protest_exchange/bureau/BureauRemessas.h"
 #include "protest_exchange/cenprot/CenprotModel.h"
 
 namespace {
@@ -136,6 +137,29 @@ class TestProtestoRemessas : public QObject {
     QCOMPARE(w_->DSetREMESSA->fieldByName("NUMERO")->value().toLongLong(), qint64(12));
     QCOMPARE(scalar(*db_, "SELECT COUNT(*) FROM tb_protesto WHERE pt_serasa_numero = 4 OR ca_serasa_numero = 4"),
              QStringLiteral("0"));
+  }
+
+  void aNumberTakenByAnotherDeskIsOfferedAgain() {
+    QTest::mouseClick(w_->btListar, Qt::LeftButton);
+    db_->exec(QStringLiteral("INSERT INTO tb_protesto (id, numero, situacao, pt_data) VALUES (5, 14, 'PROTESTADO', CURDATE())"));
+    // While the clerk reads the question, another desk sends remittance 4.
+    DialogScript::push([this](QDialog& question) {
+      DbConnection other;
+      other.setParams(db_->params());
+      BureauRemessas::Carimbar(other, 4, {5}, {});
+      DialogScript::sendKey(&question, Qt::Key_S, QStringLiteral("S"));
+    });
+    DialogScript::pushKey(Qt::Key_Return);
+    DialogScript::pushKey(Qt::Key_S, QStringLiteral("S"));
+    DialogScript::pushKey(Qt::Key_Escape);
+    QTest::mouseClick(w_->btRemesa, Qt::LeftButton);
+    QCOMPARE(DialogScript::texts(),
+             (QStringList{"Confirmar geração de remessa n. 000004", "A remessa n. 000004 já foi gerada em outro terminal.",
+                          "Confirmar geração de remessa n. 000005", "Selecione o layout"}));
+    QCOMPARE(scalar(*db_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM tb_protesto WHERE pt_serasa_numero = 5"),
+             QStringLiteral("1,2,3"));
+    QCOMPARE(scalar(*db_, "SELECT GROUP_CONCAT(id ORDER BY id) FROM tb_protesto WHERE pt_serasa_numero = 4"),
+             QStringLiteral("5"));
   }
 
   void aFailedStampWritesNoFile() {
