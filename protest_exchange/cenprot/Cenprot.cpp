@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QXmlStreamWriter>
 
 #include "core/entity/TDBContainerFactory.h"
 #include "core/kernel/Dates.h"
@@ -152,36 +153,57 @@ TCenprot& TCenprot::Load() {
   return *this;
 }
 
+namespace {
+
+// A DOM element written through the stream writer: the writer keeps the
+// attributes in the order given, where a DOM document writes them in hash order.
+void writeNode(QXmlStreamWriter& w, const QDomElement& e) {
+  w.writeStartElement(e.tagName());
+  const QDomNamedNodeMap attrs = e.attributes();
+  QStringList names;
+  for (int i = 0; i < attrs.count(); ++i) names << attrs.item(i).nodeName();
+  names.sort();
+  for (const QString& n : names) w.writeAttribute(n, e.attribute(n));
+  for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (c.isElement()) writeNode(w, c.toElement());
+    else if (c.isText()) w.writeCharacters(c.nodeValue());
+  }
+  w.writeEndElement();
+}
+
+}  // namespace
+
 QString TCenprot::DocumentText() {
   const TCenprotZadodovu& z = TCenprotZadodovu::GetInstance();
-  QDomDocument doc;
-  doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                  QStringLiteral("version=\"1.0\" encoding=\"utf-16\"")));
-  QDomElement estados = doc.createElement(QStringLiteral("estados"));
-  estados.setAttribute(QStringLiteral("total"), QStringLiteral("1"));
-  estados.setAttribute(QStringLiteral("versao"), QStringLiteral("1.19"));
-  doc.appendChild(estados);
-  QDomElement estado = doc.createElement(QStringLiteral("estado"));
-  estado.setAttribute(QStringLiteral("uf"), ufSetting());
-  estados.appendChild(estado);
-  QDomElement cartorios = doc.createElement(QStringLiteral("cartorios"));
-  cartorios.setAttribute(QStringLiteral("total"), QStringLiteral("1"));
-  estado.appendChild(cartorios);
-  QDomElement zadodovu = doc.createElement(QStringLiteral("zadodovu"));
-  zadodovu.setAttribute(QStringLiteral("codigo"), z.Zadodovu());
-  zadodovu.setAttribute(QStringLiteral("comarca"), z.IBGE());
-  cartorios.appendChild(zadodovu);
-  QDomElement apresentantes = doc.createElement(QStringLiteral("apresentantes"));
-  apresentantes.setAttribute(QStringLiteral("total"), QString::number(FApresentantes.size()));
-  zadodovu.appendChild(apresentantes);
+  QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>");
+  QXmlStreamWriter w(&out);
+  w.setAutoFormatting(true);
+  w.setAutoFormattingIndent(2);
+  w.writeStartElement(QStringLiteral("estados"));
+  w.writeAttribute(QStringLiteral("total"), QStringLiteral("1"));
+  w.writeAttribute(QStringLiteral("versao"), QStringLiteral("1.19"));
+  w.writeStartElement(QStringLiteral("estado"));
+  w.writeAttribute(QStringLiteral("uf"), ufSetting());
+  w.writeStartElement(QStringLiteral("cartorios"));
+  w.writeAttribute(QStringLiteral("total"), QStringLiteral("1"));
+  w.writeStartElement(QStringLiteral("zadodovu"));
+  w.writeAttribute(QStringLiteral("codigo"), z.Zadodovu());
+  w.writeAttribute(QStringLiteral("comarca"), z.IBGE());
+  w.writeStartElement(QStringLiteral("apresentantes"));
+  w.writeAttribute(QStringLiteral("total"), QString::number(FApresentantes.size()));
   for (const auto& a : FApresentantes) {
+    QDomElement node;
     try {
-      apresentantes.appendChild(doc.importNode(a->GetNode(), true));
+      node = a->GetNode();
     } catch (const std::exception& e) {
       FrameworkDialogs::ShowMessage(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()));
+      continue;
     }
+    writeNode(w, node);
   }
-  return doc.toString(2);
+  w.writeEndDocument();
+  out += QLatin1Char('\n');
+  return out;
 }
 
 QByteArray TCenprot::DocumentBytes() {
