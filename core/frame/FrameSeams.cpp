@@ -14,8 +14,6 @@ UpdateSeams& UpdateSeam() {
   return s;
 }
 
-std::function<void(const QString&)> ProtocolBookSeam = [](const QString&) { ShowMessageBox(ModulePendingText()); };
-
 namespace {
 // Stands in for the imaging window until its subsystem is built.
 class PendingDigitalizacao : public TDigitalizacaoWindow {

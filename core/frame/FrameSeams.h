@@ -1,7 +1,7 @@
 #pragma once
 // Where the frame hands over to parts of the program built elsewhere: the
-// login dialog, the update service, the protocol books and the imaging
-// window. Each is set by its own subsystem; unset, the frame does without.
+// login dialog, the update service and the imaging window. Each is set by
+// its own subsystem; unset, the frame does without.
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -21,9 +21,6 @@ struct UpdateSeams {
   std::function<void()> apply;                         // apply the pending updates
 };
 UpdateSeams& UpdateSeam();
-
-// The protocol book routines, by book: "RTD", "RPJ", "PRTAPT", "PRTPRT", "PRTDST".
-extern std::function<void(const QString& book)> ProtocolBookSeam;
 
 // The capture target of the imaging window.
 struct TArquivo {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/books/ProtocolBooks.h"
 #include "core/data/CadastroCache.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/frame/AppState.h"
@@ -66,6 +67,8 @@ const Entry kEntries[] = {
 };
 
 bool isHead(int tag) { return kEntries[tag].group < 0; }
+
+bool ctrlHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
 
 QPixmap buttonPicture(const char* name, int size) {
   return Icons::pixmap(QStringLiteral("button"), QString::fromLatin1(name), QSize(size, size));
@@ -509,11 +512,11 @@ void Tsist_Principal::menuItemClick(QWidget* item) {
         ShowModalPlain(sase.get());
         break;
       }
-      case 7: ProtocolBookSeam(QStringLiteral("RTD")); break;
-      case 8: ProtocolBookSeam(QStringLiteral("RPJ")); break;
-      case 9: ProtocolBookSeam(QStringLiteral("PRTAPT")); break;
-      case 10: ProtocolBookSeam(QStringLiteral("PRTPRT")); break;
-      case 11: ProtocolBookSeam(QStringLiteral("PRTDST")); break;
+      case 7: Pan_BtTopoProtocoloRTDClick(ctrlHeld()); break;
+      case 8: Pan_BtTopoProtocoloRPJClick(ctrlHeld()); break;
+      case 9: Pan_BtTopoProtocoloPRTAPTClick(ctrlHeld()); break;
+      case 10: Pan_BtTopoProtocoloPRTPRTClick(ctrlHeld()); break;
+      case 11: Pan_BtTopoProtocoloPRTDSTClick(ctrlHeld()); break;
       case 13: openDialog(QStringLiteral("Tsist_Configuracoes_Noticias"), QStringLiteral("sist_Configuracoes_Noticias")); break;
       case 14: openDialog(QStringLiteral("Tsist_Feriados"), QStringLiteral("sist_Feriados")); break;
       case 15: openDialog(QStringLiteral("Tsist_LoginUsuarios"), QStringLiteral("sist_LoginUsuarios")); break;
@@ -527,6 +530,31 @@ void Tsist_Principal::menuItemClick(QWidget* item) {
   } catch (const std::exception& e) {
     UiHooks::showException(e);
   }
+}
+
+void Tsist_Principal::Pan_BtTopoProtocoloRTDClick(bool ctrlHeld) {
+  Pan_BtTopoConfigMenu->hide();
+  ProtocolBooks::ProtocoloRTD(ctrlHeld);
+}
+
+void Tsist_Principal::Pan_BtTopoProtocoloRPJClick(bool ctrlHeld) {
+  Pan_BtTopoConfigMenu->hide();
+  ProtocolBooks::ProtocoloRPJ(ctrlHeld);
+}
+
+void Tsist_Principal::Pan_BtTopoProtocoloPRTAPTClick(bool ctrlHeld) {
+  Pan_BtTopoConfigMenu->hide();
+  ProtocolBooks::ProtocoloPRTAPT(ctrlHeld);
+}
+
+void Tsist_Principal::Pan_BtTopoProtocoloPRTPRTClick(bool ctrlHeld) {
+  Pan_BtTopoConfigMenu->hide();
+  ProtocolBooks::ProtocoloPRTPRT(ctrlHeld);
+}
+
+void Tsist_Principal::Pan_BtTopoProtocoloPRTDSTClick(bool ctrlHeld) {
+  Pan_BtTopoConfigMenu->hide();
+  ProtocolBooks::ProtocoloPRTDST(ctrlHeld);
 }
 
 void Tsist_Principal::btTopFecharClick() { RequestTerminate(); }

@@ -54,6 +54,12 @@ class Tsist_Principal : public QWidget {
   void Pan_BtTopoConfigMouseLeave(QObject* sender, std::optional<QPoint> globalPos = std::nullopt);
   void Pan_BtTopoConfigMenu_OficiosClick(QWidget* head);
   void menuItemClick(QWidget* item);
+  // The protocol books; ctrlHeld selects their reset and renumbering variants.
+  void Pan_BtTopoProtocoloRTDClick(bool ctrlHeld = false);
+  void Pan_BtTopoProtocoloRPJClick(bool ctrlHeld = false);
+  void Pan_BtTopoProtocoloPRTAPTClick(bool ctrlHeld = false);
+  void Pan_BtTopoProtocoloPRTPRTClick(bool ctrlHeld = false);
+  void Pan_BtTopoProtocoloPRTDSTClick(bool ctrlHeld = false);
 
   void btTopFecharClick();
   void btTopMinimizarClick();

@@ -353,14 +353,12 @@ void tst_MainWindow::dropDownGroups() {
 
 void tst_MainWindow::menuItemsOpenTheirWindows() {
   auto w = frame();
-  QStringList books;
-  ProtocolBookSeam = [&](const QString& b) { books << b; };
   bool overlayDuringSase = true;
   DialogScript::setHandler([&](QDialog& d, const DialogScript::Shown&) {
     if (d.objectName() == QLatin1String("Atd_SASE")) overlayDuringSase = DimmedModal::overlay() != nullptr;
     d.reject();
   });
-  for (int tag : {1, 2, 4, 5, 9, 13, 14, 15, 16, 17}) {
+  for (int tag : {1, 2, 4, 5, 13, 14, 15, 16, 17}) {
     w->Pan_BtTopoConfigMouseEnter(w->Pan_BtTopoConfig);
     w->menuItemClick(w->menuEntry(tag));
     QCOMPARE(w->Pan_BtTopoConfigMenu->isHidden(), tag != 1);
@@ -371,7 +369,6 @@ void tst_MainWindow::menuItemsOpenTheirWindows() {
                                "sist_Configuracoes_Noticias", "sist_Feriados", "sist_LoginUsuarios",
                                "sist_Configuracoes", "sist_DModule_Conect"}));
   QVERIFY(!overlayDuringSase);
-  QCOMPARE(books, QStringList{QStringLiteral("PRTAPT")});
   QCOMPARE(DimmedModal::overlay(), nullptr);
 }
 
