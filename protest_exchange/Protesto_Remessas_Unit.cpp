@@ -15,6 +15,7 @@
 #include "core/data/CadastroCache.h"
 #include "core/dataset/TClientDataSet.h"
 #include "core/dataset/TDBGrid.h"
+#include "core/frame/ModuleForms.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/grid/sist_Controles_DBGrid_Print_Unit.h"
 #include "core/ui/ModalDimmed.h"
@@ -65,7 +66,8 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 
 TProtesto_Remessas::TProtesto_Remessas(QWidget* parent, DbConnection* connection)
     : QDialog(parent), connection_(connection) {
-  setObjectName(QStringLiteral("Protesto_Remessas"));
+  // The protest panel finds it by this name.
+  setObjectName(QStringLiteral("Protesto_Serasa"));
   setWindowTitle(QStringLiteral("    Controle de Remessas  - SERASA / BOA VISTA"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
@@ -402,4 +404,8 @@ void TProtesto_Remessas::Button1Click() {
 void AbrirProtestoRemessas() {
   TProtesto_Remessas form(QApplication::activeWindow());
   ShowModalDimmed(&form);
+}
+
+void InstallProtestExchangeWindows() {
+  ModuleForms::registerDialog(QStringLiteral("TProtesto_Serasa"), [] { return new TProtesto_Remessas(); });
 }

@@ -68,3 +68,5 @@ class TProtesto_Remessas : public QDialog {
 
 // Opens the window modally over the dimmed screen and frees it afterwards.
 void AbrirProtestoRemessas();
+// Registers the window as the protest panel's "Exportar Arquivo Serasa" (TProtesto_Serasa).
+void InstallProtestExchangeWindows();

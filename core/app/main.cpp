@@ -15,6 +15,10 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
+#include "protest/record/Especies.h"
+#include "protest/register/Protesto_Unit.h"
+#include "protest_exchange/Protesto_Remessas_Unit.h"
+#include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -45,6 +49,10 @@ int main(int argc, char** argv) {
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
+  InstallProtestWindows();
+  InstallProtestExchangeWindows();
+  // Remittances name their titles' species from the register's table.
+  SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
   {
     LedranoProgram program;

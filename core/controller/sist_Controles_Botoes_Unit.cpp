@@ -232,7 +232,10 @@ Tsist_Controles_Botoes::Tsist_Controles_Botoes(QWidget* host, TListQuery* query,
 
   // 5. The list area.
   if (!semGrade_) {
-    if (FPanelBusca) putInto(PanelDBGrid, FPanelBusca);
+    if (FPanelBusca) {
+      putInto(PanelDBGrid, FPanelBusca);
+      PanelDBGrid->show();
+    }
     DBGrid->setDataSet(Query);
     // The grid's columns come from the query's fields, known once it is open.
     openEmptyIfClosed();
@@ -1220,7 +1223,9 @@ bool Tsist_Controles_Botoes::FSalvarTable(TClientDataSet* Tabela, bool Atualizar
     ExecInTransaction(
         [&] {
           K = NewKey();
-          lastScript_ = ScriptSalvar(Tabela, K).join(QStringLiteral("\r\n"));
+          QStringList lines = ScriptSalvar(Tabela, K);
+          if (ScriptAdicional) lines << ScriptAdicional(Tabela, K);
+          lastScript_ = lines.join(QStringLiteral("\r\n"));
           return lastScript_;
         },
         &Connection());

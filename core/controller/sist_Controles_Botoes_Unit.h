@@ -99,6 +99,9 @@ class Tsist_Controles_Botoes : public QWidget {
   QAbstractButton* btImprimirDBGrid;
   QAbstractButton* btConfigurarDBGrid;
 
+  // Statements the host adds to the save of a row, in the same write unit
+  // (an audit row, for instance); given the row's dataset and its new key.
+  std::function<QStringList(TClientDataSet* Tabela, const QString& chave)> ScriptAdicional;
   // Record keys of the saves (NewRecordKey unless a test sets its own).
   std::function<QString()> NewKey;
   // A column whose name would mislead the name rules declares how its typed

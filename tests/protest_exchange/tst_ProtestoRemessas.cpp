@@ -19,6 +19,7 @@
 #include "core/dataset/TDBGrid.h"
 #include "core/db/DbConnection.h"
 #include "core/entity/TDBContainerFactory.h"
+#include "core/frame/ModuleForms.h"
 #include "core/ui/DialogScript.h"
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/bureau/BureauRemessas.h"
@@ -86,6 +87,14 @@ class TestProtestoRemessas : public QObject {
     w_ = std::make_unique<TProtesto_Remessas>(nullptr, db_.get());
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+  }
+
+  void theProtestPanelOpensIt() {
+    InstallProtestExchangeWindows();
+    std::unique_ptr<QDialog> d(ModuleForms::createDialog(QStringLiteral("TProtesto_Serasa")));
+    QVERIFY(qobject_cast<TProtesto_Remessas*>(d.get()));
+    QCOMPARE(d->objectName(), QStringLiteral("Protesto_Serasa"));
+    QCOMPARE(d->windowTitle(), QStringLiteral("    Controle de Remessas  - SERASA / BOA VISTA"));
   }
 
   void generateARemittance() {

@@ -1,0 +1,327 @@
+// The protest register window against the real database: a title entered
+// through the register is checked, numbered and saved with its audit row in
+// one unit; a failing check asks for the permission through the real
+// dialogs; electronic titles keep their entry data; the state panels follow
+// the state; the function panel counts and opens its windows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FocusKeys.h"
+#include "core/LoginFixture.h"
+#include "core/controller/TListQuery.h"
+#include "core/controller/sist_Controles_Botoes_Unit.h"
+#include "core/dataset/TDBGrid.h"
+#include "core/login/UserAuth.h"
+#include "core/login/sist_LoginPermissao_Unit.h"
+#include "core/ui/DialogScript.h"
+#include "core/ui/TMaskEdit.h"
+#include "core/ui/sist_KernelMSG_Unit.h"
+#include "protest/register/Protesto_Unit.h"
+
+namespace {
+template <class T>
+T* field(TProtesto& w, const char* c) {
+  T* p = qobject_cast<T*>(w.campo(QString::fromLatin1(c)));
+  if (!p) qFatal("no field %s", c);
+  return p;
+}
+void set(TProtesto& w, const char* c, const QString& v) {
+  QWidget* x = w.campo(QString::fromLatin1(c));
+  if (auto* m = qobject_cast<TMaskEdit*>(x); m && !m->editMaskText().isEmpty()) m->setMaskedText(v);
+  else if (auto* e = qobject_cast<QLineEdit*>(x)) e->setText(v);
+  else if (auto* cb = qobject_cast<QComboBox*>(x)) cb->setCurrentIndex(cb->findText(v));
+  else qFatal("cannot type into %s", c);
+}
+// Everything a clerk types for a valid title.
+void typeTitle(TProtesto& w, const QString& devDoc = QStringLiteral("529.982.247-25")) {
+  set(w, "tit_especie", QStringLiteral("DUPLICATA DE VENDA MERCANTIL"));
+  set(w, "tit_numero", QStringLiteral("NF 123"));
+  set(w, "tit_dataemissao", QDate::currentDate().addDays(-10).toString(QStringLiteral("dd/MM/yyyy")));
+  set(w, "tit_venc", QDate::currentDate().addDays(-2).toString(QStringLiteral("ddMMyyyy")));
+  set(w, "tit_valor", QStringLiteral("R$ 150,25"));
+  set(w, "tit_valorprotestado", QStringLiteral("R$ 150,25"));
+  set(w, "apres_cpf_cnpj", QStringLiteral("00.000.000/0001-91"));
+  set(w, "apres_nome", QStringLiteral("BANCO DO BRASIL"));
+  set(w, "dev_cpf_cnpj", devDoc);
+  set(w, "dev_nome", QStringLiteral("JOSÉ DA SILVA"));
+  set(w, "dev_cep", QStringLiteral("60000000"));
+  set(w, "dev_endereco", QStringLiteral("RUA A, 10"));
+  set(w, "dev_bairro", QStringLiteral("CENTRO"));
+  set(w, "dev_cidade", QStringLiteral("FORTALEZA"));
+  set(w, "dev_uf", QStringLiteral("CE"));
+  set(w, "cred_cpf_cnpj", QStringLiteral("11.222.333/0001-81"));
+  set(w, "cred_nome", QStringLiteral("LOJA LTDA"));
+}
+}  // namespace
+
+class TestProtestoCadastro : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  std::unique_ptr<Tsist_DModule> dm_;
+  DbConnection& db() { return dm_->DATABASE; }
+  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
+  // An empty register that numbers from 1 again.
+  void emptyRegister() {
+    db().exec(QStringLiteral("delete from tb_protesto"));
+    db().exec(QStringLiteral("delete from sistema_usuarios_auditoria"));
+    db().exec(QStringLiteral("update tb_protesto_numeracao set ultimo = 0"));
+  }
+
+ private slots:
+  void initTestCase() {
+    dm_ = LoginFixture::makeDModule(dir_);
+    const int ana = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
+    UserAuth::Rights r;
+    r.consultar = true;
+    UserAuth::GrantRights(db(), ana, QStringLiteral("PRTCT20030"), r);
+    dm_->UsuarioNick = QStringLiteral("ANA");
+    for (const char* c : {"PRTAPTSEL", "PRTPRTUVR"})
+      db().exec(QStringLiteral("insert into sistema_cadastro (codigo, valor) values ('%1', 'NÃO')").arg(c));
+    db().exec(QStringLiteral("insert into sistema_cadastro (codigo, valor) values ('PRTPRTMNF', '20')"));
+    InstallDialogKit();
+  }
+  void cleanupTestCase() {
+    dm_.reset();
+    TestDatabase::dropSchema();
+  }
+  void init() {
+    DialogScript::reset();
+    DialogScript::setModalLoop(true);
+  }
+
+  void aTitleEnteredThroughTheRegisterIsNumberedAndAudited() {
+    emptyRegister();
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    QVERIFY(w.PanelAuxiliar->isVisible() && !w.PanelPrincipal->isVisible());
+    w.Controles->btNovo->click();
+    QCOMPARE(w.Controles->State, TState::Inserir);
+    QCOMPARE(field<QLabel>(w, "numero")->text(), QStringLiteral("000001"));
+    QCOMPARE(field<QLabel>(w, "data")->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(field<QLabel>(w, "situacao")->text(), QStringLiteral("APONTADO"));
+    QCOMPARE(field<QComboBox>(w, "motivo")->currentText(), QStringLiteral("POR FALTA DE PAGAMENTO"));
+    QCOMPARE(field<QComboBox>(w, "tit_endosso")->currentText(), QStringLiteral("MANDATO"));
+    typeTitle(w);
+    // The species box names the abbreviation; the due date takes its slashes.
+    QCOMPARE(field<QLabel>(w, "tit_especie_sigla")->text(), QStringLiteral("DM"));
+    QCOMPARE(field<QLineEdit>(w, "tit_venc")->text(), QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")));
+    w.Controles->btSalvar->click();
+    QCOMPARE(DialogScript::texts(), QStringList());
+    QCOMPARE(w.Controles->State, TState::Consultar);
+    const DbResult r = db().query(QStringLiteral(
+        "select numero, situacao, tit_valorprotestado, dev_nome, tit_especie_sigla, data = curdate(), custas_aguardar "
+        "from tb_protesto"));
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.text(0, 0), QStringLiteral("1"));
+    QCOMPARE(r.text(0, 1), QStringLiteral("APONTADO"));
+    QCOMPARE(r.text(0, 2), QStringLiteral("150.2500"));
+    QCOMPARE(r.text(0, 3), QString::fromUtf8("JOSÉ DA SILVA"));
+    QCOMPARE(r.text(0, 4), QStringLiteral("DM"));
+    QCOMPARE(r.text(0, 5), QStringLiteral("1"));
+    QCOMPARE(r.text(0, 6), QString::fromUtf8("NÃO"));
+    // The audit row went in the same unit as the title.
+    const QString script = w.Controles->UltimoScript();
+    QVERIFY(script.contains(u"INSERT INTO tb_protesto SET"));
+    QVERIFY(script.contains(u"INSERT INTO sistema_usuarios_auditoria"));
+    const DbResult a = db().query(QStringLiteral(
+        "select usuario, modulo, descricao, referencia, descricao_detalhada from sistema_usuarios_auditoria"));
+    QCOMPARE(a.rowCount(), 1);
+    QCOMPARE(a.text(0, 0), QStringLiteral("ANA"));
+    QCOMPARE(a.text(0, 1), QString::fromUtf8("Protesto de Títulos"));
+    QCOMPARE(a.text(0, 2), QString::fromUtf8("CADASTRO - Apontar Título"));
+    QCOMPARE(a.text(0, 3), QStringLiteral("1"));
+    QVERIFY(a.text(0, 4).contains(QString::fromUtf8("Situação: NULL > APONTADO")));
+    QVERIFY(a.text(0, 4).contains(QString::fromUtf8("Devedor Nome: NULL > JOSÉ DA SILVA")));
+
+    // An edit writes the changed columns only.
+    db().exec(QStringLiteral("delete from sistema_usuarios_auditoria"));
+    w.Controles->btEditar->click();
+    QCOMPARE(w.Controles->State, TState::Editar);
+    set(w, "dev_bairro", QStringLiteral("ALDEOTA"));
+    w.Controles->btSalvar->click();
+    QCOMPARE(scalar(QStringLiteral("select dev_bairro from tb_protesto")), QStringLiteral("ALDEOTA"));
+    QCOMPARE(scalar(QStringLiteral("select descricao_detalhada from sistema_usuarios_auditoria")),
+             QStringLiteral("Devedor Bairro: CENTRO > ALDEOTA"));
+    QCOMPARE(scalar(QStringLiteral("select referencia from sistema_usuarios_auditoria")), QStringLiteral("1"));
+  }
+
+  void aFailingCheckAsksForThePermissionThatSkipsTheRest() {
+    emptyRegister();
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    w.Controles->btNovo->click();
+    typeTitle(w, QStringLiteral("123"));
+    field<QComboBox>(w, "motivo")->setCurrentIndex(-1);
+    // "No": the save stops silently, the reason takes the focus.
+    QString focusAfter;
+    DialogScript::pushKey(Qt::Key_N, QStringLiteral("n"));
+    w.Controles->btSalvar->click();
+    QVERIFY(w.focusWidget());
+    focusAfter = w.focusWidget()->objectName();
+    QCOMPARE(DialogScript::texts(),
+             QStringList{QString::fromUtf8("    ATENÇÃO: Motivo inválido.\r    Deseja informar permissão?")});
+    QCOMPARE(DialogScript::shown().first().kind, QStringLiteral("question"));
+    QCOMPARE(focusAfter, QStringLiteral("DBTmotivo"));
+    QCOMPARE(w.Controles->State, TState::Inserir);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from tb_protesto")), QStringLiteral("0"));
+
+    // "Yes" and a granted permission: saved, the invalid debtor document too.
+    DialogScript::reset();
+    DialogScript::setModalLoop(true);
+    DialogScript::pushKey(Qt::Key_S, QStringLiteral("s"));
+    DialogScript::push([](QDialog& d) {
+      auto& f = static_cast<Tsist_LoginPermissao&>(d);
+      f.EdSenha->setFocus();
+      FocusKeys::typeText(QStringLiteral("ana"));
+      f.btOk->click();
+    });
+    w.Controles->btSalvar->click();
+    QCOMPARE(DialogScript::shown().size(), 2);
+    QCOMPARE(DialogScript::shown().at(1).name, QStringLiteral("sist_LoginPermissao"));
+    QCOMPARE(w.Controles->State, TState::Consultar);
+    QCOMPARE(scalar(QStringLiteral("select concat(numero, ' ', dev_cpf_cnpj, ' ', ifnull(motivo, 'null')) from tb_protesto")),
+             QStringLiteral("1 123 null"));
+  }
+
+  void anElectronicTitleOpensWithItsEntryFieldsLocked() {
+    emptyRegister();
+    db().exec(QStringLiteral("insert into tb_protesto (chave, data, situacao, proc_eletronico, dev_nome) values "
+                             "('e1', curdate(), 'APONTADO', 'SIM', 'ELETRONICO')"));
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    QCOMPARE(w.tb_protesto->recordCount(), 1);
+    w.Controles->btEditar->click();
+    QCOMPARE(w.Controles->State, TState::Editar);
+    QVERIFY(!field<QLineEdit>(w, "dev_nome")->isEnabled());
+    QVERIFY(!field<QComboBox>(w, "tit_especie")->isEnabled());
+    QVERIFY(field<QLineEdit>(w, "pg_data")->isEnabled());
+    QVERIFY(field<QComboBox>(w, "ap_notforma")->isEnabled());
+    w.Controles->btCancelar->click();
+  }
+
+  void statePanelsFollowTheStateLabel_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("apontado") << "APONTADO" << "PnApontado";
+    QTest::newRow("pago") << "PAGO" << "PnPago";
+    QTest::newRow("protestado") << "PROTESTADO" << "PnProtestado";
+    QTest::newRow("cancelado") << "CANCELADO" << "PnCancelado";
+    QTest::newRow("irregular") << "IRREGULAR" << "PnIrregular";
+  }
+  void statePanelsFollowTheStateLabel() {
+    QFETCH(QString, state);
+    QFETCH(QString, panel);
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    set(w, "pg_data", QStringLiteral("01/03/2026"));
+    set(w, "pt_livro", QStringLiteral("002"));
+    field<QLabel>(w, "situacao")->setText(state);
+    w.DoAtualizar(nullptr);
+    for (auto it = w.PanelsSituacao.begin(); it != w.PanelsSituacao.end(); ++it)
+      QCOMPARE(!it.value()->isHidden(), it.value()->objectName() == panel);
+    // The other outcomes' fields are emptied.
+    QCOMPARE(field<QLineEdit>(w, "pg_data")->text().trimmed() == QStringLiteral("01/03/2026"), state == "PAGO");
+    QCOMPARE(field<QLineEdit>(w, "pt_livro")->text() == QStringLiteral("002"),
+             state == "PROTESTADO" || state == "CANCELADO");
+    if (state == "CANCELADO") QCOMPARE(w.lbCaPtLivro->text(), QStringLiteral("002"));
+  }
+
+  void listColoursByDisplayState() {
+    QCOMPARE(TProtesto::CorSituacao(QStringLiteral("APONTADO")), QColor(0, 0, 0x80));
+    QCOMPARE(TProtesto::CorSituacao(QStringLiteral("SUSTADO")), QColor(0, 0x80, 0));
+    QCOMPARE(TProtesto::CorSituacao(QStringLiteral("PROTESTADO")), QColor(0xFF, 0, 0));
+    QCOMPARE(TProtesto::CorSituacao(QStringLiteral("PRESCRITO")), QColor(0x80, 0x80, 0x80));
+    QVERIFY(!TProtesto::CorSituacao(QStringLiteral("IRREGULAR")).isValid());
+  }
+
+  void theAlertCountersComeFromOneQuery() {
+    emptyRegister();
+    TProtesto empty;
+    QVERIFY(empty.lbNotificar->isHidden() && empty.imgNotificar->isHidden() && empty.lbProtestar->isHidden());
+    db().exec(QStringLiteral(
+        "insert into tb_protesto (chave, situacao, data, ap_notforma, ap_notdata, custas_aguardar) values "
+        "('a1', 'APONTADO', curdate() - interval 5 day, null, null, 'NÃO'),"
+        "('a2', 'APONTADO', curdate() - interval 11 day, 'AR', null, 'NÃO'),"
+        "('a3', 'APONTADO', curdate() - interval 5 day, 'AR', null, 'NÃO'),"
+        "('a4', 'APONTADO', curdate() - interval 20 day, 'EDITAL', curdate() - interval 15 day, 'NÃO'),"
+        "('a5', 'APONTADO', curdate() - interval 20 day, 'EDITAL', curdate() - interval 15 day, 'SIM'),"
+        "('a6', 'PAGO', curdate() - interval 20 day, null, null, 'NÃO'),"
+        "('a7', 'APONTADO', curdate(), 'EDITAL', curdate(), 'NÃO')"));
+    TProtesto w;
+    w.show();
+    QVERIFY(w.PanelPrincipal->isVisible());
+    QCOMPARE(w.lbNotificar->text(), QStringLiteral("2"));
+    QCOMPARE(w.lbProtestar->text(), QStringLiteral("1"));
+    QVERIFY(w.lbNotificar->isVisible() && w.imgProtestar->isVisible());
+  }
+
+  void theFunctionButtonsOpenTheirWindows_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("notification") << "btFnNotificacao" << "Protesto_Notificar";
+    QTest::newRow("deadline") << "btFnNoPrazo" << "Protesto_NoPrazo";
+    QTest::newRow("protest") << "btFnProtestar" << "Protesto_Protestar";
+    QTest::newRow("transfers") << "btFnRepasse" << "Protesto_Repassar";
+    QTest::newRow("certificates") << "btFnCertidoes" << "Protesto_Certidoes";
+    QTest::newRow("electronic") << "btFnEletronicos" << "Protesto_Eletronico2";
+  }
+  void theFunctionButtonsOpenTheirWindows() {
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    TProtesto w;
+    w.show();
+    DialogScript::push([](QDialog& d) { d.reject(); });
+    w.findChild<QPushButton*>(button)->click();
+    QCOMPARE(DialogScript::shown().size(), 1);
+    QTEST(DialogScript::shown().first().name, "window");
+  }
+
+  void screenshots() {
+    emptyRegister();
+    const char* rows[][3] = {{"APONTADO", "MARIA SOUZA", "null"},     {"PAGO", "JOAO LIMA", "null"},
+                             {"PROTESTADO", "ANA PAULA", "curdate() - interval 30 day"},
+                             {"PROTESTADO", "PEDRO ALVES", "curdate() - interval 1900 day"},
+                             {"CANCELADO", "LUCAS MOTA", "curdate() - interval 90 day"},
+                             {"DEVOLVIDO", "CARLA DIAS", "null"},   {"SUSTADO", "RITA NUNES", "null"}};
+    int i = 0;
+    for (const auto& r : rows)
+      db().exec(QStringLiteral("insert into tb_protesto (chave, data, situacao, dev_nome, pt_data, tit_especie_sigla, "
+                               "tit_numero, tit_valor, tit_valorprotestado, pg_data, dv_data, st_data, ca_data) values "
+                               "('s%1', curdate() - interval %2 day, '%3', '%4', %5, 'DM', 'NF %1', 100.5, 100.5, "
+                               "if('%3'='PAGO', curdate(), null), if('%3'='DEVOLVIDO', curdate(), null), "
+                               "if('%3'='SUSTADO', curdate(), null), if('%3'='CANCELADO', curdate(), null))")
+                   .arg(++i)
+                   .arg(40 - i)
+                   .arg(QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])));
+    TProtesto w;
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_painel.png"))));
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    QCOMPARE(w.tb_protesto->recordCount(), 7);
+    QCoreApplication::processEvents();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_cadastro.png"))));
+    w.Controles->btNovo->click();
+    QCoreApplication::processEvents();
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_novo.png"))));
+    w.Controles->btCancelar->click();
+  }
+};
+
+QTEST_MAIN(TestProtestoCadastro)
+#include "tst_ProtestoCadastro.moc"
