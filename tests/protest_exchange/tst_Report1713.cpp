@@ -66,7 +66,8 @@ class TestReport1713 : public QObject {
                                                   plan.text(i, plan.columnIndex(u"key"));
     for (int i = 0; i < plan.rowCount(); ++i)
       if (plan.text(i, plan.columnIndex(u"table")) == QLatin1String("p"))
-        usesIndex = plan.text(i, plan.columnIndex(u"key")) == QLatin1String("ix_tb_protesto_numero");
+        usesIndex = plan.text(i, plan.columnIndex(u"key")).endsWith(QLatin1String("_tb_protesto_numero")) &&
+                    plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL");
     QVERIFY2(usesIndex, qPrintable(seen.join(u' ')));
   }
 
