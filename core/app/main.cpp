@@ -18,6 +18,7 @@
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 #include "protest/record/Especies.h"
 #include "protest/register/Protesto_Unit.h"
+#include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   InstallClientLookups();
   InstallReportWindows();
   InstallProtestWindows();
+  InstallProtestExchangeWindows();
   // Remittances name their titles' species from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
