@@ -36,6 +36,9 @@ class LedranoApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Named time zone: without TZ the C library looks at /etc/localtime on disk
+  // for every local date-time it converts (every DATETIME value read).
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   LedranoApplication app(argc, argv);
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();

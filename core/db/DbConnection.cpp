@@ -182,7 +182,20 @@ bool DbResult::isNull(int row, int col) const { return rows_[size_t(row)][col] =
 
 const char* DbResult::data(int row, int col) const { return rows_[size_t(row)][col]; }
 
+namespace {
+// In a stored result every value is followed by a terminating zero and the
+// row's pointer array has one more entry, the end of the last value; null
+// values take no room. A value's length is where the next value begins, less one.
+unsigned long storedLength(char** row, size_t col, size_t count) {
+  if (!row[col]) return 0;
+  for (size_t next = col + 1; next <= count; ++next)
+    if (row[next]) return (unsigned long)(row[next] - row[col] - 1);
+  return 0;
+}
+}  // namespace
+
 unsigned long DbResult::size(int row, int col) const {
+  if (lengths_.empty()) return storedLength(rows_[size_t(row)], size_t(col), columns_.size());
   return lengths_[size_t(row) * columns_.size() + size_t(col)];
 }
 
@@ -627,11 +640,21 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
       }
       const my_ulonglong n = mysql_num_rows(res);
       r.rows_.reserve(size_t(n));
-      r.lengths_.reserve(size_t(n) * nf);
+      // The lengths are kept only when the library's layout is not the one
+      // they can be read from (checked on the first row).
+      bool keepLengths = false;
       while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        if (r.rows_.empty()) {
+          const unsigned long* len = mysql_fetch_lengths(res);
+          for (unsigned int c = 0; c < nf && !keepLengths; ++c)
+            keepLengths = storedLength(row, c, nf) != len[c];
+          if (keepLengths) r.lengths_.reserve(size_t(n) * nf);
+        }
         r.rows_.push_back(row);
-        const unsigned long* len = mysql_fetch_lengths(res);
-        r.lengths_.insert(r.lengths_.end(), len, len + nf);
+        if (keepLengths) {
+          const unsigned long* len = mysql_fetch_lengths(res);
+          r.lengths_.insert(r.lengths_.end(), len, len + nf);
+        }
       }
       r.affectedRows_ = n;
     } else if (mysql_field_count(m) != 0) {
