@@ -15,6 +15,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
+#include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 #include "protest/record/Especies.h"
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
+  InstallReportWindows();
   InstallProtestWindows();
   // Remittances name their titles' species from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
