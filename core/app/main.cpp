@@ -18,6 +18,7 @@
 #include "protest/record/Especies.h"
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
+#include "protest_exchange/distribution/Distribuicao_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
   InstallProtestWindows();
+  InstallDistributionWindows();
   // Remittances name their titles' species from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
