@@ -1,16 +1,29 @@
 // Reads 100,000 rows of a wide table through the database layer and through
-// the mariadb command-line client on the same query, and prints the ratio.
-//   LEDRANO_TEST_DB_PORT=… LEDRANO_TEST_DB_PASSWORD=… build/bench/bench_db_read
-// (scripts/db start var/bench 3319 gives a server; its password is in var/bench.admin.)
+// the mariadb command-line client, side by side on the same query and the
+// same character set (latin1, as the program's connection), and prints the
+// medians and the ratio. Neither side's process start or connect is timed:
+// ours runs on an open connection, the client's start and connect (a run of
+// "SELECT 1") is subtracted. The client writes to /dev/null itself; our side
+// turns every value into text and sums the lengths, so both consume the rows.
+//   LEDRANO_TEST_DB_PORT=… LEDRANO_TEST_DB_PASSWORD=… build/bench/bench_db_read [rows]
+// (scripts/db start var/bench 3319 gives a server; scripts/db password var/bench its password.)
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <cstdio>
+#include <vector>
 
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
 
+namespace {
+constexpr int kRuns = 7;
+constexpr double kGoal = 1.2;
+}  // namespace
+
 int main(int argc, char** argv) {
+  // As the program does at start-up (core/app/main.cpp).
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
   DbParams p;
   p.server = qEnvironmentVariable("LEDRANO_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
@@ -31,38 +44,34 @@ int main(int argc, char** argv) {
                          " dia, registro, obs, situacao, numero)"
                          " SELECT concat('k', seq), concat('CLIENTE NÚMERO ', seq), lpad(seq, 11, '0'),"
                          " concat('RUA DAS FLORES, ', seq), 'CENTRO', 'SÃO PAULO', 'SP', '01000-000', seq / 7, seq / 13,"
-                         " '2026-12-14' - interval (seq % 3000) day, now(), repeat('observação ', 5), 'ATIVO', seq"
+                         " '2026-12-14' - interval (seq % 3000) day, '2026-12-14 10:00:00' - interval seq minute,"
+                         " repeat('observação ', 5), 'ATIVO', seq"
                          " FROM seq_1_to_%1").arg(rows));
   const QString sql = QStringLiteral("select * from wide");
 
-  QElapsedTimer t;
-  t.start();
-  TQryCONSULTA q(&db);
-  q.setSQL(sql);
-  q.open();
+  std::vector<double> ours;
   qint64 checksum = 0;
-  for (q.first(); !q.eof(); q.next()) {
-    for (int c = 0; c < q.fieldCount(); ++c) checksum += q.field(c).asString().size();
+  int read = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    QElapsedTimer t;
+    t.start();
+    TQryCONSULTA q(&db);
+    q.setSQL(sql);
+    q.open();
+    qint64 sum = 0;
+    for (q.first(); !q.eof(); q.next())
+      for (int c = 0; c < q.fieldCount(); ++c) sum += q.field(c).asString().size();
+    ours.push_back(double(t.nsecsElapsed()) / 1e6);
+    checksum = sum;
+    read = q.recordCount();
   }
-  const double layerMs = t.nsecsElapsed() / 1e6;
-
-  t.restart();
-  QProcess cli;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-  cli.setProcessEnvironment(env);
-  cli.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + p.server, QStringLiteral("-P") + p.port,
-                                        QStringLiteral("-u") + p.userName, QStringLiteral("--batch"),
-                                        QStringLiteral("--skip-column-names"), QStringLiteral("ledrano_bench"),
-                                        QStringLiteral("-e"), sql});
-  cli.setStandardOutputFile(QProcess::nullDevice());
-  cli.waitForFinished(-1);
-  const double cliMs = t.nsecsElapsed() / 1e6;
-
-  std::printf("rows: %d  checksum: %lld\n", q.recordCount(), (long long)checksum);
-  std::printf("layer (fetch + every value as text): %.1f ms\n", layerMs);
-  std::printf("mariadb client (to /dev/null):        %.1f ms\n", cliMs);
-  std::printf("ratio layer/client: %.2f\n", layerMs / cliMs);
+  const BenchClient::Run cli = BenchClient::query(p.server, p.port, p.userName, p.password,
+                                                  QStringLiteral("ledrano_bench"), sql, kRuns);
+  const double layerMs = BenchClient::median(ours);
+  std::printf("rows: %d  text checksum: %lld  runs: %d each, medians\n", read, (long long)checksum, kRuns);
+  std::printf("layer (fetch + every value as text):          %8.1f ms\n", layerMs);
+  std::printf("mariadb client (latin1, to /dev/null, net):   %8.1f ms\n", cli.ms);
+  std::printf("ratio layer/client: %.2f   (goal <= %.1f)\n", layerMs / cli.ms, kGoal);
   db.exec(QStringLiteral("DROP DATABASE ledrano_bench"));
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
+#include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 #include "protest/record/Especies.h"
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
@@ -37,6 +38,9 @@ class LedranoApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Named time zone: without TZ the C library looks at /etc/localtime on disk
+  // for every local date-time it converts (every DATETIME value read).
+  if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   LedranoApplication app(argc, argv);
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
+  InstallReportWindows();
   InstallProtestWindows();
   InstallDistributionWindows();
   // Remittances name their titles' species from the register's table.

@@ -2,7 +2,8 @@
 // applies the schema files it has not run yet, keeps the program's own
 // account (no DDL rights) and writes it to config.ini, the report account and
 // delivered report definitions, and adds the first user.
-//   ledrano_schema CONFIG_INI
+//   ledrano_schema CONFIG_INI [--demo]
+// --demo loads the demonstration act catalogue into an empty catalogue.
 // Only this tool uses the database administrator: LEDRANO_DB_ADMIN_USER
 // (default root) and LEDRANO_DB_ADMIN_PASSWORD, never config.ini.
 // The first user's password comes from LEDRANO_ADMIN_PASSWORD or is generated
@@ -10,8 +11,10 @@
 #include <openssl/rand.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/DbConnection.h"
@@ -24,12 +27,18 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: ledrano_schema CONFIG_INI\n");
+  bool demo = false;
+  const char* iniArg = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--demo") == 0) demo = true;
+    else if (!iniArg) iniArg = argv[i];
+  }
+  if (!iniArg) {
+    std::fprintf(stderr, "usage: ledrano_schema CONFIG_INI [--demo]\n");
     return 2;
   }
   try {
-    IniFile ini(QString::fromLocal8Bit(argv[1]));
+    IniFile ini(QString::fromLocal8Bit(iniArg));
     ini.setPrivate(true);
     // The key that protects the office's credentials lives beside config.ini,
     // never in the database; every desktop needs a copy of it.
@@ -84,6 +93,19 @@ int main(int argc, char** argv) {
     if (q.field(0).asInteger() == 0) {
       db.exec(QStringLiteral("insert into sistema_cadastro_itens (indice, v1, v2, v3)"
                              " values ('ATESETORS', 'ATENDIMENTO', 'Atendimento geral', 'A')"));
+    }
+    if (demo) {
+      q.setSQL(QStringLiteral("select count(*) from caixa_atos"));
+      q.clearParams();
+      q.open();
+      if (q.field(0).asInteger() > 0) {
+        std::printf("Tabela de atos já preenchida: a demonstração não foi carregada.\n");
+      } else {
+        QFile f(QStringLiteral(LEDRANO_SOURCE_DIR "/cashier/demo/caixa_atos_demo.sql"));
+        if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Não foi possível ler ") + f.fileName());
+        db.exec(QStringLiteral("start transaction;\n") + QString::fromUtf8(f.readAll()) + QStringLiteral("\ncommit;"));
+        std::printf("Tabela de atos de demonstração carregada.\n");
+      }
     }
     q.setSQL(QStringLiteral("select count(*) from sistema_usuarios"));
     q.clearParams();

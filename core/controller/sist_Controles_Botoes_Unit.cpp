@@ -1,5 +1,7 @@
 #include "core/controller/sist_Controles_Botoes_Unit.h"
 
+#include "core/controller/ListPager.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -700,6 +702,8 @@ void Tsist_Controles_Botoes::btListarClick() {
   const QString filter = ControlesSQL::ListFilter(auxFilter(), Filtro_Permanente, quote);
   LimitTOTAL = count(ControlesSQL::ListCount(SQLSelect, filter));
   LimitMIN = 0;
+  pageFilter_ = filter;
+  pageColumn_ = column;
   openPage(ControlesSQL::ListWhere(filter, column, hasNumero()));
 }
 
@@ -719,6 +723,8 @@ void Tsist_Controles_Botoes::Pesquisar() {
   QList<TColumn> cols = DBGrid->columns();
   for (TColumn& c : cols) c.bold = c.titleBold = false;
   DBGrid->setColumns(cols);
+  pageFilter_ = QStringLiteral("WHERE 1 AND ") + plan->condition;
+  pageColumn_ = in.column;
   openPage(ControlesSQL::SearchWhere(plan->condition, in.column, hasNumero()));
 }
 
@@ -766,22 +772,76 @@ bool Tsist_Controles_Botoes::EditBuscaKeyDown(int Key, Qt::KeyboardModifiers Shi
   }
 }
 
+std::optional<QList<std::optional<QString>>> Tsist_Controles_Botoes::pageBoundary(int row) const {
+  QList<std::optional<QString>> values;
+  for (const ListPager::Key& k : ListPager::TotalOrder(pageColumn_, hasNumero())) {
+    TDataField* f = nullptr;
+    for (int i = 0; i < Query->fieldCount() && !f; ++i) {
+      TDataField* c = Query->field(i);
+      const QString origin = c->OriginColumn.trimmed().isEmpty() ? c->fieldName() : c->OriginColumn;
+      // A column of the table itself: an expression under that name would be
+      // compared in the WHERE as the table's column, not as the list orders it.
+      if (origin.compare(k.column, Qt::CaseInsensitive) == 0 && c->fieldName().compare(k.column, Qt::CaseInsensitive) == 0 &&
+          !c->OriginTable.trimmed().isEmpty() && c->OriginColumn.compare(k.column, Qt::CaseInsensitive) == 0)
+        f = c;
+    }
+    if (!f) return std::nullopt;
+    const QVariant v = Query->loadedValueAt(row, f->index());
+    if (!v.isValid() || v.isNull()) {
+      values << std::nullopt;
+      continue;
+    }
+    // Only types whose text the server reads back to the very same value.
+    if (f->isInteger()) values << QString::number(v.toLongLong());
+    else if (f->dataType() == FieldType::String) values << Connection().quote(v.toString());
+    else if (f->dataType() == FieldType::Date) values << u'\'' + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    else if (f->dataType() == FieldType::DateTime && v.toDateTime().time().msec() == 0)
+      values << u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';
+    else return std::nullopt;
+  }
+  return values;
+}
+
 void Tsist_Controles_Botoes::btLimiteClick(QObject* Sender) {
+  const int shownMin = LimitMIN;
   if (Sender == btP[0]) LimitMIN = 0;
   else LimitMIN = ControlesSQL::LimitMinForPage(static_cast<QAbstractButton*>(Sender)->text().toInt(), limite());
-  // A page of our own listing is built again from the template; a statement
-  // the host opened itself can only have its limit line replaced.
+  // A page of our own listing is built again from the template, read by the
+  // pager without walking the offset where it can; a statement the host
+  // opened itself can only have its limit line replaced.
   std::optional<QString> sql;
-  if (!pageSql_.isEmpty() && Query->sql() == pageSql_)
-    sql = pageSql_ = ControlesSQL::FillTemplate(SQLSelect, pageWhere_, ControlesSQL::LimitClause(LimitMIN, limite()));
-  else
+  bool reverseRows = false;
+  if (!pageSql_.isEmpty() && Query->sql() == pageSql_) {
+    ListPager::Request r;
+    r.filter = pageFilter_;
+    r.column = pageColumn_;
+    r.hasNumero = hasNumero();
+    r.limitMin = LimitMIN;
+    r.limite = limite();
+    r.total = LimitTOTAL;
+    r.shownMin = shownMin;
+    r.shownRows = Query->recordCount();
+    // Keyset conditions name columns bare in the WHERE: only for a template over one table.
+    const QString lower = SQLSelect.toLower();
+    r.keysetAllowed = !lower.contains(QLatin1String("join")) && lower.count(QLatin1String("select")) == 1 &&
+                      !lower.contains(QLatin1String("union")) && !lower.contains(QLatin1String("group by"));
+    if (r.shownRows > 0 && r.keysetAllowed) {
+      r.shownFirst = pageBoundary(0);
+      r.shownLast = pageBoundary(r.shownRows - 1);
+    }
+    const ListPager::Plan plan = ListPager::PlanFor(r);
+    reverseRows = plan.reverseRows;
+    sql = pageSql_ = ControlesSQL::FillTemplate(SQLSelect, plan.where, plan.limit);
+  } else {
     sql = ControlesSQL::ReplaceLimitLine(Query->sql(), LimitMIN, limite());
+  }
   if (!sql) return;
   Query->close();
   Query->setSQL(*sql);
   pageReopen_ = true;
   try {
     Query->open();
+    if (reverseRows) Query->reverseLoadOrder();
   } catch (...) {
     pageReopen_ = false;
     throw;

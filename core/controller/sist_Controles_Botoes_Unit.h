@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The register-form controller: it turns a window of a specialty into a
 // register window (a paged, searchable list of one table and a register
 // panel in which one row is shown, created, edited, saved or deleted), bound
@@ -186,6 +187,9 @@ class Tsist_Controles_Botoes : public QWidget {
   // Opens the page at LimitMIN of the template with this WHERE part.
   void openPage(const QString& where);
   int count(const QString& sql);
+  // The values of a loaded row (load order) for the pager's keys; none when a
+  // key column is missing from the list or has a type it cannot compare exactly.
+  std::optional<QList<std::optional<QString>>> pageBoundary(int row) const;
   void indexTabSalvar(TClientDataSet* T, const QString& chavePai, QStringList& lines);
   void deleteChildren(TClientDataSet* T, const QString& parentTable, const QString& parentCondition,
                       QStringList& lines);
@@ -209,6 +213,8 @@ class Tsist_Controles_Botoes : public QWidget {
   bool pageReopen_ = false;
   QString lastScript_;
   QString pageWhere_;  // the WHERE part of the last listing or search
+  QString pageFilter_;  // its filter and order column, for the pager
+  QString pageColumn_;
   QString pageSql_;    // the statement it opened
 };
 

@@ -265,6 +265,8 @@ void TClientDataSet::setState(State s) {
 void TClientDataSet::clearRows(State next) {
   rows_.clear();
   order_.clear();
+  unsorted_ = false;
+  pendingRow_ = -1;
   buffer_.clear();
   cur_ = 0;
   eof_ = bof_ = true;
@@ -294,6 +296,7 @@ void TClientDataSet::edit() {
   requireActive();
   if (state_ == State::Insert || state_ == State::Edit) return;
   if (readOnly_) throw Exception(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+  settle();
   if (order_.empty()) {
     append();
     return;
@@ -304,20 +307,38 @@ void TClientDataSet::edit() {
 
 void TClientDataSet::post() {
   if (state_ == State::Insert) {
-    rows_.push_back(buffer_);
-    order_.push_back(int(rows_.size()) - 1);
+    rows_.push_back(std::move(buffer_));
+    buffer_.clear();
     const int newRow = int(rows_.size()) - 1;
-    buffer_.clear();
     setState(State::Browse);
-    applySort();
-    cur_ = int(std::find(order_.begin(), order_.end(), newRow) - order_.begin());
+    if (sort_.isEmpty() || order_.empty() || (!unsorted_ && !rowLess(newRow, order_.back()))) {
+      // Load order, or a row that sorts last: it goes at the end.
+      order_.push_back(newRow);
+      cur_ = int(order_.size()) - 1;
+    } else if (disabled_) {
+      order_.push_back(newRow);
+      cur_ = int(order_.size()) - 1;
+      unsorted_ = true;
+      pendingRow_ = newRow;
+    } else {
+      // A row posted in sight of the grids: in its place, after its equals.
+      settle();
+      const auto at = std::upper_bound(order_.begin(), order_.end(), newRow,
+                                       [this](int x, int y) { return rowLess(x, y); });
+      cur_ = int(at - order_.begin());
+      order_.insert(at, newRow);
+    }
   } else if (state_ == State::Edit) {
+    settle();
     const int row = order_[size_t(cur_)];
-    rows_[size_t(row)] = buffer_;
+    rows_[size_t(row)] = std::move(buffer_);
     buffer_.clear();
     setState(State::Browse);
-    applySort();
-    cur_ = int(std::find(order_.begin(), order_.end(), row) - order_.begin());
+    if (!sort_.isEmpty()) {
+      unsorted_ = true;
+      pendingRow_ = row;
+      if (!disabled_) settle();
+    }
   } else {
     return;
   }
@@ -328,6 +349,7 @@ void TClientDataSet::post() {
 
 void TClientDataSet::cancel() {
   if (state_ != State::Insert && state_ != State::Edit) return;
+  settle();
   buffer_.clear();
   setState(State::Browse);
   eof_ = bof_ = order_.empty();
@@ -349,6 +371,7 @@ void TClientDataSet::deleteRecord() {
   if (readOnly_) throw Exception(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
   buffer_.clear();
   setState(State::Browse);
+  settle();
   const int row = order_[size_t(cur_)];
   rows_.erase(rows_.begin() + row);
   order_.erase(order_.begin() + cur_);
@@ -362,6 +385,7 @@ void TClientDataSet::deleteRecord() {
 
 void TClientDataSet::first() {
   checkBrowseMode();
+  settle();
   cur_ = 0;
   bof_ = true;
   eof_ = order_.empty();
@@ -370,6 +394,7 @@ void TClientDataSet::first() {
 
 void TClientDataSet::last() {
   checkBrowseMode();
+  settle();
   cur_ = std::max(0, recordCount() - 1);
   eof_ = true;
   bof_ = order_.empty();
@@ -378,6 +403,7 @@ void TClientDataSet::last() {
 
 void TClientDataSet::next() {
   checkBrowseMode();
+  settle();
   if (cur_ + 1 < recordCount()) {
     ++cur_;
     bof_ = false;
@@ -389,6 +415,7 @@ void TClientDataSet::next() {
 
 void TClientDataSet::prior() {
   checkBrowseMode();
+  settle();
   if (cur_ > 0) {
     --cur_;
     eof_ = false;
@@ -400,6 +427,7 @@ void TClientDataSet::prior() {
 
 void TClientDataSet::setRecNo(int recNo) {
   checkBrowseMode();
+  settle();
   if (recNo < 1 || recNo > recordCount()) return;
   cur_ = recNo - 1;
   eof_ = bof_ = false;
@@ -408,12 +436,32 @@ void TClientDataSet::setRecNo(int recNo) {
 
 QVariant TClientDataSet::valueAt(int recNo, int fieldIndex) const {
   if (recNo < 1 || recNo > recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
+  settle();
   return rows_[size_t(order_[size_t(recNo - 1)])][size_t(fieldIndex)];
+}
+
+QVariant TClientDataSet::loadedValueAt(int row, int fieldIndex) const {
+  if (row < 0 || row >= int(rows_.size()) || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
+  return rows_[size_t(row)][size_t(fieldIndex)];
+}
+
+void TClientDataSet::reverseLoadOrder() {
+  requireActive();
+  checkBrowseMode();
+  settle();
+  std::reverse(rows_.begin(), rows_.end());
+  applySort();
+  cur_ = 0;
+  bof_ = true;
+  eof_ = order_.empty();
+  notifyData();
+  notifyCurrent();
 }
 
 QVariant TClientDataSet::currentValue(int fieldIndex) const {
   if (state_ == State::Insert || state_ == State::Edit) return buffer_[size_t(fieldIndex)];
   if (order_.empty()) return QVariant();
+  settle();
   return rows_[size_t(order_[size_t(cur_)])][size_t(fieldIndex)];
 }
 
@@ -494,7 +542,21 @@ int compareValues(const QVariant& a, const QVariant& b) {
 }
 }  // namespace
 
-void TClientDataSet::applySort() {
+int TClientDataSet::compareRows(int x, int y) const {
+  for (const SortKey& k : sort_) {
+    const TDataField* f = findField(k.fieldName);
+    if (!f) continue;
+    ++comparisons_;
+    const int c = compareValues(rows_[size_t(x)][size_t(f->index())], rows_[size_t(y)][size_t(f->index())]);
+    if (c != 0) return k.descending ? -c : c;
+  }
+  return 0;
+}
+
+bool TClientDataSet::rowLess(int x, int y) const { return compareRows(x, y) < 0; }
+
+void TClientDataSet::applySort() const {
+  unsorted_ = false;
   std::sort(order_.begin(), order_.end());
   if (sort_.isEmpty()) return;
   std::vector<std::pair<int, bool>> keys;
@@ -502,6 +564,7 @@ void TClientDataSet::applySort() {
     if (TDataField* f = findField(k.fieldName)) keys.emplace_back(f->index(), k.descending);
   std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
     for (const auto& [fi, desc] : keys) {
+      ++comparisons_;
       const int c = compareValues(rows_[size_t(x)][size_t(fi)], rows_[size_t(y)][size_t(fi)]);
       if (c != 0) return desc ? c > 0 : c < 0;
     }
@@ -509,8 +572,17 @@ void TClientDataSet::applySort() {
   });
 }
 
+void TClientDataSet::settle() const {
+  if (!unsorted_) return;
+  applySort();
+  const auto at = std::find(order_.begin(), order_.end(), pendingRow_);
+  cur_ = at == order_.end() ? 0 : int(at - order_.begin());
+  pendingRow_ = -1;
+}
+
 void TClientDataSet::setSort(const QList<SortKey>& keys, const QString& indexName) {
   checkBrowseMode();
+  settle();
   const int row = order_.empty() ? -1 : order_[size_t(cur_)];
   sort_ = keys;
   indexName_ = keys.isEmpty() ? QString() : indexName;

@@ -133,11 +133,18 @@ class TClientDataSet : public QObject {
   void prior();
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
-  int recNo() const { return order_.empty() ? 0 : cur_ + 1; }
+  int recNo() const {
+    settle();
+    return order_.empty() ? 0 : cur_ + 1;
+  }
   void setRecNo(int recNo);
 
   // Values of a posted row by record number, without moving the cursor.
   QVariant valueAt(int recNo, int fieldIndex) const;
+  // Values by position in the load order (0-based), whatever the active order.
+  QVariant loadedValueAt(int row, int fieldIndex) const;
+  // The rows were read in reverse: the load order is turned around.
+  void reverseLoadOrder();
 
   // Fills from the query's rows: with createFields the structure becomes the
   // query's columns; otherwise columns are copied into fields of the same name.
@@ -150,6 +157,8 @@ class TClientDataSet : public QObject {
   const QString& indexName() const { return indexName_; }
   // "A;B" as the original's index field names.
   QString indexFieldNames() const;
+  // Value comparisons made to order rows since creation; fills are measured by it.
+  quint64 sortComparisons() const { return comparisons_; }
 
   // While disabled, the attached grids are not told of changes.
   void disableControls() { ++disabled_; }
@@ -172,15 +181,23 @@ class TClientDataSet : public QObject {
   void clearRows(State next);
   void notifyData();
   void notifyCurrent();
-  void applySort();
+  void applySort() const;
+  // Rows posted while the controls were disabled are ordered once, on the
+  // first read of the order after them, so a fill costs one sort.
+  void settle() const;
+  bool rowLess(int x, int y) const;
+  int compareRows(int x, int y) const;
   void requireActive() const;
   void setState(State s);
 
   std::vector<std::unique_ptr<TDataField>> fields_;
   std::vector<Row> rows_;           // in load order
-  std::vector<int> order_;          // row indices in the active order
+  mutable std::vector<int> order_;  // row indices in the active order
   Row buffer_;                      // the pending row while inserting or editing
-  int cur_ = 0;
+  mutable int cur_ = 0;
+  mutable bool unsorted_ = false;   // order_ awaits a sort
+  mutable int pendingRow_ = -1;     // the row the cursor stays on across that sort
+  mutable quint64 comparisons_ = 0;
   bool eof_ = true;
   bool bof_ = true;
   State state_ = State::Inactive;

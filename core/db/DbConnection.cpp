@@ -3,12 +3,14 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <poll.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTime>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -182,7 +184,20 @@ bool DbResult::isNull(int row, int col) const { return rows_[size_t(row)][col] =
 
 const char* DbResult::data(int row, int col) const { return rows_[size_t(row)][col]; }
 
+namespace {
+// In a stored result every value is followed by a terminating zero and the
+// row's pointer array has one more entry, the end of the last value; null
+// values take no room. A value's length is where the next value begins, less one.
+unsigned long storedLength(char** row, size_t col, size_t count) {
+  if (!row[col]) return 0;
+  for (size_t next = col + 1; next <= count; ++next)
+    if (row[next]) return (unsigned long)(row[next] - row[col] - 1);
+  return 0;
+}
+}  // namespace
+
 unsigned long DbResult::size(int row, int col) const {
+  if (lengths_.empty()) return storedLength(rows_[size_t(row)], size_t(col), columns_.size());
   return lengths_[size_t(row) * columns_.size() + size_t(col)];
 }
 
@@ -253,7 +268,7 @@ DbConnection::~DbConnection() {
 }
 
 void DbConnection::setParams(const DbParams& params) {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
   close();
   params_ = params;
 }
@@ -273,7 +288,8 @@ void DbConnection::raise() {
 }
 
 void DbConnection::open() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
+  refuseNestedUse();
   close();
   const std::optional<unsigned int> port = parsePort(params_.port);
   if (!port)
@@ -305,10 +321,18 @@ void DbConnection::open() {
   const QByteArray user = Cp1252::encode(params_.userName);
   const QByteArray pass = Cp1252::encode(params_.password);
   const QByteArray db = Cp1252::encode(params_.database);
-  if (!mysql_real_connect(m, host.constData(), user.constData(),
-                          params_.password.isEmpty() ? nullptr : pass.constData(),
-                          params_.database.isEmpty() ? nullptr : db.constData(), *port, nullptr,
-                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
+  mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
+  MYSQL* connected = nullptr;
+  {
+    WaitClock clock;
+    const auto limit = clock.start_ + std::chrono::seconds(params_.connectTimeoutSeconds ? params_.connectTimeoutSeconds : 5);
+    int status = mysql_real_connect_start(&connected, m, host.constData(), user.constData(),
+                                          params_.password.isEmpty() ? nullptr : pass.constData(),
+                                          params_.database.isEmpty() ? nullptr : db.constData(), *port, nullptr,
+                                          CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS);
+    while (status) status = mysql_real_connect_cont(&connected, m, awaitSocket(m, status, clock, limit));
+  }
+  if (!connected) {
     const unsigned int code = mysql_errno(m);
     QString msg = userMessage(code, fromServer(mysql_error(m)), params_, true);
     QString state = QString::fromLatin1(mysql_sqlstate(m));
@@ -345,7 +369,7 @@ void DbConnection::open() {
 }
 
 void DbConnection::close() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
   if (h_->mysql) {
     mysql_close(h_->mysql);
     h_->mysql = nullptr;
@@ -354,32 +378,34 @@ void DbConnection::close() {
 }
 
 bool DbConnection::ping() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
   return h_->mysql && mysql_ping(h_->mysql) == 0;
 }
 
-void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<std::recursive_mutex>& guard) {
+void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<ConnectionMutex>& guard) {
   EDatabaseError err = first;
   for (;;) {
     bool retry = false;
     if (onConnectionLost) {
-      // Nobody else in this thread holds the connection: let other threads use
-      // it (and see it closed) while the user is asked.
-      const bool release = holds_ == 0;
-      if (release) guard.unlock();
+      // The answer may come from the user-interface thread, which may be
+      // waiting for this lock: let go of it, every level of this thread
+      // included, while the user is asked.
+      (void)guard;
+      const int levels = mutex_.releaseAll();
       try {
         retry = onConnectionLost(err);
       } catch (...) {
-        if (release) guard.lock();
+        mutex_.reacquire(levels);
         throw;
       }
-      if (release) guard.lock();
+      mutex_.reacquire(levels);
       // Asked again by the next operation, which must not reconnect silently.
       if (!retry) unansweredLoss_ = err;
     }
     if (!retry) throw err;
     try {
-      open();
+      // Another thread may have reconnected while the user was asked.
+      if (!isConnected()) open();
       unansweredLoss_.reset();
       return;
     } catch (const EDatabaseError& e) {
@@ -388,7 +414,7 @@ void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<std::
   }
 }
 
-void DbConnection::ensureOpen(std::unique_lock<std::recursive_mutex>& guard) {
+void DbConnection::ensureOpen(std::unique_lock<ConnectionMutex>& guard) {
   if (unansweredLoss_ && !isConnected()) {
     const EDatabaseError e = *unansweredLoss_;
     reconnect(e, guard);
@@ -409,7 +435,7 @@ void DbConnection::checkTransactionLost() {
   if (transactionLost_) throw lostTransaction();
 }
 
-void DbConnection::pauseUnlocked(int milliseconds, std::unique_lock<std::recursive_mutex>& guard) {
+void DbConnection::pauseUnlocked(int milliseconds, std::unique_lock<ConnectionMutex>& guard) {
   const bool release = holds_ == 0;
   if (release) guard.unlock();
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -463,7 +489,7 @@ std::vector<DbResult> DbConnection::executeUnit(const std::function<QString()>& 
 }
 
 std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey) {
-  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  std::unique_lock<ConnectionMutex> guard(mutex_);
   // Inside a larger unit or the caller's own transaction: one more statement of it.
   if (depth_ > 0 || recovering_ > 0 || transactionOpen_ || transactionLost_) {
     if (depth_ == 0 && recovering_ == 0) checkTransactionLost();
@@ -541,13 +567,13 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
 }
 
 void DbConnection::beginTransaction() {
-  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  std::unique_lock<ConnectionMutex> guard(mutex_);
   transactionLost_ = false;
   withRecovery([&] { return executeOnce(QStringLiteral("start transaction")); });
 }
 
 void DbConnection::commitTransaction() {
-  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  std::unique_lock<ConnectionMutex> guard(mutex_);
   if (transactionLost_) {
     transactionLost_ = false;
     throw lostTransaction();
@@ -582,7 +608,7 @@ void DbConnection::commitTransaction() {
 }
 
 void DbConnection::rollbackTransaction() {
-  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  std::unique_lock<ConnectionMutex> guard(mutex_);
   transactionLost_ = false;
   ensureOpen(guard);
   try {
@@ -592,15 +618,100 @@ void DbConnection::rollbackTransaction() {
   }
 }
 
+namespace {
+DbConnection::WaitHook& waitHookSlot() {
+  static DbConnection::WaitHook hook;
+  return hook;
+}
+// The slice between two looks at the wait hook: short enough for the window
+// to repaint smoothly, long enough to cost nothing on a quick answer.
+constexpr int kWaitSliceMs = 40;
+}  // namespace
+
+void DbConnection::setWaitHook(WaitHook hook) { waitHookSlot() = std::move(hook); }
+
+DbConnection::WaitClock::WaitClock() : start_(std::chrono::steady_clock::now()) {}
+
+DbConnection::WaitClock::~WaitClock() {
+  if (told_ && waitHookSlot()) waitHookSlot()(-1);
+}
+
+int DbConnection::WaitClock::elapsedMs() const {
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+void DbConnection::refuseNestedUse() const {
+  // The hook lets this thread's events run while the server is being waited
+  // for; one of them may reach for the same connection, which is in the
+  // middle of a dialogue with the server.
+  if (waitingThread_ == std::this_thread::get_id())
+    throw EDatabaseError(QStringLiteral("O banco de dados ainda está respondendo a uma operação anterior. "
+                                        "Aguarde e tente de novo."),
+                         0, QStringLiteral("HY000"));
+}
+
+int DbConnection::awaitSocket(MYSQL* m, int status, WaitClock& clock, std::chrono::steady_clock::time_point limit) {
+  bool timed = status & MYSQL_WAIT_TIMEOUT;
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timed ? mysql_get_timeout_value_ms(m) : 0);
+  if (limit != std::chrono::steady_clock::time_point::max() && (!timed || limit < deadline)) {
+    deadline = limit;
+    timed = true;
+  }
+  pollfd p{};
+  p.fd = mysql_get_socket(m);
+  if (status & MYSQL_WAIT_READ) p.events |= POLLIN;
+  if (status & MYSQL_WAIT_WRITE) p.events |= POLLOUT;
+  if (status & MYSQL_WAIT_EXCEPT) p.events |= POLLPRI;
+  for (;;) {
+    int slice = kWaitSliceMs;
+    if (timed) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return MYSQL_WAIT_TIMEOUT;
+      slice = int(std::min<long long>(left, slice));
+    }
+    p.revents = 0;
+    const int r = ::poll(&p, 1, slice);
+    if (r > 0) {
+      int ready = 0;
+      if (p.revents & (POLLIN | POLLHUP | POLLERR)) ready |= MYSQL_WAIT_READ;
+      if (p.revents & POLLOUT) ready |= MYSQL_WAIT_WRITE;
+      if (p.revents & POLLPRI) ready |= MYSQL_WAIT_EXCEPT;
+      return ready ? ready : (status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE));
+    }
+    if (r < 0 && errno != EINTR) return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+    if (const WaitHook& hook = waitHookSlot()) {
+      clock.told_ = true;
+      const std::thread::id before = waitingThread_;
+      waitingThread_ = std::this_thread::get_id();
+      try {
+        hook(clock.elapsedMs());
+      } catch (...) {
+        waitingThread_ = before;
+        throw;
+      }
+      waitingThread_ = before;
+    }
+  }
+}
+
 std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
+  refuseNestedUse();
   if (!h_->mysql) open();
   MYSQL* m = h_->mysql;
   const QByteArray bytes = Cp1252::encode(sql);
   std::vector<DbResult> out;
-  if (mysql_real_query(m, bytes.constData(), (unsigned long)bytes.size()) != 0) raise();
+  WaitClock clock;
+  int rc = 0;
+  int status = mysql_real_query_start(&rc, m, bytes.constData(), (unsigned long)bytes.size());
+  while (status) status = mysql_real_query_cont(&rc, m, awaitSocket(m, status, clock));
+  if (rc != 0) raise();
   for (;;) {
     DbResult r;
-    MYSQL_RES* res = mysql_store_result(m);
+    MYSQL_RES* res = nullptr;
+    status = mysql_store_result_start(&res, m);
+    while (status) status = mysql_store_result_cont(&res, m, awaitSocket(m, status, clock));
     if (res) {
       r.res_ = std::make_unique<DbResult::Res>();
       r.res_->res = res;
@@ -627,11 +738,21 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
       }
       const my_ulonglong n = mysql_num_rows(res);
       r.rows_.reserve(size_t(n));
-      r.lengths_.reserve(size_t(n) * nf);
+      // The lengths are kept only when the library's layout is not the one
+      // they can be read from (checked on the first row).
+      bool keepLengths = false;
       while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        if (r.rows_.empty()) {
+          const unsigned long* len = mysql_fetch_lengths(res);
+          for (unsigned int c = 0; c < nf && !keepLengths; ++c)
+            keepLengths = storedLength(row, c, nf) != len[c];
+          if (keepLengths) r.lengths_.reserve(size_t(n) * nf);
+        }
         r.rows_.push_back(row);
-        const unsigned long* len = mysql_fetch_lengths(res);
-        r.lengths_.insert(r.lengths_.end(), len, len + nf);
+        if (keepLengths) {
+          const unsigned long* len = mysql_fetch_lengths(res);
+          r.lengths_.insert(r.lengths_.end(), len, len + nf);
+        }
       }
       r.affectedRows_ = n;
     } else if (mysql_field_count(m) != 0) {
@@ -643,13 +764,15 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
     }
     lastAffectedRows_ = r.affectedRows_;
     out.push_back(std::move(r));
-    const int next = mysql_next_result(m);
+    int next = 0;
+    status = mysql_next_result_start(&next, m);
+    while (status) status = mysql_next_result_cont(&next, m, awaitSocket(m, status, clock));
     if (next > 0) raise();
     if (next < 0) break;
   }
-  unsigned int status = 0;
-  if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0) {
-    transactionOpen_ = (status & SERVER_STATUS_IN_TRANS) != 0;
+  unsigned int serverStatus = 0;
+  if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &serverStatus) == 0) {
+    transactionOpen_ = (serverStatus & SERVER_STATUS_IN_TRANS) != 0;
   }
   return out;
 }
@@ -676,7 +799,7 @@ void DbConnection::exec(const QString& sql) { (void)execute(sql); }
 QString DbConnection::escape(const QString& text) {
   const QByteArray in = Cp1252::encode(text);
   QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
-  std::unique_lock<std::recursive_mutex> guard(mutex_);
+  std::unique_lock<ConnectionMutex> guard(mutex_);
   // Only the live session knows how it reads a literal (NO_BACKSLASH_ESCAPES
   // turns backslashes into plain characters), so there is no offline form.
   ensureOpen(guard);
@@ -740,11 +863,11 @@ QString DbConnection::literal(const QVariant& v) {
 }
 
 bool DbConnection::inTransaction() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
   return h_->mysql && transactionOpen_;
 }
 
 unsigned long DbConnection::threadId() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  std::lock_guard<ConnectionMutex> guard(mutex_);
   return h_->mysql ? mysql_thread_id(h_->mysql) : 0;
 }

@@ -6,9 +6,10 @@
 // connection never overlap on it; a worker that needs several statements in a
 // row holds a `DbConnection::Hold` for the whole sequence. A lost connection during an
 // operation asks `onConnectionLost` (the data module shows the question on the
-// user-interface thread; the lock is let go while it waits for the answer, so
-// the user-interface thread is never stuck behind the asking worker) and, on
-// yes, reconnects, runs the after-connect work again and repeats a read.
+// user-interface thread). The lock is let go entirely while it waits for the
+// answer, a Hold's included, so the user-interface thread is never stuck
+// behind the asking worker; the session the Hold kept is gone anyway. On yes
+// it reconnects, runs the after-connect work again and repeats a read.
 //
 // Writes go through executeUnit: the batch runs as one transaction that also
 // stores a unique token in sistema_unidades_gravadas. After a lost connection
@@ -21,13 +22,50 @@
 // transaction lost, so that nothing of it goes on in autocommit.
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/db/DbResult.h"
 #include "core/kernel/Exceptions.h"
+
+struct st_mysql;
+
+// The connection's recursive lock, knowing how deep its owner holds it, so
+// that a thread can let go of it entirely while the user is asked about a
+// lost connection and take it back as deep as before.
+class ConnectionMutex {
+ public:
+  void lock() {
+    m_.lock();
+    ++depth_;
+  }
+  bool try_lock() {
+    if (!m_.try_lock()) return false;
+    ++depth_;
+    return true;
+  }
+  void unlock() {
+    --depth_;
+    m_.unlock();
+  }
+  // Only by the owner: lets go of every level; returns how many.
+  int releaseAll() {
+    const int n = depth_;
+    for (int i = 0; i < n; ++i) unlock();
+    return n;
+  }
+  void reacquire(int levels) {
+    for (int i = 0; i < levels; ++i) lock();
+  }
+
+ private:
+  std::recursive_mutex m_;
+  int depth_ = 0;
+};
 
 struct DbParams {
   QString server = QStringLiteral("127.0.0.1");
@@ -105,11 +143,11 @@ class DbConnection {
   // Whether the server reports an open transaction on this session.
   bool inTransaction();
   uint64_t lastInsertId() const {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    std::lock_guard<ConnectionMutex> g(mutex_);
     return lastInsertId_;
   }
   uint64_t lastAffectedRows() const {
-    std::lock_guard<std::recursive_mutex> g(mutex_);
+    std::lock_guard<ConnectionMutex> g(mutex_);
     return lastAffectedRows_;
   }
   // Server-side id of this session (for tests that kill it).
@@ -133,6 +171,14 @@ class DbConnection {
     DbConnection& c_;
   };
 
+  // Called, on the waiting thread, every few tens of milliseconds while an
+  // answer of the server is awaited (milliseconds waited so far), and once
+  // with -1 when such a wait is over. The window kit shows the wait message
+  // and lets the window repaint; a call that reaches a connection while that
+  // connection waits is refused.
+  using WaitHook = std::function<void(int waitedMs)>;
+  static void setWaitHook(WaitHook hook);
+
   // Called after every successful connect, also after a reconnect.
   std::function<void(DbConnection&)> afterConnect;
   // Asked when the connection is lost; true reconnects and repeats.
@@ -142,7 +188,7 @@ class DbConnection {
   // Only the outermost call recovers, so a unit of work is repeated whole.
   template <class F>
   auto withRecovery(F&& op) -> decltype(op()) {
-    std::unique_lock<std::recursive_mutex> guard(mutex_);
+    std::unique_lock<ConnectionMutex> guard(mutex_);
     if (depth_ > 0 || recovering_ > 0) {
       Depth d(depth_);
       if (!isConnected()) open();
@@ -165,16 +211,31 @@ class DbConnection {
 
  private:
   std::vector<DbResult> executeOnce(const QString& sql);
+  struct WaitClock {
+    WaitClock();
+    ~WaitClock();
+    int elapsedMs() const;
+    std::chrono::steady_clock::time_point start_;
+    bool told_ = false;
+  };
+  // Waits for the socket as the non-blocking driver asks (status), running
+  // the wait hook meanwhile; returns what became ready or the time-out.
+  // A limit bounds the whole step (a connect: the greeting and the login
+  // included, which the driver would wait for as long as for any read).
+  int awaitSocket(st_mysql* m, int status, WaitClock& clock,
+                  std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::time_point::max());
+  void refuseNestedUse() const;
+  std::thread::id waitingThread_;
   // Asks about the loss until the connection is back (throws on "no").
-  void reconnect(const EDatabaseError& first, std::unique_lock<std::recursive_mutex>& guard);
+  void reconnect(const EDatabaseError& first, std::unique_lock<ConnectionMutex>& guard);
   // Opens a closed connection; after a loss the user is asked again first.
-  void ensureOpen(std::unique_lock<std::recursive_mutex>& guard);
+  void ensureOpen(std::unique_lock<ConnectionMutex>& guard);
   void checkTransactionLost();
   // Whether the unit of this token committed, once the old session is gone.
   bool unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart);
   std::vector<DbResult> runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey);
   void rollbackQuietly();
-  void pauseUnlocked(int milliseconds, std::unique_lock<std::recursive_mutex>& guard);
+  void pauseUnlocked(int milliseconds, std::unique_lock<ConnectionMutex>& guard);
   struct Depth {
     explicit Depth(int& d) : d_(d) { ++d_; }
     ~Depth() { --d_; }
@@ -186,7 +247,7 @@ class DbConnection {
   DbParams params_;
   struct Handle;
   Handle* h_ = nullptr;
-  mutable std::recursive_mutex mutex_;
+  mutable ConnectionMutex mutex_;
   int recovering_ = 0;
   // The last loss was answered "no": the next operation asks again.
   std::optional<EDatabaseError> unansweredLoss_;

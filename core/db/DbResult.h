@@ -61,6 +61,8 @@ class DbResult {
   std::unique_ptr<Res> res_;
   std::vector<DbColumn> columns_;
   std::vector<char**> rows_;
+  // Empty while each value's length follows from where the next one starts,
+  // as the client library lays out a stored result; else one per value.
   std::vector<unsigned long> lengths_;
   uint64_t affectedRows_ = 0;
   uint64_t insertId_ = 0;

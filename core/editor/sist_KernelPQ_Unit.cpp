@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "core/controller/ControlesSQL.h"
+#include "core/controller/ListPager.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/dataset/ModalDialog.h"
 #include "core/dataset/TDBGrid.h"
@@ -236,13 +238,22 @@ void Tsist_KernelPQ::PnPesquisarClick(QObject* sender) {
   LimitMIN = 0;
 
   const QString ord = SearchSql::order(column ? column->fieldName() : QStringLiteral("ID"));
+  ownSql_.clear();
+  reverseRows_ = false;
   if (CarregarQry) {
     CarregarQry(*Qry, table, *f, ord, LimitMIN);
   } else {
+    const bool hasNumero = Tabela->Tabela->findField(QStringLiteral("NUMERO")) != nullptr;
     Qry->close();
-    Qry->setSQL(SearchSql::pageStatement(table, *f, ord, Tabela->Tabela->findField(QStringLiteral("NUMERO")) != nullptr,
-                                         LimitMIN, limit()));
+    Qry->setSQL(SearchSql::pageStatement(table, *f, ord, hasNumero, LimitMIN, limit()));
     Qry->open();
+    // Only an order made total by the number can be read from the end or by keyset.
+    if (hasNumero) {
+      ownSql_ = Qry->sql();
+      pageFilter_ = QStringLiteral("WHERE 1 AND ") + *f;
+      pageColumn_ = column ? column->fieldName() : QStringLiteral("ID");
+      pageTable_ = table;
+    }
   }
   CarregarDataSet();
 }
@@ -258,7 +269,9 @@ void Tsist_KernelPQ::CarregarDataSet() {
     else ds.createDataSet();
     std::vector<TDataField*> target;
     for (int c = 0; c < Qry->fieldCount(); ++c) target.push_back(ds.findField(Qry->result().column(c).name));
-    for (Qry->first(); !Qry->eof(); Qry->next()) {
+    const int rows = Qry->recordCount();
+    for (int i = 0; i < rows; ++i) {
+      Qry->setRecNo(reverseRows_ ? rows - i : i + 1);
       ds.append();
       for (int c = 0; c < Qry->fieldCount(); ++c)
         if (target[size_t(c)]) target[size_t(c)]->setValue(Qry->field(c).value());
@@ -289,13 +302,68 @@ void Tsist_KernelPQ::UpdatePaginacao() {
 
 void Tsist_KernelPQ::btP1Click(int i) {
   if (i < 0 || i > 4) return;
+  const int shownMin = LimitMIN;
   LimitMIN = SearchSql::pageStart(i, btP[i]->text(), limit());
-  const auto sql = SearchSql::withLimit(Qry->sql(), LimitMIN, limit());
+  std::optional<QString> sql;
+  bool reverse = false;
+  if (!ownSql_.isEmpty() && Qry->sql() == ownSql_) {
+    // Deep pages without walking the offset; the rows are those of the plain statement.
+    ListPager::Request r;
+    r.filter = pageFilter_;
+    r.column = pageColumn_;
+    r.hasNumero = true;
+    r.limitMin = LimitMIN;
+    r.limite = limit();
+    r.total = LimitTOTAL;
+    r.shownMin = shownMin;
+    r.shownRows = Qry->recordCount();
+    if (r.shownRows > 0) {
+      r.shownFirst = pageBoundary(reverseRows_ ? r.shownRows - 1 : 0);
+      r.shownLast = pageBoundary(reverseRows_ ? 0 : r.shownRows - 1);
+    }
+    const ListPager::Plan plan = ListPager::PlanFor(r);
+    reverse = plan.reverseRows;
+    sql = QStringLiteral("SELECT * \rFROM ") + pageTable_ + u'\r' + plan.where + u'\r' + plan.limit;
+  } else {
+    sql = SearchSql::withLimit(Qry->sql(), LimitMIN, limit());
+  }
   if (!sql) return;
   Qry->close();
   Qry->setSQL(*sql);
+  reverseRows_ = false;
   Qry->open();
+  reverseRows_ = reverse;
+  if (!ownSql_.isEmpty()) ownSql_ = *sql;
   CarregarDataSet();
+}
+
+std::optional<QList<std::optional<QString>>> Tsist_KernelPQ::pageBoundary(int row) const {
+  const DbResult& res = Qry->result();
+  QList<std::optional<QString>> values;
+  for (const ListPager::Key& k : ListPager::TotalOrder(pageColumn_, true)) {
+    const int c = res.columnIndex(k.column);
+    if (c < 0) return std::nullopt;
+    if (res.isNull(row, c)) {
+      values << std::nullopt;
+      continue;
+    }
+    // The server's own text of the value reads back to the same value.
+    switch (res.column(c).type) {
+      case DbType::Integer:
+      case DbType::LargeInt:
+        values << res.text(row, c);
+        break;
+      case DbType::String:
+      case DbType::Date:
+      case DbType::DateTime:
+      case DbType::Time:
+        values << Qry->connection().quote(res.text(row, c));
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return values;
 }
 
 void Tsist_KernelPQ::DBGridTitleClick(int column, bool ctrl) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The paged search list that register windows embed beside a record editor:
 // the grid over the editor's dataset, the search box, the five-button pager
 // and the column chooser, with each user's column layout kept in the database.
@@ -75,7 +76,14 @@ class Tsist_KernelPQ : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  std::optional<QList<std::optional<QString>>> pageBoundary(int row) const;
   void runSearch(QObject* sender);
   void applyLayout(const QList<TColumn>& columns);
   QPointer<QWidget> owner_;
+  // The form's own page statement and what the pager needs to read its pages.
+  QString ownSql_;
+  QString pageFilter_;
+  QString pageColumn_;
+  QString pageTable_;
+  bool reverseRows_ = false;
 };

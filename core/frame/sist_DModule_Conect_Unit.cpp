@@ -1,12 +1,16 @@
 #include "core/frame/sist_DModule_Conect_Unit.h"
 
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
+#include <thread>
 
 #include "core/data/CadastroCache.h"
 #include "core/data/sist_DModule_Unit.h"
@@ -15,6 +19,7 @@
 #include "core/kernel/UiHooks.h"
 #include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
+#include "core/ui/sist_KernelMSG_Aguardar_Unit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace {
@@ -98,6 +103,8 @@ Tsist_DModule_Conect::Tsist_DModule_Conect(QWidget* parent) : QDialog(parent) {
   edConf_Senha = field(page1, "edConf_Senha", false);
   edConf_Senha->setEchoMode(QLineEdit::Password);
   edConf_Senha->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+  // The stored password is never shown: the field starts empty and keeps it unless typed over.
+  edConf_Senha->setPlaceholderText(QStringLiteral("(mantida sem alteração se não for digitada)"));
   edConf_Servicos = field(page1, "edConf_Servicos", true);
   form1->addRow(QStringLiteral("IP do Servidor:"), edConf_Servidor);
   form1->addRow(QStringLiteral("N° Porta:"), edConf_Porta);
@@ -167,7 +174,8 @@ void Tsist_DModule_Conect::FormCreate() {
   edConf_Porta->setText(f.porta);
   edConf_Banco->setText(f.banco);
   edConf_Usuario->setText(f.usuario);
-  edConf_Senha->setText(f.senha);
+  storedPassword_ = f.senha;
+  edConf_Senha->clear();
   edConf_Servicos->setText(QString::number(f.servicos));
   edLimitador->setText(QString::number(f.limitador));
   edGuiche->setText(f.guiche);
@@ -179,7 +187,7 @@ ConnectionFields Tsist_DModule_Conect::fields() const {
   f.porta = edConf_Porta->text();
   f.banco = edConf_Banco->text();
   f.usuario = edConf_Usuario->text();
-  f.senha = edConf_Senha->text();
+  f.senha = edConf_Senha->text().isEmpty() ? storedPassword_ : edConf_Senha->text();
   f.servicos = edConf_Servicos->text().toInt();
   f.limitador = edLimitador->text().toInt();
   f.guiche = edGuiche->text();
@@ -192,14 +200,57 @@ void Tsist_DModule_Conect::setConfirmEnabled(bool on) {
   else SetPanelColor(form_btConfirmar, QColor(0xC0C0C0));
 }
 
+namespace {
+struct ProbeOutcome {
+  bool ok = false;
+  QString className;
+  QString message;
+};
+
+// Connects with the parameters on a worker thread; the window repaints
+// (under the wait message after a moment) until the answer is in.
+ProbeOutcome ProbeConnection(const DbParams& params) {
+  auto outcome = std::make_shared<ProbeOutcome>();
+  QEventLoop loop;
+  QObject context;
+  std::thread worker([params, outcome, &context, &loop] {
+    DbConnection probe(QStringLiteral("TESTE"));
+    probe.setParams(params);
+    try {
+      probe.open();
+      probe.close();
+      outcome->ok = true;
+    } catch (const Exception& e) {
+      outcome->className = e.className();
+      outcome->message = e.message();
+    } catch (const std::exception& e) {
+      outcome->className = QStringLiteral("Exception");
+      outcome->message = QString::fromLocal8Bit(e.what());
+    }
+    QMetaObject::invokeMethod(&context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  std::unique_ptr<ThreadMSG_Aguarde> wait;
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, &loop, [&wait] { wait = std::make_unique<ThreadMSG_Aguarde>(); });
+  later.start(400);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  return *outcome;
+}
+}  // namespace
+
 bool Tsist_DModule_Conect::btTeste1Click() {
-  DbConnection probe(QStringLiteral("TESTE"));
-  probe.setParams(ConnectionParamsOf(fields()));
-  try {
-    probe.open();
-    probe.close();
-  } catch (const Exception& e) {
-    ShowMessageBox(QStringLiteral("Classe: ") + e.className() + QStringLiteral("\rMensagem: ") + e.message());
+  DbParams params = ConnectionParamsOf(fields());
+  if (sist_DModule && sist_DModule->ConfigIni) {
+    // The TLS settings stay those of config.ini.
+    const DbParams stored = Tsist_DModule::connectionParams(*sist_DModule->ConfigIni);
+    params.sslCa = stored.sslCa;
+    params.allowPlainRemote = stored.allowPlainRemote;
+  }
+  const ProbeOutcome outcome = ProbeConnection(params);
+  if (!outcome.ok) {
+    ShowMessageBox(QStringLiteral("Classe: ") + outcome.className + QStringLiteral("\rMensagem: ") + outcome.message);
     Lab_ConectStatus->setText(QStringLiteral("Erro: Conexão não estabelecida!"));
     SetTextColor(Lab_ConectStatus, Qt::red);
     Img_ConectErro->show();
@@ -227,6 +278,11 @@ void Tsist_DModule_Conect::form_btConfirmarClick() {
       // The program goes on with the connection just tested.
       DbParams p = ConnectionParamsOf(f);
       p.server.remove(QLatin1Char(' '));
+      if (sist_DModule->ConfigIni) {
+        const DbParams stored = Tsist_DModule::connectionParams(*sist_DModule->ConfigIni);
+        p.sslCa = stored.sslCa;
+        p.allowPlainRemote = stored.allowPlainRemote;
+      }
       sist_DModule->DATABASE.close();
       sist_DModule->DATABASE.setParams(p);
       sist_DModule->DATABASE.open();

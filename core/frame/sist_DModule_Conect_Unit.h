@@ -64,4 +64,5 @@ class Tsist_DModule_Conect : public QDialog {
  private:
   void setConfirmEnabled(bool on);
   bool tested_ = false;
+  QString storedPassword_;
 };

@@ -585,7 +585,8 @@ void Tsist_Principal::btTopUpdateClick(QObject* sender) {
 void Tsist_Principal::FormCreate() {
   QString version;
   try {
-    if (sist_DModule) version = GetCadastroValue(QStringLiteral("UPDVERSAO"));
+    // A server unreachable at start-up was reported by the data module already.
+    if (sist_DModule && sist_DModule->DATABASE.isConnected()) version = GetCadastroValue(QStringLiteral("UPDVERSAO"));
   } catch (const std::exception& e) {
     UiHooks::showException(e);
   }

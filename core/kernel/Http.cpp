@@ -52,6 +52,8 @@ struct MimeBody {
 
 struct Transfer {
   QByteArray body;
+  qint64 maxBytes = 0;
+  bool tooLong = false;
   Clock::time_point lastActivity = Clock::now();
   curl_off_t sent = 0;
   curl_off_t received = 0;
@@ -60,6 +62,10 @@ struct Transfer {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->maxBytes > 0 && qint64(t->body.size()) + qint64(size * count) > t->maxBytes) {
+    t->tooLong = true;
+    return 0;
+  }
   t->body.append(data, qsizetype(size * count));
   t->lastActivity = Clock::now();
   return size * count;
@@ -217,7 +223,11 @@ HttpAnswer HttpGetOrPost(const QString& url, HttpCookieManager* cookies, const H
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // What was asked over TLS (a form with a password, say) never continues in clear.
+  const bool secure = address.left(8).toLower() == "https://";
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  transfer.maxBytes = options.maxAnswerBytes;
+  if (options.maxAnswerBytes > 0) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxAnswerBytes));
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 15L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -276,6 +286,8 @@ HttpAnswer HttpGetOrPost(const QString& url, HttpCookieManager* cookies, const H
   while (CURLMsg* msg = curl_multi_info_read(multi.h, &queued)) {
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) result = msg->data.result;
   }
+  if (transfer.tooLong || result == CURLE_FILESIZE_EXCEEDED)
+    raise(QStringLiteral("A resposta do servidor excede o tamanho máximo de %1 bytes.").arg(options.maxAnswerBytes));
   if (result != CURLE_OK) {
     QString failure = QString::fromUtf8(errorText).trimmed();
     if (failure.isEmpty()) failure = QString::fromUtf8(curl_easy_strerror(result));

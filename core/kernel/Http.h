@@ -58,6 +58,8 @@ struct HttpOptions {
   // Empty: the program's usual one.
   QByteArray userAgent;
   QList<QByteArray> extraHeaders;  // "Name: value"
+  // Largest answer taken; a longer one is refused before it fills the memory.
+  qint64 maxAnswerBytes = qint64(64) << 20;
   // Called as the answer arrives (bytes so far, total or 0 when unknown);
   // false aborts the request, which then raises like any failure.
   std::function<bool(qint64 received, qint64 total)> progress;
@@ -78,7 +80,8 @@ QString HttpAddress(const QString& url);
 // as Windows-1252, the answer to a GET by the character set the server
 // declares. Failures (name resolution, connection, time-out, TLS) raise
 // Exception "Ocorreu o seguinte erro: " + the failure; an HTTP error status
-// raises nothing.
+// raises nothing. A request begun over https is never redirected to plain
+// http, and an answer longer than maxAnswerBytes is a failure.
 HttpAnswer HttpGetOrPost(const QString& url, HttpCookieManager* cookies,
                          const HttpFormData* formData, const HttpOptions& options = {});
 // The same, giving only the text: empty on an HTTP error status.

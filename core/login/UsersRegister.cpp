@@ -1,5 +1,7 @@
 #include "core/login/UsersRegister.h"
 
+#include "core/kernel/Exceptions.h"
+
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/PasswordHash.h"
 #include "core/login/UserAuth.h"
@@ -95,6 +97,10 @@ UserProblem CheckUser(DbConnection& db, const UserRecord& u, int actingUserId, c
 
 int SaveUser(DbConnection& db, const UserRecord& u, const QString& defaultPassword, int actingUserId,
              const QList<PermissionChange>& changes) {
+  // A new user never starts without a password, whatever the settings hold.
+  if (u.id == 0 && defaultPassword.trimmed().isEmpty())
+    throw Exception(QStringLiteral("A senha padrão dos novos usuários não está configurada. "
+                                   "Informe-a nas configurações antes de cadastrar o usuário."));
   // An empty field is stored as null, as an untouched bound control leaves it.
   auto v = [&](const QString& text) { return text.isEmpty() ? QStringLiteral("null") : db.quote(text.toUpper()); };
   const QString values = QStringLiteral("mf = %1, nome = %2, nick = %3, funcao = %4, nivel = %5, q_nacionalidade = %6,"

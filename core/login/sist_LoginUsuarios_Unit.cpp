@@ -320,7 +320,7 @@ void Tsist_LoginUsuarios::salvar() {
   QString defaultPassword;
   if (u.id == 0) {
     defaultPassword = GetCadastroValue(UsersRegister::kDefaultPasswordCode);
-    ShowMessageBox(UsersRegister::DefaultPasswordMessage(defaultPassword));
+    if (!defaultPassword.trimmed().isEmpty()) ShowMessageBox(UsersRegister::DefaultPasswordMessage(defaultPassword));
   }
   // A rejected value leaves the row in edit mode (the caller shows the error).
   const int id = UsersRegister::SaveUser(sist_DModule->DATABASE, u, defaultPassword, acting, pending_);

@@ -12,7 +12,10 @@
 
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/data/CadastroCache.h"
 #include "core/login/UserAuth.h"
+#include "core/login/UsersRegister.h"
+#include "core/ui/sist_RelatorioFiltro_Unit.h"
 #include "core/ui/AppComponents.h"
 #include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
@@ -110,8 +113,10 @@ Tsist_Login::Tsist_Login(QWidget* parent) : QDialog(parent) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible()) w->setWindowState(w->windowState() | Qt::WindowMinimized);
   });
-  connect(form_ImgBD, &TImage::clicked, this, [] {
+  connect(form_ImgBD, &TImage::clicked, this, [this] {
     if (LoginSeams::OpenConnectionDialog) LoginSeams::OpenConnectionDialog();
+    // A connection mended here brings the sectors to log in with.
+    if (sist_DModule && sist_DModule->DATABASE.isConnected()) LoadSectors();
   });
 
   LoadSectors();
@@ -120,6 +125,9 @@ Tsist_Login::Tsist_Login(QWidget* parent) : QDialog(parent) {
 
 void Tsist_Login::LoadSectors() {
   edAtendimento->clear();
+  // A server that could not be reached at start-up was reported then; the
+  // list fills once the connection is mended from the database button.
+  if (sist_DModule && !sist_DModule->DATABASE.isConnected()) return;
   try {
     TQryCONSULTA q;
     q.setSQL(QStringLiteral("select V1 from SISTEMA_CADASTRO_ITENS where INDICE = :indice"));
@@ -183,12 +191,41 @@ void Tsist_Login::LoginChecked() {
     EdUsuario->setFocus(Qt::OtherFocusReason);
     return;
   }
+  // Every new user receives the same default password: nobody works with it.
+  const QString standard = GetCadastroValue(UsersRegister::kDefaultPasswordCode);
+  if (!standard.isEmpty() && EdSenha->text() == standard && !ChangeDefaultPassword(user->nick, standard)) {
+    EdSenha->clear();
+    EdSenha->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   sist_DModule->UsuarioID = user->id;
   sist_DModule->UsuarioNick = user->nick;
   if (LoginSeams::LoadUserCashRegister) LoginSeams::LoadUserCashRegister();
   sist_DModule->SetoresSelecionados = ticked;
   Ok = true;
   close();
+}
+
+bool Tsist_Login::ChangeDefaultPassword(const QString& nick, const QString& standard) {
+  ShowMessageBox(QStringLiteral("Sua senha é a senha padrão e deve ser trocada agora."));
+  TArrayString valores;
+  PerguntarValores(QStringLiteral("Trocar Senha"), {QStringLiteral("Nova Senha"), QStringLiteral("Confirme a Nova Senha")},
+                   {}, {40, 40}, {TTipos::tpSenha, TTipos::tpSenha}, {}, {}, valores);
+  if (valores.size() < 2) {
+    ShowMessageBox(QStringLiteral("A senha padrão precisa ser trocada para entrar no sistema."));
+    return false;
+  }
+  if (valores[0] != valores[1]) {
+    ShowMessageBox(QStringLiteral("A confirmação não confere com a nova senha."));
+    return false;
+  }
+  if (valores[0].trimmed().isEmpty() || valores[0] == standard) {
+    ShowMessageBox(QStringLiteral("Informe uma nova senha diferente da senha padrão."));
+    return false;
+  }
+  UserAuth::SetPassword(sist_DModule->DATABASE, nick, valores[0]);
+  ShowMessageBox(QStringLiteral("Senha alterada com sucesso."));
+  return true;
 }
 
 bool ShowLoginDialog() {

@@ -51,6 +51,8 @@ class Tsist_Login : public QDialog {
 
  private:
   void LoginChecked();
+  // A user who typed the default password chooses a new one; false: no login.
+  bool ChangeDefaultPassword(const QString& nick, const QString& standard);
 };
 
 // Shows the login dimmed over the main window; true when a user logged in.

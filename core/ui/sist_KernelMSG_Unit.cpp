@@ -11,8 +11,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/db/DbConnection.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/sist_KernelMSG_Aguardar_Unit.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 
@@ -252,7 +254,39 @@ void onUiThread(F&& fn) {
 }
 }  // namespace
 
+namespace {
+// An answer of the database that takes longer than this shows the wait message.
+constexpr int kWaitMessageAfterMs = 400;
+
+// While the user-interface thread waits for the database, the window keeps
+// repainting; after a moment the wait message shows. Timers and the user's
+// input wait until the answer is in.
+void WaitForDatabase(int waitedMs) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return;
+  static std::unique_ptr<ThreadMSG_Aguarde> message;
+  static int depth = 0;
+  if (waitedMs < 0) {
+    message.reset();
+    return;
+  }
+  if (depth > 0) return;
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } inside;
+  if (!message && waitedMs >= kWaitMessageAfterMs && qobject_cast<QApplication*>(app)) {
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String("sist_KernelMSG_Aguardar")) shown = true;
+    if (!shown) message = std::make_unique<ThreadMSG_Aguarde>();
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+}
+}  // namespace
+
 void InstallDialogKit() {
+  DbConnection::setWaitHook(WaitForDatabase);
   UiHooks::setMessageBox([](const QString& text) { onUiThread([&] { ShowMessageBox(text); }); });
   UiHooks::setAskYesNo([](const QString& text) {
     bool answer = false;

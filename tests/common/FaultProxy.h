@@ -2,7 +2,9 @@
 // A loopback TCP proxy between the database layer and the server that breaks
 // the connection on cue: the next request holding a trigger text is either
 // dropped before it reaches the server, or delivered and its answer dropped
-// (the server did the work, the client never hears of it).
+// (the server did the work, the client never hears of it), or handed to a
+// call of the test's own (say, killing the server) just before or just after
+// it is delivered.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,13 +15,14 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class FaultProxy {
  public:
-  enum class Fault { None, DropRequest, DropAnswer };
+  enum class Fault { None, DropRequest, DropAnswer, CallBefore, CallAfter };
 
   explicit FaultProxy(unsigned short serverPort) : serverPort_(serverPort) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -55,6 +58,15 @@ class FaultProxy {
     trigger_ = trigger;
     fired_ = false;
     fault_ = fault;
+  }
+  // The next request containing trigger runs call before (CallBefore) or
+  // after (CallAfter) it reaches the server, once.
+  void arm(Fault fault, const QByteArray& trigger, std::function<void()> call) {
+    std::lock_guard<std::mutex> l(m_);
+    trigger_ = trigger;
+    fired_ = false;
+    fault_ = fault;
+    call_ = std::move(call);
   }
   bool fired() {
     std::lock_guard<std::mutex> l(m_);
@@ -110,16 +122,20 @@ class FaultProxy {
         const ssize_t n = ::recv(client, buf.data(), buf.size(), 0);
         if (n <= 0) break;
         Fault f = Fault::None;
+        std::function<void()> call;
         {
           std::lock_guard<std::mutex> l(m_);
           if (fault_ != Fault::None && QByteArray::fromRawData(buf.data(), qsizetype(n)).contains(trigger_)) {
             f = fault_;
             fault_ = Fault::None;
-            if (f == Fault::DropRequest) fired_ = true;
+            if (f != Fault::DropAnswer) fired_ = true;
+            call = std::move(call_);
           }
         }
         if (f == Fault::DropRequest) break;
+        if (f == Fault::CallBefore && call) call();
         if (!sendAll(server, buf.data(), n)) break;
+        if (f == Fault::CallAfter && call) call();
         if (f == Fault::DropAnswer) swallowAnswer = true;
       }
       if (fds[1].revents) {
@@ -148,5 +164,6 @@ class FaultProxy {
   std::vector<std::thread> relays_;
   Fault fault_ = Fault::None;
   QByteArray trigger_;
+  std::function<void()> call_;
   bool fired_ = false;
 };

@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -52,7 +54,31 @@ void dropSchema() {
   db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schemaName()));
 }
 
-QString writeConfigIni(const QString& dir, const DbParams& p) {
+DbParams programParams(const DbParams& schemaParams) {
+  DbConnection admin(QStringLiteral("test-account"));
+  admin.setParams(serverParams());
+  const QString user = QStringLiteral("p_") + QString::fromLatin1(QCryptographicHash::hash(
+                                                   schemaParams.database.toUtf8(), QCryptographicHash::Sha1)
+                                                   .toHex()
+                                                   .left(20));
+  DbParams p = schemaParams;
+  p.userName = user;
+  p.password = SchemaLoader::ensureApplicationAccount(admin, schemaParams.database, user, QStringLiteral("127.0.0.1"),
+                                                      QString());
+  if (p.password.isEmpty()) {
+    // The account outlived an earlier run: give it a password this run knows.
+    unsigned char raw[12];
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw), sizeof raw / 4);
+    p.password = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw).toHex());
+    SchemaLoader::ensureApplicationAccount(admin, schemaParams.database, user, QStringLiteral("127.0.0.1"), p.password);
+  }
+  return p;
+}
+
+QString writeConfigIni(const QString& dir, const DbParams& given, bool asProgram) {
+  // The program works under its own account, never the administrator's.
+  const DbParams p =
+      asProgram && !given.database.isEmpty() && given.userName == serverParams().userName ? programParams(given) : given;
   const QString path = dir + QStringLiteral("/config.ini");
   QFile::remove(path);
   IniFile ini(path);

@@ -16,6 +16,12 @@ QString schemaName();
 DbParams freshSchema();
 // Drops this executable's schema.
 void dropSchema();
-// Writes config.ini in dir with the SISTEMA keys of these parameters; returns its path.
-QString writeConfigIni(const QString& dir, const DbParams& params);
+// The program's own account on the schema of these parameters (created
+// when missing): daily work only, no DDL.
+DbParams programParams(const DbParams& schemaParams);
+// Writes config.ini in dir with the SISTEMA keys of these parameters; returns
+// its path. As the program: an administrator's parameters are replaced by the
+// program's account on the same schema (tests that inject faults with DDL
+// through the program's connection keep the administrator).
+QString writeConfigIni(const QString& dir, const DbParams& params, bool asProgram = false);
 }  // namespace TestDatabase

@@ -11,12 +11,13 @@
 #include "core/kernel/PasswordHash.h"
 
 namespace LoginFixture {
-inline QString writeConfig(const QTemporaryDir& dir, const DbParams& p) {
-  return TestDatabase::writeConfigIni(dir.path(), p);
+// asProgram: config.ini holds the program's own account, not the administrator.
+inline QString writeConfig(const QTemporaryDir& dir, const DbParams& p, bool asProgram = false) {
+  return TestDatabase::writeConfigIni(dir.path(), p, asProgram);
 }
 
-inline std::unique_ptr<Tsist_DModule> makeDModule(const QTemporaryDir& dir) {
-  return std::make_unique<Tsist_DModule>(writeConfig(dir, TestDatabase::freshSchema()));
+inline std::unique_ptr<Tsist_DModule> makeDModule(const QTemporaryDir& dir, bool asProgram = false) {
+  return std::make_unique<Tsist_DModule>(writeConfig(dir, TestDatabase::freshSchema(), asProgram));
 }
 
 // Adds a user whose password is stored in the salted form; returns the id.

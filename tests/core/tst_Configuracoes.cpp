@@ -97,7 +97,7 @@ class TestConfiguracoes : public QObject {
   void initTestCase() {
     DialogScript::reset();
     const DbParams p = TestDatabase::freshSchema();
-    ini_ = LoginFixture::writeConfig(dir_, p);
+    ini_ = LoginFixture::writeConfig(dir_, p, true);
     IniFile(ini_).writeString(QStringLiteral("SISTEMA"), QStringLiteral("CHAVE_ARQUIVO"), QStringLiteral("escritorio.key"));
     QVERIFY(OfficeKey::create(dir_.filePath(QStringLiteral("escritorio.key"))));
     dm_ = std::make_unique<Tsist_DModule>(ini_);

@@ -196,6 +196,7 @@ class tst_ControllerWindow : public QObject {
   void numbersOfFieldsReachSqlInFixedNotation();
   void searchAndPages();
   void pagesOfATemplateWithItsOwnLimit();
+  void pagesReadWithoutTheOffsetShowThePlainRows();
   void savedLayoutAndAuxiliaryFilter();
   void unusableLayoutGivesTheQueryColumns_data();
   void unusableLayoutGivesTheQueryColumns();
@@ -520,6 +521,67 @@ void tst_ControllerWindow::pagesOfATemplateWithItsOwnLimit() {
   QCOMPARE(c->LimitTOTAL, 51);
   QCOMPARE(c->Query->recordCount(), 51);
   QVERIFY(DialogScript::shown().isEmpty());
+}
+
+void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
+  // 1000 rows, names repeated, numbers unique: ten pages of 100.
+  db_.exec(QStringLiteral(
+      "insert into tb_ctl_pai (numero, nome, tipo) with recursive n(i) as (select 1 union all select i + 1 "
+      "from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
+      "if(i % 2, 'A', 'B') from n"));
+  auto w = open();
+  auto* c = w->ctl;
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("nome")) c->DBGrid->setSelectedIndex(i);
+  c->btListarClick();
+  const int limite = c->Query->recordCount();
+  QCOMPARE(c->LimitTOTAL, 1000);
+  const auto shown = [&] {
+    QList<int> ids;
+    for (int r = 1; r <= c->Query->recordCount(); ++r)
+      ids << c->Query->valueAt(r, c->Query->fieldByName(QStringLiteral("id"))->index()).toInt();
+    return ids;
+  };
+  const auto plain = [&](int page) {
+    const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai ORDER BY nome, NUMERO DESC LIMIT %1,%2")
+                                     .arg((page - 1) * limite).arg(limite));
+    QList<int> ids;
+    for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0).toInt();
+    return ids;
+  };
+  const auto clickPage = [&](int page) {
+    for (QAbstractButton* b : c->btP)
+      if (b->isEnabled() && b->text().toInt() == page) {
+        b->click();
+        return true;
+      }
+    return false;
+  };
+  QCOMPARE(shown(), plain(1));
+  // Pages near the one shown continue from its edge rows (skipping the pages
+  // between); pages past the middle come from the end.
+  const struct {
+    int page;
+    const char* sqlHolds;
+  } walk[] = {{2, "nome > "}, {3, "nome > "}, {10, "ORDER BY nome DESC"}, {9, "ORDER BY nome DESC"},
+              {8, "ORDER BY nome DESC"}, {1, "LIMIT 0,"}, {4, "LIMIT 200,"}};
+  for (const auto& step : walk) {
+    QVERIFY2(clickPage(step.page), qPrintable(QString::number(step.page)));
+    QCOMPARE(shown(), plain(step.page));
+    QVERIFY2(c->Query->sql().contains(QLatin1String(step.sqlHolds)), qPrintable(c->Query->sql()));
+  }
+  QCOMPARE(c->LabelQTDE->text(), QStringLiteral("Resultado da busca: 301 à 400 de 1000"));
+  // A search narrowed by the page's filter pages the same way.
+  c->EditBusca->setText(QStringLiteral("NOME 1"));
+  QTest::keyClick(c->EditBusca, Qt::Key_Return);
+  const int total = c->LimitTOTAL;
+  QVERIFY(total > 2 * limite);
+  QVERIFY(clickPage(2));
+  const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai where nome like 'NOME 1%' "
+                                              "ORDER BY nome, NUMERO DESC LIMIT %1,%2").arg(limite).arg(limite));
+  QList<int> want;
+  for (int i = 0; i < r.rowCount(); ++i) want << r.text(i, 0).toInt();
+  QCOMPARE(shown(), want);
 }
 
 void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {

@@ -1,7 +1,9 @@
 // The data-aware layer: row states, sorting, filling from a query and what a
 // grid shows of a dataset.
 #include <QHeaderView>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <cmath>
 #include <QtTest>
 
 #include "common/TestDatabase.h"
@@ -32,6 +34,8 @@ class TestDataSet : public QObject {
   void rowStatesAppendPostCancelEdit();
   void readOnlyRefusesChanges();
   void sortOnSeveralFieldsAndBack();
+  void fillUnderActiveSortIsOneSort_data();
+  void fillUnderActiveSortIsOneSort();
   void fieldTextsFollowTheOfficeFormats_data();
   void fieldTextsFollowTheOfficeFormats();
   void displayFormats_data();
@@ -116,6 +120,55 @@ void TestDataSet::sortOnSeveralFieldsAndBack() {
   ds.setSort({});
   QCOMPARE(column(ds, QStringLiteral("numero")).join(u','), QStringLiteral("1,2,3,1,9"));
   QVERIFY(ds.indexName().isEmpty());
+}
+
+void TestDataSet::fillUnderActiveSortIsOneSort_data() {
+  QTest::addColumn<bool>("controlsDisabled");
+  QTest::newRow("page fill, controls disabled") << true;
+  QTest::newRow("rows posted in sight of a grid") << false;
+}
+
+// A page posted row by row into a dataset sorted by a title click must cost
+// about one sort (n log n comparisons), not one sort per row.
+void TestDataSet::fillUnderActiveSortIsOneSort() {
+  QFETCH(bool, controlsDisabled);
+  TClientDataSet ds;
+  ds.addField(QStringLiteral("nome"), FieldType::String);
+  ds.addField(QStringLiteral("numero"), FieldType::Integer);
+  ds.createDataSet();
+  ds.setSort({{QStringLiteral("nome"), true}}, QStringLiteral("result_order7"));
+  const int n = 3000;
+  // Names repeat, so the load order decides among equals.
+  QList<QPair<QString, int>> expected;
+  for (int page = 0; page < 2; ++page) {
+    expected.clear();
+    const quint64 before = ds.sortComparisons();
+    if (controlsDisabled) ds.disableControls();
+    ds.emptyDataSet();
+    QRandomGenerator rnd(42 + page);
+    for (int i = 0; i < n; ++i) {
+      const QString nome = QStringLiteral("NOME %1").arg(rnd.bounded(500), 3, 10, QLatin1Char('0'));
+      addRow(ds, {nome, i});
+      expected.append({nome, i});
+      if (i == n / 2) QCOMPARE(ds.fieldByName(QStringLiteral("numero"))->asInteger(), i);
+    }
+    QCOMPARE(ds.fieldByName(QStringLiteral("numero"))->asInteger(), n - 1);
+    if (controlsDisabled) ds.enableControls();
+    ds.first();
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList want, got = column(ds, QStringLiteral("numero"));
+    for (const auto& e : expected) want << QString::number(e.second);
+    QCOMPARE(got, want);
+    const double bound = 3.0 * n * std::log2(double(n));
+    QVERIFY2(double(ds.sortComparisons() - before) < bound,
+             qPrintable(QStringLiteral("%1 comparisons for %2 rows").arg(ds.sortComparisons() - before).arg(n)));
+  }
+  // A title click on the filled page sorts once as well.
+  const quint64 before = ds.sortComparisons();
+  ds.setSort({{QStringLiteral("numero"), false}}, QStringLiteral("result_order8"));
+  QVERIFY(double(ds.sortComparisons() - before) < 3.0 * n * std::log2(double(n)));
+  QCOMPARE(column(ds, QStringLiteral("numero")).first(), QStringLiteral("0"));
+  QCOMPARE(column(ds, QStringLiteral("numero")).last(), QString::number(n - 1));
 }
 
 void TestDataSet::fieldTextsFollowTheOfficeFormats_data() {

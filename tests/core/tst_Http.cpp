@@ -69,6 +69,16 @@ class tst_Http : public QObject {
       r.stall = true;
       return r;
     });
+    server_->route("/grande", [](const Request& r) {
+      // Declared or not, the answer is longer than the cap of the test.
+      const QByteArray body(4096, 'x');
+      if (r.target.contains("semtamanho")) {
+        Response a;
+        a.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body;
+        return a;
+      }
+      return reply(200, body);
+    });
     server_->route("/gotas", [](const Request&) {
       Response r;
       r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n";
@@ -287,6 +297,47 @@ class tst_Http : public QObject {
     const QString failure = failureOf([&] { HttpGetOrPost(url, nullptr, nullptr, response); });
     QVERIFY2(failure.startsWith(kFailurePrefix) && failure.size() > kFailurePrefix.size(), qPrintable(failure));
     QCOMPARE(response, QStringLiteral("inalterada"));
+  }
+
+  void answerLongerThanTheCapIsRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("length declared") << QStringLiteral("/grande");
+    QTest::newRow("length not declared") << QStringLiteral("/grande?semtamanho");
+  }
+  void answerLongerThanTheCapIsRefused() {
+    QFETCH(QString, path);
+    QVERIFY(HttpOptions().maxAnswerBytes > 0);
+    HttpOptions options;
+    options.maxAnswerBytes = 1000;
+    const QString failure = failureOf([&] { HttpGetOrPost(server_->url(path), nullptr, nullptr, options); });
+    QVERIFY2(failure.startsWith(kFailurePrefix) && failure.contains(QStringLiteral("tamanho máximo")),
+             qPrintable(failure));
+    options.maxAnswerBytes = 8192;
+    QCOMPARE(HttpGetOrPost(server_->url(path), nullptr, nullptr, options).body.size(), 4096);
+  }
+
+  // A form sent over https is never re-sent in clear on a redirect (307 keeps the method and the body).
+  void httpsIsNeverRedirectedToHttp() {
+    TestCertificate cert;
+    QVERIFY(cert.make("IP:127.0.0.1"));
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath("ca.pem");
+    QVERIFY(cert.writePem(caFile));
+    SSL_CTX* ctx = cert.serverContext();
+    QString failure;
+    {
+      StubServer tls(ctx);
+      const QByteArray plain = server_->url("/eco-cookie").toLatin1();
+      tls.route("/senha", [plain](const Request&) { return reply(307, "", "Location: " + plain + "\r\n"); });
+      HttpOptions options;
+      options.caFile = caFile;
+      HttpFormData form;
+      form.addFormField(QStringLiteral("senha"), QStringLiteral("segredo"));
+      failure = failureOf([&] { HttpGetOrPost(tls.url("/senha"), nullptr, &form, options); });
+    }
+    SSL_CTX_free(ctx);
+    QVERIFY2(failure.startsWith(kFailurePrefix), qPrintable(failure));
+    QVERIFY(server_->requests().isEmpty());
   }
 
   void httpsCertificateIsVerified_data() {

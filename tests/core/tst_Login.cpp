@@ -37,7 +37,7 @@ class TestLogin : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
+    dm_ = LoginFixture::makeDModule(dir_, true);
     db().exec(QStringLiteral(
         "insert into sistema_cadastro_itens (indice, v1, v2) values"
         " ('ATESETORS', 'PROTESTO', 'p'), ('ATDRECFOR', 'DINHEIRO', ''), ('ATESETORS', 'NOTAS', 'n'),"

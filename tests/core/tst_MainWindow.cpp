@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -55,7 +58,7 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
-QString writeConfig(const QTemporaryDir& dir, const DbParams& p) { return TestDatabase::writeConfigIni(dir.path(), p); }
+QString writeConfig(const QTemporaryDir& dir, const DbParams& p) { return TestDatabase::writeConfigIni(dir.path(), p, true); }
 
 // A module window with unsaved edits that asks before closing.
 class EditingWindow : public TModuleForm {
@@ -88,6 +91,7 @@ class tst_MainWindow : public QObject {
   void topBarUpdateAndLogOff();
   void connectionDialogDefaults();
   void connectionDialogTestAndConfirm();
+  void connectionTestRunsOffTheWindowsThread();
 
  private:
   std::unique_ptr<Tsist_Principal> frame();
@@ -558,6 +562,12 @@ void tst_MainWindow::connectionDialogTestAndConfirm() {
   Tsist_DModule dm(config);
   QVERIFY(dm.DATABASE.isConnected());
   Tsist_DModule_Conect dlg;
+  // The stored password is never shown; an untouched field keeps it.
+  const QString storedPassword = IniFile(config).readString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), QString());
+  QVERIFY(!storedPassword.isEmpty());
+  QVERIFY(dlg.edConf_Senha->text().isEmpty());
+  QVERIFY(dlg.edConf_Senha->placeholderText().contains(QStringLiteral("mantida")));
+  QCOMPARE(dlg.fields().senha, storedPassword);
   QCOMPARE(dlg.edConf_Banco->text(), good.database);
   QCOMPARE(dlg.edConf_Porta->text(), good.port);
   // A failed test leaves the running connection alone.
@@ -589,7 +599,56 @@ void tst_MainWindow::connectionDialogTestAndConfirm() {
   QCOMPARE(stored.readString(QStringLiteral("ATENDIMENTO"), QStringLiteral("GUICHE"), QString()), QStringLiteral("3"));
   QCOMPARE(stored.readInteger(QStringLiteral("SISTEMA"), QStringLiteral("SRV_SERV"), 0), 3309);
   QVERIFY(dm.DATABASE.ping());
+  QCOMPARE(stored.readString(QStringLiteral("SISTEMA"), QStringLiteral("SRV_PASS"), QString()), storedPassword);
   TestDatabase::dropSchema();
+}
+
+namespace {
+class PaintCount : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+}  // namespace
+
+// A server that takes the connection and never answers: the test gives up
+// at the connect time-out, and meanwhile the window goes on repainting.
+void tst_MainWindow::connectionTestRunsOffTheWindowsThread() {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QCOMPARE(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  QCOMPARE(::listen(silent, 4), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+  Tsist_DModule_Conect dlg;
+  dlg.edConf_Porta->setText(QString::number(ntohs(a.sin_port)));
+  PaintCount window;
+  window.resize(200, 100);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  std::atomic<bool> done{false};
+  std::thread poke([&] {
+    while (!done) {
+      QMetaObject::invokeMethod(&window, [&] { window.update(); }, Qt::QueuedConnection);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  window.paints = 0;
+  QElapsedTimer clock;
+  clock.start();
+  DialogScript::pushKey(Qt::Key_Return);
+  const bool ok = dlg.btTeste1Click();
+  const qint64 took = clock.elapsed();
+  done = true;
+  poke.join();
+  ::close(silent);
+  QVERIFY(!ok);
+  QVERIFY2(took < 9000, qPrintable(QString::number(took)));
+  QVERIFY2(window.paints >= 10, qPrintable(QString::number(window.paints)));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -25,7 +25,7 @@ class TestPermission : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
+    dm_ = LoginFixture::makeDModule(dir_, true);
     DbConnection& db = dm_->DATABASE;
     LoginFixture::addUser(db, QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
     const int ana = LoginFixture::addUser(db, QStringLiteral("ANA"), QStringLiteral("ana"));

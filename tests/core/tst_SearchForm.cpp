@@ -243,11 +243,43 @@ void TestSearchForm::searchFillsThePageAndPagerMoves() {
   h.pq->btP[2]->click();
   QCOMPARE(h.pq->LimitMIN, 200);
   QCOMPARE(h.ds->recordCount(), 50);
-  QVERIFY(h.pq->Qry->sql().endsWith(QStringLiteral("\rLIMIT 200,100")));
+  // The page two pages on continues after the last row shown, with the rows of the plain statement.
+  QVERIFY2(h.pq->Qry->sql().endsWith(QStringLiteral("\rLIMIT 100,100")), qPrintable(h.pq->Qry->sql()));
+  QVERIFY(h.pq->Qry->sql().contains(QStringLiteral("nome > 'NOME 189'")));
+  {
+    const DbResult want = h.pq->Qry->connection().query(
+        QStringLiteral("SELECT id FROM tb_busca ORDER BY nome, NUMERO DESC LIMIT 200,100"));
+    QCOMPARE(want.rowCount(), 50);
+    for (int r = 0; r < want.rowCount(); ++r) {
+      h.ds->setRecNo(r + 1);
+      QCOMPARE(h.ds->fieldByName(QStringLiteral("id"))->asInteger(), want.text(r, 0).toInt());
+    }
+  }
   QCOMPARE(h.buttons(), QStringLiteral("01 02 03- 04- 03-"));
   h.pq->btP[0]->click();
   QCOMPARE(h.pq->LimitMIN, 0);
   QCOMPARE(h.ds->recordCount(), 100);
+  // After a title click every page filled keeps that order.
+  int numeroCol = -1;
+  for (int i = 0; i < h.pq->DBGrid->columns().size(); ++i)
+    if (h.pq->DBGrid->columns()[i].fieldName == QLatin1String("numero")) numeroCol = i;
+  h.pq->DBGridTitleClick(numeroCol, false);
+  h.pq->btP[1]->click();
+  QCOMPARE(h.pq->LimitMIN, 100);
+  {
+    QList<int> want;
+    const DbResult page = h.pq->Qry->connection().query(
+        QStringLiteral("SELECT numero FROM tb_busca ORDER BY nome, NUMERO DESC LIMIT 100,100"));
+    for (int r = 0; r < page.rowCount(); ++r) want << page.text(r, 0).toInt();
+    std::sort(want.begin(), want.end());
+    QList<int> got;
+    for (h.ds->first(); !h.ds->eof(); h.ds->next()) got << h.ds->fieldByName(QStringLiteral("numero"))->asInteger();
+    QCOMPARE(got, want);
+  }
+  h.pq->DBGridTitleClick(numeroCol, false);
+  h.pq->DBGridTitleClick(numeroCol, false);
+  QVERIFY(h.ds->sortKeys().isEmpty());
+  h.pq->btP[0]->click();
 
   h.pq->EditBusca->setText(QStringLiteral("NOME 2*"));
   h.pq->PnPesquisarClick(nullptr);

@@ -83,7 +83,7 @@ class TestUpdate : public QObject {
  private slots:
   void initTestCase() {
     DialogScript::reset();
-    dm_ = LoginFixture::makeDModule(dir_);
+    dm_ = LoginFixture::makeDModule(dir_, true);
     QVERIFY(ca_.make("DNS:ca.test") && leaf_.makeSignedBy("IP:127.0.0.1", ca_));
     const QString caFile = dir_.filePath(QStringLiteral("ca.pem"));
     QVERIFY(ca_.writePem(caFile));

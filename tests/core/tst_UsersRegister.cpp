@@ -56,7 +56,7 @@ class TestUsersRegister : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
+    dm_ = LoginFixture::makeDModule(dir_, true);
     master_ = LoginFixture::addUser(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
     plain_ = LoginFixture::addUser(db(), QStringLiteral("PLAIN"), QStringLiteral("plain"));
     granted_ = LoginFixture::addUser(db(), QStringLiteral("GRANTED"), QStringLiteral("g"), QStringLiteral("NIVEL2"));
@@ -146,6 +146,29 @@ class TestUsersRegister : public QObject {
     QVERIFY(UserAuth::Login(db(), nick, expected));
     // The saved user is current in the list.
     QCOMPARE(f.FDQuery1->fieldByName(QStringLiteral("nick"))->asString(), nick.toUpper());
+  }
+
+  // Without the setting a new user would get an empty password: refused.
+  void missingDefaultPasswordNeverGivesAnEmptyOne_data() {
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("setting removed") << true;
+    QTest::newRow("setting blank") << false;
+  }
+  void missingDefaultPasswordNeverGivesAnEmptyOne() {
+    QFETCH(bool, deleted);
+    db().exec(deleted ? QStringLiteral("delete from sistema_cadastro where codigo = 'CADUSRSEN'")
+                      : QStringLiteral("update sistema_cadastro set valor = ' ' where codigo = 'CADUSRSEN'"));
+    ClearCadastroCache();
+    UserRecord u;
+    u.nome = QStringLiteral("SEM SENHA");
+    u.nick = QStringLiteral("SEMSENHA");
+    u.nivel = QStringLiteral("NIVEL2");
+    QVERIFY_THROWS_EXCEPTION(Exception, UsersRegister::SaveUser(db(), u, GetCadastroValue(UsersRegister::kDefaultPasswordCode), master_));
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select count(*) from sistema_usuarios where nick = 'SEMSENHA'")),
+             QStringLiteral("0"));
+    db().exec(QStringLiteral("delete from sistema_cadastro where codigo = 'CADUSRSEN';"
+                             "insert into sistema_cadastro (codigo, valor) values ('CADUSRSEN', '3847')"));
+    ClearCadastroCache();
   }
 
   void answeringNoKeepsTheRowInEdit() {

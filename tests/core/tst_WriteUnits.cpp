@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -256,6 +258,53 @@ class TestWriteUnits : public QObject {
     QCOMPARE(failures.load(), 0);
     QCOMPARE(admin_->query(QStringLiteral("select count(distinct chave), count(*) from wu_keys")).text(0, 0),
              QString::number(kDesks * kSaves));
+  }
+
+  // A worker holding the connection for a sequence loses it; its question is
+  // answered on the user-interface thread, which is itself waiting for the
+  // connection. The worker lets go of the lock while it asks, so neither
+  // waits for the other (a watchdog ends a deadlock with a failure).
+  void workerHoldingTheConnectionAsksOnlyAfterLettingGo() {
+    FaultProxy proxy(parsePort(params_.port).value());
+    auto desk = connectionThrough(proxy);
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> l(m);
+      if (!cv.wait_for(l, std::chrono::seconds(60), [&] { return finished; })) {
+        std::fprintf(stderr, "FAIL: the worker and the user-interface thread wait for each other\n");
+        std::_Exit(1);
+      }
+    });
+    QObject uiThreadContext;
+    desk->onConnectionLost = [&](const EDatabaseError&) {
+      bool answer = false;
+      QMetaObject::invokeMethod(&uiThreadContext, [&] { answer = true; }, Qt::BlockingQueuedConnection);
+      return answer;
+    };
+    std::atomic<bool> holding{false};
+    std::atomic<bool> workerDone{false};
+    QString workerAnswer;
+    proxy.arm(FaultProxy::Fault::DropRequest, "select 77");
+    std::thread worker([&] {
+      DbConnection::Hold hold(*desk);
+      holding = true;
+      workerAnswer = desk->query(QStringLiteral("select 77")).text(0, 0);
+      workerDone = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(holding.load(), 10000);
+    // Blocks on the lock until the worker lets go of it to ask.
+    QCOMPARE(desk->query(QStringLiteral("select 2")).text(0, 0), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(workerDone.load(), 20000);
+    worker.join();
+    {
+      std::lock_guard<std::mutex> l(m);
+      finished = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    QCOMPARE(workerAnswer, QStringLiteral("77"));
   }
 
   void failedAfterConnectStepKeepsRecoveryWorking() {

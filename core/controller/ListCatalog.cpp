@@ -1,0 +1,84 @@
+#include "core/controller/ListCatalog.h"
+
+#include "core/controller/ControlesSQL.h"
+#include "core/controller/ListPager.h"
+#include "core/db/DbConnection.h"
+
+namespace ListCatalog {
+
+QList<Statement> PageStatements(const RegisterList& list, int limite, int total) {
+  QList<Statement> out;
+  const auto add = [&](const QString& what, const ListPager::Plan& p) {
+    out.append({list.name + QStringLiteral(" ") + what, ControlesSQL::FillTemplate(list.sqlSelect, p.where, p.limit)});
+  };
+  for (const QString& col : list.orderColumns) {
+    ListPager::Request r;
+    r.column = col;
+    r.hasNumero = list.hasNumero;
+    r.limite = limite;
+    r.total = total;
+    add(QStringLiteral("by %1, page 1").arg(col), ListPager::PlanFor(r));
+    r.limitMin = (total / limite - 1) * limite;
+    add(QStringLiteral("by %1, last page").arg(col), ListPager::PlanFor(r));
+    // The next page after a row with typical values (a text, a number, null).
+    r.shownMin = r.limitMin - limite;
+    r.shownRows = limite;
+    ListPager::Boundary b;
+    for (const ListPager::Key& k : ListPager::TotalOrder(col, list.hasNumero))
+      b << (k.column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ? std::optional<QString>(QStringLiteral("500000"))
+                                                                            : std::optional<QString>(QStringLiteral("'5'")));
+    r.shownLast = b;
+    add(QStringLiteral("by %1, next page").arg(col), ListPager::PlanFor(r));
+  }
+  for (const QString& col : list.searchColumns) {
+    ListPager::Request r;
+    r.filter = QStringLiteral("WHERE 1 AND ") + col + QStringLiteral(" LIKE 'A%'");
+    r.column = col;
+    r.hasNumero = list.hasNumero;
+    r.limite = limite;
+    r.total = total;
+    add(QStringLiteral("search on %1, page 1").arg(col), ListPager::PlanFor(r));
+  }
+  return out;
+}
+
+QString PlanProblems(DbConnection& db, const Statement& s) {
+  const DbResult r = db.query(QStringLiteral("EXPLAIN ") + s.sql);
+  int typeCol = -1, extraCol = -1, tableCol = -1;
+  for (int c = 0; c < r.columnCount(); ++c) {
+    const QString n = r.column(c).name.toLower();
+    if (n == QLatin1String("type")) typeCol = c;
+    if (n == QLatin1String("extra")) extraCol = c;
+    if (n == QLatin1String("table")) tableCol = c;
+  }
+  QStringList problems;
+  for (int i = 0; i < r.rowCount(); ++i) {
+    const QString type = typeCol >= 0 ? r.text(i, typeCol) : QString();
+    const QString extra = extraCol >= 0 ? r.text(i, extraCol) : QString();
+    const QString table = tableCol >= 0 ? r.text(i, tableCol) : QString();
+    // Derived tables and their own steps are looked at in their rows.
+    if (table.startsWith(u'<')) continue;
+    if (!s.mayScan && type.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
+      problems << table + QStringLiteral(": full scan");
+    if (extra.contains(QLatin1String("filesort"), Qt::CaseInsensitive))
+      problems << table + QStringLiteral(": ") + extra;
+  }
+  return problems.join(QStringLiteral("; "));
+}
+
+namespace {
+QList<RegisterList>& registry() {
+  static QList<RegisterList> lists;
+  return lists;
+}
+}  // namespace
+
+void Register(const RegisterList& list) {
+  for (const RegisterList& l : registry())
+    if (l.name == list.name) return;
+  registry().append(list);
+}
+
+const QList<RegisterList>& Registered() { return registry(); }
+
+}  // namespace ListCatalog

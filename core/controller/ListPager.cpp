@@ -1,0 +1,136 @@
+#include "core/controller/ListPager.h"
+
+#include "core/controller/ControlesSQL.h"
+
+namespace ListPager {
+
+namespace {
+const QChar kCR = u'\r';
+
+bool sameColumn(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The filter narrowed by one more condition; the filter is kept whole in
+// parentheses so that an OR inside it cannot swallow the condition.
+QString narrowed(const QString& filter, const QString& condition) {
+  const QString f = filter.trimmed();
+  if (f.isEmpty()) return QStringLiteral("WHERE ") + condition;
+  QString rest = f;
+  if (rest.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive)) rest = rest.mid(6);
+  return QStringLiteral("WHERE (") + rest + QStringLiteral(") AND (") + condition + u')';
+}
+}  // namespace
+
+QList<Key> OrderKeys(const QString& column, bool hasNumero) {
+  return {{column, !ControlesSQL::DirectionFor(column).isEmpty()},
+          {hasNumero ? QStringLiteral("NUMERO") : QStringLiteral("ID"), true}};
+}
+
+QList<Key> TotalOrder(const QString& column, bool hasNumero) {
+  QList<Key> keys;
+  QList<Key> all = OrderKeys(column, hasNumero);
+  // The way an index on (column, numero DESC) hands out equal rows: by id
+  // ascending when scanned forwards, descending when a descending column
+  // makes the server scan it backwards.
+  all.append({QStringLiteral("ID"), all.first().descending});
+  for (const Key& k : all) {
+    bool seen = false;
+    for (const Key& s : keys) seen = seen || sameColumn(s.column, k.column);
+    if (!seen) keys.append(k);
+  }
+  return keys;
+}
+
+QList<Key> Reversed(const QList<Key>& keys) {
+  QList<Key> out = keys;
+  for (Key& k : out) k.descending = !k.descending;
+  return out;
+}
+
+QString OrderText(const QList<Key>& keys) {
+  QString s = QStringLiteral("ORDER BY ");
+  for (int i = 0; i < keys.size(); ++i) {
+    if (i) s += QStringLiteral(", ");
+    s += keys[i].column + (keys[i].descending ? QStringLiteral(" DESC") : QString());
+  }
+  return s;
+}
+
+QString After(const QList<Key>& keys, const Boundary& row) {
+  QStringList alternatives;
+  QString equalSoFar;
+  for (int i = 0; i < keys.size() && i < row.size(); ++i) {
+    const Key& k = keys[i];
+    const std::optional<QString>& v = row[i];
+    QString beyond;
+    if (!v) {
+      // NULL is the smallest value: in ascending order every value follows it.
+      if (!k.descending) beyond = k.column + QStringLiteral(" IS NOT NULL");
+    } else if (k.descending) {
+      beyond = u'(' + k.column + QStringLiteral(" < ") + *v + QStringLiteral(" OR ") + k.column +
+               QStringLiteral(" IS NULL)");
+    } else {
+      beyond = k.column + QStringLiteral(" > ") + *v;
+    }
+    if (!beyond.isEmpty())
+      alternatives << (equalSoFar.isEmpty() ? beyond : u'(' + equalSoFar + QStringLiteral(" AND ") + beyond + u')');
+    const QString eq = v ? k.column + QStringLiteral(" = ") + *v : k.column + QStringLiteral(" IS NULL");
+    equalSoFar = equalSoFar.isEmpty() ? eq : equalSoFar + QStringLiteral(" AND ") + eq;
+  }
+  if (alternatives.isEmpty()) return QStringLiteral("0");
+  return alternatives.join(QStringLiteral(" OR "));
+}
+
+Plan PlainPlan(const Request& r) {
+  Plan p;
+  p.where = r.filter + kCR + ControlesSQL::OrderBy(r.column, r.hasNumero);
+  p.limit = ControlesSQL::LimitClause(r.limitMin, r.limite);
+  return p;
+}
+
+Plan PlanFor(const Request& r) {
+  if (r.limitMin <= 0 || r.limite <= 0) return PlainPlan(r);
+  const QList<Key> total = TotalOrder(r.column, r.hasNumero);
+  const int keyCount = int(total.size());
+  // The page buttons move by a few pages around the one shown: those pages
+  // continue from its edge rows, skipping at most a few pages.
+  constexpr int kNearPages = 4;
+  const int distance = r.limitMin - r.shownMin;
+  if (r.keysetAllowed && r.shownMin >= 0 && distance % r.limite == 0) {
+    const int pages = distance / r.limite;
+    if (pages >= 1 && pages <= kNearPages && r.shownRows == r.limite && r.shownLast &&
+        r.shownLast->size() == keyCount) {
+      Plan p;
+      p.method = Method::KeysetNext;
+      p.where = narrowed(r.filter, After(total, *r.shownLast)) + kCR + OrderText(total);
+      p.limit = ControlesSQL::LimitClause((pages - 1) * r.limite, r.limite);
+      return p;
+    }
+    if (pages <= -1 && pages >= -kNearPages && r.shownRows > 0 && r.shownFirst && r.shownFirst->size() == keyCount) {
+      const QList<Key> back = Reversed(total);
+      Plan p;
+      p.method = Method::KeysetPrior;
+      p.where = narrowed(r.filter, After(back, *r.shownFirst)) + kCR + OrderText(back);
+      p.limit = ControlesSQL::LimitClause((-pages - 1) * r.limite, r.limite);
+      p.reverseRows = true;
+      return p;
+    }
+  }
+  if (r.limitMin * 2 > r.total && r.limitMin < r.total) {
+    // Rows limitMin … limitMin+L-1 counted from the start are these counted from the end.
+    int from = r.total - r.limitMin - r.limite;
+    int rows = r.limite;
+    if (from < 0) {
+      rows += from;
+      from = 0;
+    }
+    Plan p;
+    p.method = Method::Reverse;
+    p.where = r.filter + kCR + OrderText(Reversed(total));
+    p.limit = ControlesSQL::LimitClause(from, rows);
+    p.reverseRows = true;
+    return p;
+  }
+  return PlainPlan(r);
+}
+
+}  // namespace ListPager

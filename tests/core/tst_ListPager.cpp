@@ -1,0 +1,185 @@
+// The pager reads pages of a list without walking LIMIT's offset: neighbour
+// pages by keyset, pages past the middle from the end. Whatever it sends, the
+// rows shown must be the rows of the plain page statement, for any order,
+// page and filter, with repeated values and NULLs in the order column; and
+// the statements of every list must be served by indexes.
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "common/TestDatabase.h"
+#include "core/controller/ControlesSQL.h"
+#include "core/controller/ListCatalog.h"
+#include "core/controller/ListPager.h"
+#include "core/db/DbConnection.h"
+
+namespace {
+const QString kTpl = QStringLiteral("select id, numero, nome, data, tipo from tb_pg_lista <%WHERE%> <%LIMIT%>");
+
+// The plans are looked at on a table large enough for the optimizer to
+// prefer a full scan and a sort where no index serves the order.
+ListCatalog::RegisterList planList() {
+  return {QStringLiteral("tb_pg_plano"), QStringLiteral("select * from tb_pg_plano <%WHERE%> <%LIMIT%>"),
+          {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("numero")}, {QStringLiteral("nome")}, true};
+}
+}  // namespace
+
+class tst_ListPager : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void keysetConditionFollowsTheServersOrder();
+  void everyPlanShowsThePlainStatementsRows_data();
+  void everyPlanShowsThePlainStatementsRows();
+  void pageStatementsAreServedByIndexes();
+
+ private:
+  QList<int> ids(const QString& sql, bool reverse);
+  ListPager::Boundary boundary(const QString& sql, int row, const QString& column);
+  DbConnection db_;
+};
+
+void tst_ListPager::initTestCase() {
+  db_.setParams(TestDatabase::freshSchema());
+  db_.open();
+  db_.exec(QStringLiteral(
+      "create table tb_pg_lista (id int not null auto_increment primary key, numero int not null, "
+      "nome varchar(60) null, data date null, tipo char(1) not null, "
+      "key ix_nome (nome, numero desc), key ix_data (data, numero desc), key ix_numero (numero), "
+      "key ix_tipo_nome (tipo, nome, numero desc)) engine=InnoDB"));
+  // Numbers unique (the tie-break), names and dates often repeated or null.
+  QRandomGenerator rnd(7);
+  QStringList values;
+  for (int i = 1; i <= 1500; ++i) {
+    const int n = int(rnd.bounded(40));
+    const QString nome = n == 0 ? QStringLiteral("null")
+                                : QStringLiteral("'%1 %2'").arg(QChar(u'A' + n % 6)).arg(n, 2, 10, QLatin1Char('0'));
+    const int d = int(rnd.bounded(30));
+    const QString data = d == 0 ? QStringLiteral("null") : QStringLiteral("'2024-01-%1'").arg(d, 2, 10, QLatin1Char('0'));
+    values << QStringLiteral("(%1, %2, %3, '%4')").arg(i * 7 % 1501 + 1).arg(nome, data).arg(QChar(u'A' + int(rnd.bounded(3))));
+  }
+  db_.exec(QStringLiteral("insert into tb_pg_lista (numero, nome, data, tipo) values ") + values.join(u','));
+  db_.exec(QStringLiteral("analyze table tb_pg_lista"));
+  db_.exec(QStringLiteral(
+      "create table tb_pg_plano (id int not null auto_increment primary key, numero int not null, "
+      "nome varchar(60) null, data date null, tipo char(1) not null, "
+      "key ix_nome (nome, numero desc), key ix_data (data, numero desc), key ix_numero (numero)) engine=InnoDB;"
+      "insert into tb_pg_plano (numero, nome, data, tipo) select seq, concat('NOME ', (seq * 7919) % 20011), "
+      "'2024-01-01' + interval (seq % 900) day, 'A' from seq_1_to_100000;"
+      "analyze table tb_pg_plano"));
+}
+
+void tst_ListPager::cleanupTestCase() { TestDatabase::dropSchema(); }
+
+QList<int> tst_ListPager::ids(const QString& sql, bool reverse) {
+  const DbResult r = db_.query(sql);
+  QList<int> out;
+  for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 0).toInt();
+  if (reverse) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+ListPager::Boundary tst_ListPager::boundary(const QString& sql, int row, const QString& column) {
+  const DbResult r = db_.query(sql);
+  ListPager::Boundary b;
+  for (const ListPager::Key& k : ListPager::TotalOrder(column, true)) {
+    const int c = r.columnIndex(k.column.toLower());
+    if (r.isNull(row, c)) b << std::nullopt;
+    else if (k.column.compare(QLatin1String("nome"), Qt::CaseInsensitive) == 0 ||
+             k.column.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+      b << db_.quote(r.text(row, c));
+    else b << r.text(row, c);
+  }
+  return b;
+}
+
+void tst_ListPager::keysetConditionFollowsTheServersOrder() {
+  using ListPager::Key;
+  const QList<Key> keys = {{QStringLiteral("nome"), false}, {QStringLiteral("NUMERO"), true}, {QStringLiteral("ID"), false}};
+  QCOMPARE(ListPager::After(keys, {QStringLiteral("'B'"), QStringLiteral("9"), QStringLiteral("4")}),
+           QStringLiteral("nome > 'B' OR (nome = 'B' AND (NUMERO < 9 OR NUMERO IS NULL)) OR "
+                          "(nome = 'B' AND NUMERO = 9 AND ID > 4)"));
+  // After a null name come all names; in descending order nothing comes after null.
+  QCOMPARE(ListPager::After(keys, {std::nullopt, std::nullopt, QStringLiteral("4")}),
+           QStringLiteral("nome IS NOT NULL OR (nome IS NULL AND NUMERO IS NULL AND ID > 4)"));
+  QCOMPARE(ListPager::OrderText(ListPager::Reversed(ListPager::TotalOrder(QStringLiteral("numero"), true))),
+           QStringLiteral("ORDER BY numero, ID"));
+}
+
+void tst_ListPager::everyPlanShowsThePlainStatementsRows_data() {
+  QTest::addColumn<quint32>("seed");
+  for (quint32 s = 1; s <= 12; ++s) QTest::newRow(qPrintable(QStringLiteral("walk %1").arg(s))) << s;
+}
+
+void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
+  QFETCH(quint32, seed);
+  QRandomGenerator rnd(seed);
+  const QStringList columns = {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("numero"), QStringLiteral("id")};
+  const QStringList filters = {QString(), QStringLiteral("WHERE 1 AND nome LIKE 'B%'"),
+                               QStringLiteral("WHERE (tipo = 'A') "), QStringLiteral("WHERE 1=1 AND tipo = 'C' OR tipo = 'B'")};
+  const QList<int> pageSizes = {7, 50, 100};
+  int methodsSeen[4] = {0, 0, 0, 0};
+  for (int walk = 0; walk < 6; ++walk) {
+    ListPager::Request r;
+    r.column = columns[int(rnd.bounded(columns.size()))];
+    r.filter = filters[int(rnd.bounded(filters.size()))];
+    r.hasNumero = true;
+    r.limite = pageSizes[int(rnd.bounded(pageSizes.size()))];
+    r.total = db_.query(QStringLiteral("select count(*) from tb_pg_lista ") + r.filter).text(0, 0).toInt();
+    const int pages = (r.total + r.limite - 1) / r.limite;
+    QString shownSql;
+    bool shownReversed = false;
+    for (int step = 0; step < 12 && pages > 0; ++step) {
+      // Mostly the neighbours, sometimes a jump, as the page buttons go.
+      const int current = r.shownMin < 0 ? 0 : r.shownMin / r.limite;
+      int page;
+      switch (rnd.bounded(5)) {
+        case 0: page = current + 1; break;
+        case 1: page = current - 1; break;
+        case 2: page = pages - 1; break;
+        case 3: page = current + int(rnd.bounded(9)) - 4; break;
+        default: page = int(rnd.bounded(pages)); break;
+      }
+      page = std::clamp(page, 0, pages - 1);
+      r.limitMin = page * r.limite;
+      if (!shownSql.isEmpty()) {
+        const int n = ids(shownSql, false).size();
+        r.shownRows = n;
+        r.shownFirst = boundary(shownSql, shownReversed ? n - 1 : 0, r.column);
+        r.shownLast = boundary(shownSql, shownReversed ? 0 : n - 1, r.column);
+      }
+      const ListPager::Plan plain = ListPager::PlainPlan(r);
+      const ListPager::Plan plan = ListPager::PlanFor(r);
+      ++methodsSeen[int(plan.method)];
+      const QString plainSql = ControlesSQL::FillTemplate(kTpl, plain.where, plain.limit);
+      const QString planSql = ControlesSQL::FillTemplate(kTpl, plan.where, plan.limit);
+      const QList<int> want = ids(plainSql, false);
+      QVERIFY2(!want.isEmpty(), qPrintable(plainSql));
+      QCOMPARE(ids(planSql, plan.reverseRows), want);
+      shownSql = planSql;
+      shownReversed = plan.reverseRows;
+      r.shownMin = r.limitMin;
+    }
+  }
+  // Every way of reading is exercised across the walks.
+  QVERIFY(methodsSeen[int(ListPager::Method::KeysetNext)] + methodsSeen[int(ListPager::Method::KeysetPrior)] > 0);
+}
+
+void tst_ListPager::pageStatementsAreServedByIndexes() {
+  // The fixture's list has the indexes the program's lists need: every statement
+  // the pager sends for it goes through one.
+  QList<ListCatalog::RegisterList> lists = ListCatalog::Registered();
+  lists.prepend(planList());
+  for (const ListCatalog::RegisterList& list : lists)
+    for (const ListCatalog::Statement& s : ListCatalog::PageStatements(list, 100, 100000))
+      QVERIFY2(ListCatalog::PlanProblems(db_, s).isEmpty(),
+               qPrintable(s.list + QStringLiteral(": ") + ListCatalog::PlanProblems(db_, s) + QStringLiteral("\n") + s.sql));
+  // Without its index the name order is sorted whole: the check sees it.
+  db_.exec(QStringLiteral("alter table tb_pg_plano drop index ix_nome"));
+  const QList<ListCatalog::Statement> st = ListCatalog::PageStatements(planList(), 100, 100000);
+  QVERIFY(ListCatalog::PlanProblems(db_, st.first()).contains(QLatin1String("filesort")));
+  db_.exec(QStringLiteral("alter table tb_pg_plano add key ix_nome (nome, numero desc)"));
+}
+
+QTEST_GUILESS_MAIN(tst_ListPager)
+#include "tst_ListPager.moc"
