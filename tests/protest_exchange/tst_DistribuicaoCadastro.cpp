@@ -125,6 +125,11 @@ class TestDistribuicaoCadastro : public QObject {
     QCOMPARE(w.texto("proc_ds_selo"), QStringLiteral("S003"));
     QVERIFY(empenho("S003") != QStringLiteral("LIVRE"));
     typeTitle(w);
+    // A picture of the entry for review: LEDRANO_GRAB=/path.png
+    if (qEnvironmentVariableIsSet("LEDRANO_GRAB")) {
+      w.resize(1280, 900);
+      w.grab().save(qEnvironmentVariable("LEDRANO_GRAB"));
+    }
     w.Controles->btSalvar->click();
     QCOMPARE(DialogScript::texts(), QStringList());
     QCOMPARE(w.Controles->State, TState::Consultar);
