@@ -20,6 +20,7 @@
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
+#include "protest_exchange/distribution/Distribuicao_Unit.h"
 
 namespace {
 // Unhandled errors of event handlers end in the standard error box and the program goes on.
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   InstallReportWindows();
   InstallProtestWindows();
   InstallProtestExchangeWindows();
+  InstallDistributionWindows();
   // Remittances name their titles' species from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
