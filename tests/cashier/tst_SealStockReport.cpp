@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
@@ -41,11 +42,10 @@ class TestSealStockReport : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams p = TestDatabase::freshSchema();
-    dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
-    QVERIFY(db().isConnected());
-    ReportAccount::ensure(db(), p.database, *dm_->ConfigIni);
-    QVERIFY(ReportSeeds::load(db(), kRoot).definitions >= 2);
+    ReportSeeds::Loaded n;
+    dm_ = ReportDatabase::open(dir_.path(), kRoot, &n);
+    QVERIFY(dm_->DATABASE.isConnected());
+    QVERIFY(n.definitions >= 2);
     ExecInTransaction(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE SELOS DE TESTE')"));
 
     // Type 5: six seals, one reserved and then used, one reserved; type 1: one
@@ -60,10 +60,7 @@ class TestSealStockReport : public QObject {
     db().exec(QStringLiteral("update caixa_selos_estoque set UTILIZADO = now() where selo = 'DG000011'"));
   }
   void cleanupTestCase() {
-    ReportAccount::reset();
-    db().exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(db().quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-    dm_.reset();
-    TestDatabase::dropSchema();
+    ReportDatabase::close(dm_);
   }
   void init() { DialogScript::reset(); }
   void cleanup() {

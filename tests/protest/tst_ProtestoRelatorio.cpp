@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -24,11 +25,8 @@ class TestProtestoRelatorio : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams p = TestDatabase::freshSchema();
-    dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
-    QVERIFY(db().isConnected());
-    ReportAccount::ensure(db(), p.database, *dm_->ConfigIni);
-    ReportSeeds::load(db(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE PROTESTO DE TESTE')"));
     db().exec(QStringLiteral(
         "insert into tb_protesto (chave, data, situacao, tit_especie_sigla, tit_numero, dev_nome, tit_valorprotestado) "
@@ -37,11 +35,7 @@ class TestProtestoRelatorio : public QObject {
         "('r3', '2026-03-04', 'APONTADO', 'CH', 'CH 3', 'ANA PAULA', 99.99)"));
   }
   void cleanupTestCase() {
-    ReportAccount::reset();
-    db().exec(QStringLiteral("DROP USER IF EXISTS %1@'%'")
-                  .arg(db().quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-    dm_.reset();
-    TestDatabase::dropSchema();
+    ReportDatabase::close(dm_);
   }
   void init() { DialogScript::reset(); }
 

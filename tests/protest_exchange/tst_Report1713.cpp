@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "common/PdfBytes.h"
 #include "core/data/sist_DModule_Unit.h"
@@ -26,11 +27,8 @@ class TestReport1713 : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams p = TestDatabase::freshSchema();
-    dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
-    QVERIFY(db().isConnected());
-    ReportAccount::ensure(db(), p.database, *dm_->ConfigIni);
-    ReportSeeds::load(db(), kRoot);
+    dm_ = ReportDatabase::open(dir_.path(), kRoot);
+    QVERIFY(dm_->DATABASE.isConnected());
     db().execute(QStringLiteral(
         "INSERT INTO tb_protesto (id, numero, data, situacao, pt_data, pt_livro, pt_folha, cred_nome, dev_nome,"
         " tit_especie, tit_valorprotestado, motivo) VALUES"
@@ -41,10 +39,7 @@ class TestReport1713 : public QObject {
         " (3, 12, '2024-03-01', 'APONTADO', NULL, NULL, NULL, 'CREDOR TRES', 'DEVEDOR DOZE', 'CHEQUE', 10, NULL)"));
   }
   void cleanupTestCase() {
-    ReportAccount::reset();
-    db().exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(db().quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-    dm_.reset();
-    TestDatabase::dropSchema();
+    ReportDatabase::close(dm_);
   }
   void init() { DialogScript::reset(); }
 

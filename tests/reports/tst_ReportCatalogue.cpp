@@ -24,6 +24,7 @@
 
 #include "common/FocusKeys.h"
 #include "common/PdfBytes.h"
+#include "common/ReportDatabase.h"
 #include "common/TestDatabase.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -133,11 +134,8 @@ class tst_ReportCatalogue : public QObject {
 };
 
 void tst_ReportCatalogue::initTestCase() {
-  const DbParams p = TestDatabase::freshSchema();
-  dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
+  dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
   QVERIFY(dm_->DATABASE.isConnected());
-  ReportAccount::ensure(dm_->DATABASE, p.database, *dm_->ConfigIni);
-  ReportSeeds::load(dm_->DATABASE, QStringLiteral(LEDRANO_SOURCE_DIR));
   dm_->DATABASE.exec(QStringLiteral("create table pessoas (id int primary key, nome varchar(60), cidade varchar(60), valor decimal(12,2))"));
   ExecInTransaction(QStringLiteral(
       "insert into pessoas values (1, 'ANA DE SOUSA', 'Teresina', 10.5), (2, 'BRUNO D''ÁVILA', 'Parnaíba', 20), (3, 'CARLA LIMA', 'Picos', 0);"
@@ -148,10 +146,7 @@ void tst_ReportCatalogue::initTestCase() {
 }
 
 void tst_ReportCatalogue::cleanupTestCase() {
-  ReportAccount::reset();
-  dm_->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(dm_->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-  dm_.reset();
-  TestDatabase::dropSchema();
+  ReportDatabase::close(dm_);
 }
 
 void tst_ReportCatalogue::init() {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/ReportDatabase.h"
 #include "common/TestDatabase.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -66,10 +67,8 @@ class tst_ReportPreImpressao : public QObject {
 };
 
 void tst_ReportPreImpressao::initTestCase() {
-  const DbParams p = TestDatabase::freshSchema();
-  dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
-  ReportAccount::ensure(dm_->DATABASE, p.database, *dm_->ConfigIni);
-  ReportSeeds::load(dm_->DATABASE, QStringLiteral(LEDRANO_SOURCE_DIR));
+  dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+  QVERIFY(dm_->DATABASE.isConnected());
   ExecInTransaction(QStringLiteral(
       "insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DO 1º OFÍCIO'), ('CADGRLCID', 'Teresina'),"
       " ('CADGRLUFE', 'PI'), ('CADGRLEND', 'Praça da Liberdade, 1'), ('CADGRLCNP', '12.345.678/0001-95');"
@@ -81,10 +80,7 @@ void tst_ReportPreImpressao::initTestCase() {
 
 void tst_ReportPreImpressao::cleanupTestCase() {
   ReportPrinting::setSimulatedPrinters({}, QString(), QString());
-  ReportAccount::reset();
-  dm_->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(dm_->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-  dm_.reset();
-  TestDatabase::dropSchema();
+  ReportDatabase::close(dm_);
 }
 
 void tst_ReportPreImpressao::init() {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/ReportDatabase.h"
 #include "common/TestDatabase.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -110,11 +111,9 @@ class tst_ReportRunner : public QObject {
 };
 
 void tst_ReportRunner::initTestCase() {
-  const DbParams p = TestDatabase::freshSchema();
-  dm_ = std::make_unique<Tsist_DModule>(TestDatabase::writeConfigIni(dir_.path(), p));
+  ReportSeeds::Loaded n;
+  dm_ = ReportDatabase::open(dir_.path(), kRoot, &n);
   QVERIFY(dm_->DATABASE.isConnected());
-  ReportAccount::ensure(dm_->DATABASE, p.database, *dm_->ConfigIni);
-  const ReportSeeds::Loaded n = ReportSeeds::load(dm_->DATABASE, kRoot);
   QVERIFY(n.definitions >= 1);
   QVERIFY(n.models >= 1);
   ExecInTransaction(QStringLiteral(
@@ -130,10 +129,7 @@ void tst_ReportRunner::initTestCase() {
 
 void tst_ReportRunner::cleanupTestCase() {
   ReportPrinting::setSimulatedPrinters({}, QString(), QString());
-  ReportAccount::reset();
-  dm_->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(dm_->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
-  dm_.reset();
-  TestDatabase::dropSchema();
+  ReportDatabase::close(dm_);
 }
 
 void tst_ReportRunner::init() {
