@@ -1,4 +1,4 @@
-// Title species: abbreviation to name and back, with the repeated
+// Kinds of title: abbreviation to name and back, with the repeated
 // abbreviations and the "TS"/"TPS" asymmetry.
 #include <QSet>
 #include <QtTest>
