@@ -1,0 +1,281 @@
+#include "protest_exchange/electronic/CraRemessaEletronica.h"
+
+#include <QFile>
+#include <QSet>
+
+#include "cashier/seals/SealReservations.h"
+#include "core/db/DbConnection.h"
+#include "core/kernel/Cp1252.h"
+#include "core/kernel/CpfCnpj.h"
+#include "protest/record/Especies.h"
+#include "protest_exchange/cra/CraLayout.h"
+
+namespace {
+
+// Positions a..b (1-based, inclusive) of a line.
+QString pos(const QString& line, int a, int b) { return line.mid(a - 1, b - a + 1); }
+
+[[noreturn]] void conversao(int linha, int a, int b, const QString& texto) {
+  throw Exception(QStringLiteral("Linha %1 do arquivo: \"%2\" (posições %3-%4) não é um valor válido.")
+                      .arg(linha)
+                      .arg(texto.trimmed())
+                      .arg(a)
+                      .arg(b));
+}
+
+qint64 inteiro(const QString& line, int a, int b, int linha) {
+  const QString t = pos(line, a, b);
+  const QString s = t.trimmed();
+  if (s.isEmpty()) return 0;
+  bool ok = false;
+  const qint64 v = s.toLongLong(&ok);
+  if (!ok || v < 0) conversao(linha, a, b, t);
+  return v;
+}
+
+Money centavos(const QString& line, int a, int b, int linha) {
+  return Money::fromUnits(inteiro(line, a, b, linha) * (Money::kScale / 100));
+}
+
+QDate data(const QString& line, int a, int b, int linha) {
+  const QDate d = CraDate(pos(line, a, b));
+  if (!d.isValid()) conversao(linha, a, b, pos(line, a, b));
+  return d;
+}
+
+// The detail lines: those between the first and the last, and a last line
+// that is itself a detail (its trailler was cut off and dropped).
+QList<int> detalhes(const QStringList& linhas) {
+  QList<int> out;
+  for (int i = 1; i < linhas.size(); ++i)
+    if (i < linhas.size() - 1 || linhas[i].startsWith(u'1')) out << i;
+  return out;
+}
+
+QString cep(const QString& line, int a) {
+  return pos(line, a, a + 1) + u'.' + pos(line, a + 2, a + 4) + u'-' + pos(line, a + 5, a + 7);
+}
+
+QString dateSql(const QDate& d) {
+  return d.isValid() ? QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'')
+                     : QStringLiteral("NULL");
+}
+
+}  // namespace
+
+void DropShortLines(QStringList& Lines) {
+  Lines.removeIf([](const QString& l) { return l.size() < kCraLineLength; });
+}
+
+namespace CraRemessaEletronica {
+
+QStringList Linhas(const QByteArray& bytes) {
+  QString text = Cp1252::decode(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QStringList linhas = text.split(u'\n');
+  for (int i = 0; i < linhas.size(); ++i) {
+    const QString& l = linhas[i];
+    if (l.size() < kCraLineLength && l.startsWith(u'1'))
+      throw Exception(QStringLiteral("Linha %1 do arquivo incompleta (%2 de 600 caracteres): o título não pode ser lido.")
+                          .arg(i + 1)
+                          .arg(l.size()));
+  }
+  DropShortLines(linhas);
+  return linhas;
+}
+
+bool LayoutAceito(const QStringList& linhas) {
+  return !linhas.isEmpty() && IsCraRemessaDistribuidaHeader(linhas.first());
+}
+
+QStringList Protocolos(const QStringList& linhas) {
+  QStringList out;
+  for (int i : detalhes(linhas)) {
+    const QString p = pos(linhas[i], 448, 457);
+    if (!p.trimmed().isEmpty()) out << p;
+  }
+  return out;
+}
+
+QString MensagemJaProcessada(const QString& FileName) {
+  return QStringLiteral("Remessa \"") + FileName + QStringLiteral("\" já processada.");
+}
+
+void Titulos(const QStringList& linhas, int escritorio, const QDate& hoje, std::vector<TituloRemessa>& DataSet) {
+  if (linhas.isEmpty()) return;
+  const QString& h = linhas.first();
+  for (int i : detalhes(linhas)) {
+    const QString& l = linhas[i];
+    const int n = i + 1;
+    if (inteiro(l, 446, 447, n) != escritorio) continue;
+    TituloRemessa t;
+    const QString protocolo = pos(l, 448, 457);
+    inteiro(l, 448, 457, n);  // digits only: the register keeps it as a number
+    if (protocolo.trimmed().isEmpty()) conversao(n, 448, 457, protocolo);
+    t.proc_ds_protocolo = protocolo;
+    t.proc_ds_data = data(l, 459, 466, n);
+    t.proc_ds_vrsvalor = centavos(l, 508, 517, n);
+    t.proc_centralizadora = pos(h, 84, 89);
+    t.proc_rem_ibge = pos(h, 93, 99);
+    t.proc_rem_seg = inteiro(h, 62, 67, 1);
+    t.data = hoje;
+    t.apres_cpf_cnpj = pos(h, 2, 4);
+    t.apres_nome = pos(h, 5, 44);
+    const QChar tipoDoc = l.at(344);
+    if (tipoDoc == u'2')
+      t.dev_cpf_cnpj = FormatCpfCnpj(pos(l, 349, 359));
+    else if (tipoDoc == u'1')
+      t.dev_cpf_cnpj = FormatCpfCnpj(pos(l, 346, 359));
+    t.dev_nome = pos(l, 298, 342);
+    t.dev_cep = cep(l, 416);
+    t.dev_endereco = pos(l, 371, 415);
+    t.dev_bairro = pos(l, 488, 507);
+    t.dev_cidade = pos(l, 424, 443);
+    t.dev_uf = pos(l, 444, 445);
+    t.dev_tipodoc = pos(l, 343, 345);
+    t.dev_doc = pos(l, 360, 370);
+    t.sac_cpf_cnpj = FormatCpfCnpj(pos(l, 110, 123));
+    t.sac_nome = pos(l, 65, 109);
+    t.sac_cep = cep(l, 169);
+    t.sac_endereco = pos(l, 124, 168);
+    t.sac_cidade = pos(l, 177, 196);
+    t.sac_uf = pos(l, 197, 198);
+    t.ced_nome = pos(l, 20, 64);
+    t.ced_codigo = pos(l, 5, 19);
+    t.lc_operacao = pos(l, 534, 538);
+    t.lc_contrato = pos(l, 539, 553);
+    t.lc_parcela = pos(l, 554, 556);
+    t.lc_tipo = pos(l, 557, 557);
+    // The file pads the abbreviation with blanks ("DM "); the species table
+    // knows it without them.
+    QString sigla = pos(l, 214, 216);
+    while (sigla.endsWith(u' ')) sigla.chop(1);
+    t.tit_especie_sigla = sigla;
+    t.tit_especie = GetEspecieNome(sigla);
+    t.tit_endosso = CraEndossoLabel(pos(l, 295, 295));
+    t.tit_nosson = pos(l, 199, 213);
+    t.tit_numero = pos(l, 217, 227);
+    t.tit_vr_total = centavos(l, 247, 260, n);
+    t.tit_vr_saldo = centavos(l, 261, 274, n);
+    t.tit_moeda = inteiro(l, 244, 246, n);
+    t.tit_aceite = CraAceiteLabel(pos(l, 296, 296));
+    t.tit_motivo = l.at(565) == u'F'
+                       ? QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)")
+                       : QStringLiteral("POR FALTA DE PAGAMENTO");
+    t.tit_dtemissao = data(l, 228, 235, n);
+    t.tit_dtvencimento = CraDueDate(pos(l, 228, 235), pos(l, 236, 243));
+    if (!t.tit_dtvencimento.isValid()) conversao(n, 236, 243, pos(l, 236, 243));
+    if (t.apres_cpf_cnpj == QLatin1String("074")) {
+      t.tit_numero = t.tit_nosson + t.tit_numero;
+      t.tit_nosson.clear();
+    }
+    DataSet.push_back(std::move(t));
+  }
+}
+
+int SelosNecessarios(const std::vector<TituloRemessa>& titulos) {
+  int n = 0;
+  for (const TituloRemessa& t : titulos)
+    if (!t.isCda()) ++n;
+  return n;
+}
+
+QString InsertTitulo(DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg) {
+  auto q = [&](const QString& s) { return db.quote(s); };
+  auto qn = [&](const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : db.quote(s); };
+  auto m = [](const Money& v) { return v.toDecimalText(2); };
+  QStringList v;
+  v << dateSql(t.data) << QStringLiteral("'APONTADO'") << qn(selo) << qn(seloDg) << q(t.tit_motivo)
+    << q(t.tit_endosso) << q(t.tit_especie) << q(t.tit_especie_sigla) << dateSql(t.tit_dtemissao)
+    << q(t.tit_dtvencimento.toString(QStringLiteral("dd/MM/yyyy"))) << q(t.tit_numero) << m(t.tit_vr_total)
+    << m(t.tit_vr_saldo) << q(t.tit_nosson) << q(t.dev_cpf_cnpj) << q(t.dev_nome) << q(t.dev_cep)
+    << q(t.dev_endereco) << q(t.dev_bairro) << q(t.dev_cidade) << q(t.dev_uf) << q(t.apres_cpf_cnpj)
+    << q(t.apres_nome) << QStringLiteral("''") << QStringLiteral("''") << QStringLiteral("''")
+    << QStringLiteral("''") << QStringLiteral("''") << q(t.sac_cpf_cnpj) << q(t.sac_nome) << QStringLiteral("''")
+    << q(t.ced_nome) << q(t.ced_codigo) << QStringLiteral("'SIM'") << q(t.proc_ds_protocolo)
+    << dateSql(t.proc_ds_data) << m(t.proc_ds_vrsvalor) << q(t.proc_centralizadora) << q(t.proc_rem_ibge)
+    << QString::number(t.proc_rem_seg) << QStringLiteral("1");
+  return QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulos, const SelosEntrada& selos) {
+  const bool comSelos = !selos.apontamento.isEmpty() || !selos.digitalizacao.isEmpty();
+  const int necessarios = SelosNecessarios(titulos);
+  if (comSelos && (selos.apontamento.size() != necessarios || selos.digitalizacao.size() != necessarios))
+    throw Exception(QStringLiteral("Operação cancelada!"));
+  QStringList protocolos;
+  for (const TituloRemessa& t : titulos) protocolos << db.quote(t.proc_ds_protocolo);
+  QString sql = QStringLiteral("/*ERRO_PRT_000801*/\r");
+  // Entries take turns on the numbering row; the locking read then sees
+  // every title another desk entered meanwhile.
+  sql += QStringLiteral("SELECT ultimo INTO @ultimo_numero FROM tb_protesto_numeracao WHERE id = 1 FOR UPDATE;\r");
+  sql += QStringLiteral("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (%1) FOR UPDATE;\r")
+             .arg(protocolos.join(QLatin1Char(',')));
+  sql += QStringLiteral(
+             "BEGIN NOT ATOMIC IF @ja_entrados > 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %1; END IF; END;\r")
+             .arg(db.quote(QStringLiteral("Títulos desta remessa já foram apontados em outro terminal.")));
+  const QString cabecalho = QStringLiteral(
+      "/*ERRO_PRT_000802*/ INSERT INTO tb_protesto (data, situacao, ap_selo, ap_selodg, motivo, tit_endosso,"
+      " tit_especie, tit_especie_sigla, tit_dataemissao, tit_venc, tit_numero, tit_valor, tit_valorprotestado,"
+      " tit_nossonumero, dev_cpf_cnpj, dev_nome, dev_cep, dev_endereco, dev_bairro, dev_cidade, dev_uf,"
+      " apres_cpf_cnpj, apres_nome, apres_cep, apres_endereco, apres_bairro, apres_cidade, apres_uf,"
+      " cred_cpf_cnpj, cred_nome, ced_cpf_cnpj, ced_nome, ced_codigo, proc_eletronico, proc_ds_protocolo,"
+      " proc_ds_data, proc_ds_vrsvalor, proc_centralizadora, proc_rem_ibge, proc_rem_seg, proc_status) VALUES\r");
+  int s = 0;
+  QStringList linhas;
+  for (size_t i = 0; i < titulos.size(); ++i) {
+    const TituloRemessa& t = titulos[i];
+    QString selo, seloDg;
+    if (comSelos && !t.isCda()) {
+      selo = selos.apontamento[s];
+      seloDg = selos.digitalizacao[s];
+      ++s;
+    }
+    linhas << InsertTitulo(db, t, selo, seloDg);
+    if (linhas.size() == 500 || i + 1 == titulos.size()) {
+      sql += cabecalho + linhas.join(QStringLiteral(",\r")) + QStringLiteral(";\r");
+      linhas.clear();
+    }
+  }
+  if (comSelos && necessarios > 0) {
+    const SealUse uso{0, QStringLiteral("tb_protesto"), QStringLiteral("CRA")};
+    sql += Seals::consumeSql(db, 5, selos.apontamento, uso);
+    sql += Seals::consumeSql(db, 1, selos.digitalizacao, uso);
+  }
+  return sql;
+}
+
+}  // namespace CraRemessaEletronica
+
+bool ReadCraRemessa(DbConnection& db, const QString& FileName, std::vector<TituloRemessa>& DataSet, int escritorio,
+                    const QDate& hoje) {
+  QFile f(FileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + FileName);
+  const QStringList linhas = CraRemessaEletronica::Linhas(f.readAll());
+  if (!CraRemessaEletronica::LayoutAceito(linhas)) return false;
+  const QStringList protocolos = CraRemessaEletronica::Protocolos(linhas);
+  QSet<qint64> vistos;
+  QStringList quoted;
+  for (const QString& p : protocolos) {
+    const qint64 n = p.trimmed().toLongLong();
+    if (vistos.contains(n))
+      throw ERemessaJaProcessada(QStringLiteral("Remessa \"%1\" com protocolo repetido: %2.").arg(FileName, p.trimmed()));
+    vistos.insert(n);
+    quoted << db.quote(p);
+  }
+  if (!quoted.isEmpty()) {
+    const DbResult r = db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto WHERE proc_ds_protocolo IN (%1)")
+                                    .arg(quoted.join(QLatin1Char(','))));
+    if (r.rowCount() > 0 && r.text(0, 0).toLongLong() > 0)
+      throw ERemessaJaProcessada(CraRemessaEletronica::MensagemJaProcessada(FileName));
+  }
+  CraRemessaEletronica::Titulos(linhas, escritorio, hoje, DataSet);
+  return true;
+}
+
+void EntrarCraRemessa(DbConnection& db, const std::vector<TituloRemessa>& titulos, const SelosEntrada& selos) {
+  if (titulos.empty()) throw Exception(QStringLiteral("Nenhum título listado, a operação será cancelada!"));
+  const QString sql = CraRemessaEletronica::ScriptEntrada(db, titulos, selos);
+  db.executeUnit(sql);
+}

@@ -1,0 +1,351 @@
+// Distributed remittances at the protest office: the field mapping of the
+// office's lines, files refused (layout, already entered, repeated protocol,
+// a title line cut short), hostile texts entered exactly, the entry as one
+// unit (a failing last statement enters nothing), entry seals, and two desks
+// entering the same remittance.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+#include "TestDatabase.h"
+#include "cashier/seals/SealReservations.h"
+#include "core/db/DbConnection.h"
+#include "protest_exchange/electronic/CraRemessaEletronica.h"
+#include "support/RemessaFixture.h"
+
+namespace {
+
+QString scalar(DbConnection& db, const QString& sql) {
+  const DbResult r = db.query(sql);
+  return r.rowCount() > 0 && !r.isNull(0, 0) ? r.text(0, 0) : QString();
+}
+
+fixture::Remessa tres() {
+  fixture::Remessa r;
+  fixture::Titulo a;
+  a.protocolo = 101;
+  fixture::Titulo b = a;
+  b.protocolo = 102;
+  b.escritorio = 2;  // another office's title
+  fixture::Titulo c = a;
+  c.protocolo = 103;
+  c.especie = QStringLiteral("CDA");
+  c.tipoDoc = QStringLiteral("001");
+  c.documento = 11222333000181;
+  c.vencimento = QStringLiteral("99999999");
+  c.endosso = QStringLiteral("T");
+  c.aceite = QStringLiteral("N");
+  c.falencia = QStringLiteral("F");
+  r.titulos = {a, b, c};
+  return r;
+}
+
+}  // namespace
+
+class TestCraRemessaEletronica : public QObject {
+  Q_OBJECT
+  std::unique_ptr<DbConnection> db_;
+  QTemporaryDir dir_;
+
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+
+ private slots:
+  void initTestCase() {
+    db_ = std::make_unique<DbConnection>();
+    db_->setParams(TestDatabase::freshSchema());
+  }
+  void cleanupTestCase() { TestDatabase::dropSchema(); }
+  void init() {
+    db_->exec(QStringLiteral("DROP TRIGGER IF EXISTS tst_falha"));
+    db_->exec(QStringLiteral("DELETE FROM tb_protesto; DELETE FROM caixa_selos_estoque; DELETE FROM caixa_selos_utilizados"));
+  }
+
+  void readsTheOfficesLinesField_by_field() {
+    std::vector<TituloRemessa> rows;
+    const QString path = write(QStringLiteral("B2371412.261"), fixture::bytes(tres()));
+    QVERIFY(ReadCraRemessa(*db_, path, rows, 1, QDate(2026, 12, 15)));
+    QCOMPARE(rows.size(), size_t(2));
+    const TituloRemessa& a = rows[0];
+    QCOMPARE(a.proc_ds_protocolo, QStringLiteral("0000000101"));
+    QCOMPARE(a.proc_ds_data, QDate(2026, 12, 14));
+    QCOMPARE(a.proc_ds_vrsvalor, Money::parseDecimal(u"8.70").value());
+    QCOMPARE(a.proc_centralizadora, QStringLiteral("123456"));
+    QCOMPARE(a.proc_rem_ibge, QStringLiteral("2304400"));
+    QCOMPARE(a.proc_rem_seg, qint64(12));
+    QCOMPARE(a.data, QDate(2026, 12, 15));
+    QCOMPARE(a.apres_cpf_cnpj, QStringLiteral("237"));
+    QCOMPARE(a.apres_nome, QStringLiteral("BANCO BRADESCO S.A.").leftJustified(40));
+    QCOMPARE(a.dev_cpf_cnpj, QStringLiteral("529.982.247-25"));
+    QCOMPARE(a.dev_cep, QStringLiteral("60.123-456"));
+    QCOMPARE(a.sac_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(a.sac_cep, QStringLiteral("60.000-000"));
+    QCOMPARE(a.ced_codigo, QStringLiteral("    1234/567890"));  // as the file pads it
+    QCOMPARE(a.tit_especie_sigla, QStringLiteral("DM"));
+    QVERIFY(!a.tit_especie.isEmpty());  // "DM " finds its species
+    QCOMPARE(a.tit_endosso, QStringLiteral("MANDATO"));
+    QCOMPARE(a.tit_aceite, QStringLiteral("SIM"));
+    QCOMPARE(a.tit_motivo, QStringLiteral("POR FALTA DE PAGAMENTO"));
+    QCOMPARE(a.tit_dtemissao, QDate(2026, 12, 1));
+    QCOMPARE(a.tit_dtvencimento, QDate(2026, 12, 15));
+    QCOMPARE(a.tit_vr_total, Money::parseDecimal(u"123.45").value());
+    QCOMPARE(a.tit_vr_saldo, Money::parseDecimal(u"120").value());
+    QCOMPARE(a.tit_moeda, qint64(1));
+    const TituloRemessa& c = rows[1];
+    QCOMPARE(c.proc_ds_protocolo, QStringLiteral("0000000103"));
+    QCOMPARE(c.dev_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(c.tit_dtvencimento, c.tit_dtemissao);  // at sight
+    QCOMPARE(c.tit_endosso, QStringLiteral("TRANSLATIVO"));
+    QCOMPARE(c.tit_aceite, QStringLiteral("NÃO"));
+    QCOMPARE(c.tit_motivo,
+             QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)"));
+  }
+
+  void dueDatesAndDocuments_data() {
+    QTest::addColumn<QString>("vencimento");
+    QTest::addColumn<QDate>("esperado");
+    QTest::addColumn<QString>("tipoDoc");
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("date, CPF") << "20012027" << QDate(2027, 1, 20) << "002" << "529.982.247-25";
+    QTest::newRow("at sight, CNPJ") << "99999999" << QDate(2026, 12, 1) << "001" << "11.222.333/0001-81";
+    QTest::newRow("30 days, other type") << "90000030" << QDate(2026, 12, 31) << "003" << "";
+  }
+  void dueDatesAndDocuments() {
+    QFETCH(QString, vencimento);
+    QFETCH(QDate, esperado);
+    QFETCH(QString, tipoDoc);
+    QFETCH(QString, documento);
+    fixture::Remessa r;
+    fixture::Titulo t;
+    t.vencimento = vencimento;
+    t.tipoDoc = tipoDoc;
+    t.documento = tipoDoc == QLatin1String("002") ? 52998224725 : 11222333000181;
+    r.titulos = {t};
+    std::vector<TituloRemessa> rows;
+    CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].tit_dtvencimento, esperado);
+    QCOMPARE(rows[0].dev_cpf_cnpj, documento);
+  }
+
+  void presenter074JoinsOurNumberAndTitleNumber() {
+    fixture::Remessa r;
+    r.apresentante = 74;
+    fixture::Titulo t;
+    r.titulos = {t};
+    std::vector<TituloRemessa> rows;
+    CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
+    QCOMPARE(rows[0].tit_numero, QStringLiteral("         NN0001        T-1"));
+    QVERIFY(rows[0].tit_nosson.isEmpty());
+  }
+
+  void anotherLayoutIsIgnored_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<qint64>("versao");
+    QTest::newRow("not CRT") << "RTP" << qint64(43);
+    QTest::newRow("not 043") << "CRT" << qint64(42);
+  }
+  void anotherLayoutIsIgnored() {
+    QFETCH(QString, tipo);
+    QFETCH(qint64, versao);
+    fixture::Remessa r = tres();
+    r.tipo = tipo;
+    r.versao = versao;
+    std::vector<TituloRemessa> rows;
+    QVERIFY(!ReadCraRemessa(*db_, write(QStringLiteral("x.txt"), fixture::bytes(r)), rows, 1));
+    QVERIFY(rows.empty());
+  }
+
+  void aFileAlreadyEnteredIsRefusedWhole() {
+    const QString path = write(QStringLiteral("B2371412.261"), fixture::bytes(tres()));
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, path, rows, 1));
+    EntrarCraRemessa(*db_, rows, {});
+    // Another office's protocol of the same file (102) is not in the register,
+    // but 101 is: the whole file is refused.
+    std::vector<TituloRemessa> again;
+    try {
+      ReadCraRemessa(*db_, path, again, 1);
+      QFAIL("read twice");
+    } catch (const ERemessaJaProcessada& e) {
+      QCOMPARE(e.message(), QStringLiteral("Remessa \"") + path + QStringLiteral("\" já processada."));
+    }
+    QVERIFY(again.empty());
+  }
+
+  void aRepeatedProtocolRefusesTheFile() {
+    fixture::Remessa r = tres();
+    r.titulos[1].escritorio = 1;
+    r.titulos[1].protocolo = 101;
+    std::vector<TituloRemessa> rows;
+    QVERIFY_THROWS_EXCEPTION(ERemessaJaProcessada,
+                             ReadCraRemessa(*db_, write(QStringLiteral("dup.txt"), fixture::bytes(r)), rows, 1));
+    QVERIFY(rows.empty());
+  }
+
+  void aCutTraillerKeepsEveryTitle_aCutTitleRefuses() {
+    QByteArray bytes = fixture::bytes(tres());
+    // The trailler cut to 300 characters (and no line end): still both titles.
+    QByteArray cut = bytes.left(bytes.size() - 2 - 300);
+    std::vector<TituloRemessa> rows;
+    CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(cut), 1, QDate(2026, 12, 15), rows);
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[1].proc_ds_protocolo, QStringLiteral("0000000103"));
+    // The last title cut short: refused, not silently lost.
+    QByteArray cutTitle = bytes.left(3 * 602 + 400);
+    QVERIFY_THROWS_EXCEPTION(Exception, CraRemessaEletronica::Linhas(cutTitle));
+  }
+
+  void aFieldThatDoesNotConvertNamesTheLine() {
+    QByteArray bytes = fixture::bytes(tres());
+    bytes[602 * 1 + 458] = 'X';  // first detail, protocol date 459-466
+    try {
+      std::vector<TituloRemessa> rows;
+      CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(bytes), 1, QDate(2026, 12, 15), rows);
+      QFAIL("read");
+    } catch (const Exception& e) {
+      QVERIFY2(e.message().contains(QStringLiteral("Linha 2")), qPrintable(e.message()));
+    }
+  }
+
+  void hostileTextsAreEnteredExactly() {
+    fixture::Remessa r;
+    fixture::Titulo t;
+    t.devedor = QStringLiteral("O'BRIEN \\\"; DROP TABLE x; -- ÇÃÉ");
+    t.endereco = QStringLiteral("RUA D'ÁGUA \\\\ 5");
+    t.numero = QStringLiteral("'\\'");
+    r.titulos = {t};
+    r.nome = QStringLiteral("BANCO 'X' \\ LTDA");
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("h.txt"), fixture::bytes(r)), rows, 1));
+    EntrarCraRemessa(*db_, rows, {});
+    const DbResult q = db_->query(QStringLiteral(
+        "SELECT dev_nome, dev_endereco, tit_numero, apres_nome, situacao, proc_eletronico, proc_status,"
+        " proc_ds_protocolo, tit_venc, tit_valor, numero IS NOT NULL, ap_selo IS NULL FROM tb_protesto"));
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.text(0, 0), t.devedor.rightJustified(45));
+    QCOMPARE(q.text(0, 1), t.endereco.rightJustified(45));
+    QCOMPARE(q.text(0, 2), t.numero.rightJustified(11));
+    QCOMPARE(q.text(0, 3), r.nome.leftJustified(40));
+    QCOMPARE(q.text(0, 4), QStringLiteral("APONTADO"));
+    QCOMPARE(q.text(0, 5), QStringLiteral("SIM"));
+    QCOMPARE(q.text(0, 6), QStringLiteral("1"));
+    QCOMPARE(q.text(0, 7), QStringLiteral("1"));
+    QCOMPARE(q.text(0, 8), QStringLiteral("15/12/2026"));
+    QCOMPARE(q.text(0, 9), QStringLiteral("123.4500"));
+    QCOMPARE(q.text(0, 10), QStringLiteral("1"));
+    QCOMPARE(q.text(0, 11), QStringLiteral("1"));
+  }
+
+  void aFailureInTheLastStatementEntersNothing() {
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("f.txt"), fixture::bytes(tres())), rows, 1));
+    const QString numero = scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao");
+    db_->exec(QStringLiteral(
+        "CREATE TRIGGER tst_falha BEFORE INSERT ON tb_protesto FOR EACH ROW "
+        "BEGIN IF NEW.proc_ds_protocolo = 103 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF; END"));
+    QVERIFY_THROWS_EXCEPTION(Exception, EntrarCraRemessa(*db_, rows, {}));
+    QCOMPARE(scalar(*db_, "SELECT COUNT(*) FROM tb_protesto"), QStringLiteral("0"));
+    QCOMPARE(scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao"), numero);
+    QVERIFY(!db_->inTransaction());
+  }
+
+  void entrySealsGoToTheTitlesThatAreNotCda() {
+    QStringList v;
+    for (int tipo : {5, 1})
+      for (int i = 1; i <= 4; ++i) v << QStringLiteral("(%1, 'S%1%2', CURDATE())").arg(tipo).arg(i);
+    db_->exec(QStringLiteral("INSERT INTO caixa_selos_estoque (tipo, selo, data) VALUES ") + v.join(','));
+    fixture::Remessa r = tres();
+    r.titulos[1].escritorio = 1;
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("s.txt"), fixture::bytes(r)), rows, 1));
+    QCOMPARE(CraRemessaEletronica::SelosNecessarios(rows), 2);
+    SelosEntrada selos{Seals::reserveNext(*db_, 5, 2), Seals::reserveNext(*db_, 1, 2)};
+    // A wrong count enters nothing.
+    QVERIFY_THROWS_EXCEPTION(Exception, EntrarCraRemessa(*db_, rows, {selos.apontamento.mid(0, 1), selos.digitalizacao}));
+    EntrarCraRemessa(*db_, rows, selos);
+    const DbResult q = db_->query(
+        QStringLiteral("SELECT proc_ds_protocolo, ap_selo, ap_selodg FROM tb_protesto ORDER BY proc_ds_protocolo"));
+    QCOMPARE(q.rowCount(), 3);
+    QCOMPARE(q.text(0, 1), QStringLiteral("S51"));
+    QCOMPARE(q.text(0, 2), QStringLiteral("S11"));
+    QCOMPARE(q.text(1, 1), QStringLiteral("S52"));
+    QCOMPARE(q.text(1, 2), QStringLiteral("S12"));
+    QVERIFY(q.isNull(2, 1));  // CDA
+    QVERIFY(q.isNull(2, 2));
+    QCOMPARE(scalar(*db_, "SELECT COUNT(*) FROM caixa_selos_estoque WHERE UTILIZADO IS NOT NULL"), QStringLiteral("4"));
+  }
+
+  void twoDesksEnteringOneRemittanceEnterItOnce() {
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("t.txt"), fixture::bytes(tres())), rows, 1));
+    std::atomic<int> ok{0}, refused{0};
+    auto desk = [&] {
+      DbConnection db;
+      db.setParams(db_->params());
+      try {
+        EntrarCraRemessa(db, rows, {});
+        ++ok;
+      } catch (const Exception& e) {
+        if (e.message().contains(QStringLiteral("outro terminal"))) ++refused;
+      }
+    };
+    std::unique_ptr<QThread> a(QThread::create(desk)), b(QThread::create(desk));
+    a->start();
+    b->start();
+    QVERIFY(a->wait(60000));
+    QVERIFY(b->wait(60000));
+    QCOMPARE(ok.load(), 1);
+    QCOMPARE(refused.load(), 1);
+    QCOMPARE(scalar(*db_, "SELECT COUNT(*) FROM tb_protesto"), QStringLiteral("2"));
+    QCOMPARE(scalar(*db_, "SELECT COUNT(DISTINCT numero) FROM tb_protesto"), QStringLiteral("2"));
+  }
+
+  void fuzzCorpusIsReadOrRefused() {
+    // Inputs kept for the fuzz target: each is read or refused with an Exception, nothing else.
+    const QDir dir(QStringLiteral(LEDRANO_TEST_DATA_DIR "/fuzz_cra_remessa"));
+    if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
+      const QByteArray valid = fixture::bytes(tres());
+      for (const auto& [name, bytes] : {std::pair{"valid", valid}, std::pair{"cut_title", valid.left(3 * 602 + 400)},
+                                        std::pair{"bad_date", QByteArray(valid).replace(602 + 458, 1, "X")}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+      }
+    }
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(files.size() >= 3);
+    int read = 0;
+    for (const QString& name : files) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      try {
+        const QStringList lines = CraRemessaEletronica::Linhas(f.readAll());
+        std::vector<TituloRemessa> rows;
+        if (CraRemessaEletronica::LayoutAceito(lines)) CraRemessaEletronica::Titulos(lines, 1, QDate(2026, 12, 14), rows);
+        read += rows.empty() ? 0 : 1;
+      } catch (const Exception&) {
+      }
+    }
+    QVERIFY(read >= 1);
+  }
+
+  void theProtocolLookupUsesItsIndex() {
+    db_->exec(QStringLiteral("INSERT INTO tb_protesto (proc_ds_protocolo, situacao) SELECT seq, 'APONTADO' FROM seq_1_to_5000"));
+    const DbResult r = db_->query(
+        QStringLiteral("EXPLAIN SELECT COUNT(*) FROM tb_protesto WHERE proc_ds_protocolo IN ('0000000101','0000000103')"));
+    const int key = r.columnIndex(QStringLiteral("key"));
+    QCOMPARE(r.text(0, key), QStringLiteral("ix_tb_protesto_ds_protocolo"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCraRemessaEletronica)
+#include "tst_CraRemessaEletronica.moc"
