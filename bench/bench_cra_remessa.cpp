@@ -92,22 +92,34 @@ int main(int argc, char** argv) {
   db.exec(QStringLiteral("SET NAMES utf8mb4"));
   db.exec(QStringLiteral("DROP TABLE IF EXISTS tb_protesto_copia; CREATE TABLE tb_protesto_copia LIKE tb_protesto"));
 
-  fixture::Remessa r;
+  // The layout's counters hold four digits: a file this large wraps them
+  // (the reader reads neither), so the lines are put together here.
+  QByteArray file;
+  file.reserve(qsizetype(kTitles + 2) * 602);
+  QByteArray trailer;
   for (int i = 1; i <= kTitles; ++i) {
+    fixture::Remessa one;
     fixture::Titulo t;
     t.protocolo = i;
     t.numero = QStringLiteral("T%1").arg(i);
     t.nossoNumero = QStringLiteral("NN%1").arg(i);
     t.valor = 1000 + i;
     t.saldo = 1000 + i;
-    r.titulos << t;
+    one.titulos << t;
+    const QByteArray b = fixture::bytes(one);
+    if (i == 1) file += b.left(602);
+    QByteArray detail = b.mid(602, 602);
+    detail.replace(596, 4, QByteArray::number((i + 1) % 10000).rightJustified(4, '0'));
+    file += detail;
+    if (i == kTitles) trailer = b.mid(1204);
   }
+  file += trailer;
   QTemporaryDir dir;
   const QString remessa = dir.filePath(QStringLiteral("B2371412.261"));
   {
     QFile f(remessa);
     f.open(QIODevice::WriteOnly);
-    f.write(fixture::bytes(r));
+    f.write(file);
   }
   const QString rowsPath = QStringLiteral("/tmp/ledrano_bench_remessa_%1.tsv").arg(QCoreApplication::applicationPid());
 
@@ -119,8 +131,12 @@ int main(int argc, char** argv) {
     t.start();
     std::vector<TituloRemessa> rows;
     if (!ReadCraRemessa(db, remessa, rows, 1)) qFatal("remittance not read");
-    EntrarCraRemessa(db, rows, {});
+    const double read = double(t.nsecsElapsed()) / 1e6;
+    const QString script = CraRemessaEletronica::ScriptEntrada(db, rows, {});
+    const double built = double(t.nsecsElapsed()) / 1e6;
+    db.executeUnit(script);
     entry.push_back(double(t.nsecsElapsed()) / 1e6);
+    std::printf("  read %.0f ms, script built %.0f ms, sent %.0f ms\n", read, built - read, entry.back() - built);
     if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto")).text(0, 0).toInt() != kTitles)
       qFatal("entry incomplete");
 

@@ -25,6 +25,7 @@
 #include "protest_exchange/bureau/BureauRemessa.h"
 #include "protest_exchange/bureau/BureauRemessas.h"
 #include "protest_exchange/cenprot/Cenprot.h"
+#include "protest_exchange/electronic/Protesto_Eletronico2_Unit.h"
 #include "protest_exchange/ui/FrameworkDialogs.h"
 
 namespace {
@@ -408,4 +409,5 @@ void AbrirProtestoRemessas() {
 
 void InstallProtestExchangeWindows() {
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Serasa"), [] { return new TProtesto_Remessas(); });
+  InstallElectronicProtestWindows();
 }

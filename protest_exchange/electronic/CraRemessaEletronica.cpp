@@ -279,3 +279,25 @@ void EntrarCraRemessa(DbConnection& db, const std::vector<TituloRemessa>& titulo
   const QString sql = CraRemessaEletronica::ScriptEntrada(db, titulos, selos);
   db.executeUnit(sql);
 }
+
+QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes) {
+  QString text = Cp1252::decode(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QStringList linhas = text.split(u'\n');
+  DropShortLines(linhas);
+  if (linhas.isEmpty() || linhas.first().mid(58, 3) != QLatin1String("CRT"))
+    return QStringLiteral("    ATENÇÃO\r\r    Arquivo inválido!");
+  if (linhas.first().mid(89, 3) != QLatin1String("043")) return QStringLiteral("    ATENÇÃO\r\r    Layout inválido!");
+  const QString centralizadora = linhas.first().mid(83, 6);
+  QString sql = QStringLiteral("/*ERRO_PRT_000803*/\r");
+  int n = 0;
+  for (int i = 1; i + 1 < linhas.size(); ++i) {
+    const QString& l = linhas[i];
+    sql += QStringLiteral("UPDATE tb_protesto SET ced_codigo = %1, tit_nossonumero = %2, proc_centralizadora = %3"
+                          " WHERE proc_ds_protocolo = %4;\r")
+               .arg(db.quote(l.mid(4, 15)), db.quote(l.mid(198, 15)), db.quote(centralizadora), db.quote(l.mid(447, 10)));
+    ++n;
+  }
+  if (n > 0) db.executeUnit(sql);
+  return QString();
+}

@@ -85,6 +85,12 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
 QString InsertTitulo(DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg);
 }  // namespace CraRemessaEletronica
 
+// The hidden correction: completes the titles already entered from the
+// remittance (ced_codigo, tit_nossonumero, proc_centralizadora by protocol)
+// in one transaction. Returns the refusal message ("Arquivo inválido!",
+// "Layout inválido!"), empty when the titles were corrected.
+QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes);
+
 // Enters the titles in one transaction; throws on failure (nothing entered).
 // With seals their number must match SelosNecessarios (else Exception).
 void EntrarCraRemessa(DbConnection& db, const std::vector<TituloRemessa>& titulos, const SelosEntrada& selos);
