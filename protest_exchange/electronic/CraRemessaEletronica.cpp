@@ -206,10 +206,11 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
   QStringList protocolos;
   for (const TituloRemessa& t : titulos) protocolos << db.quote(t.proc_ds_protocolo);
   QString sql = QStringLiteral("/*ERRO_PRT_000801*/\r");
-  // Entries take turns on the numbering row; the locking read then sees
-  // every title another desk entered meanwhile.
+  // Entries take turns on the numbering row. The count is the transaction's
+  // first plain read, so its snapshot is taken after the lock and sees every
+  // title another desk entered meanwhile.
   sql += QStringLiteral("SELECT ultimo INTO @ultimo_numero FROM tb_protesto_numeracao WHERE id = 1 FOR UPDATE;\r");
-  sql += QStringLiteral("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (%1) FOR UPDATE;\r")
+  sql += QStringLiteral("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (%1);\r")
              .arg(protocolos.join(QLatin1Char(',')));
   sql += QStringLiteral(
              "BEGIN NOT ATOMIC IF @ja_entrados > 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %1; END IF; END;\r")
@@ -232,7 +233,7 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
       ++s;
     }
     linhas << InsertTitulo(db, t, selo, seloDg);
-    if (linhas.size() == 500 || i + 1 == titulos.size()) {
+    if (linhas.size() == 2000 || i + 1 == titulos.size()) {
       sql += cabecalho + linhas.join(QStringLiteral(",\r")) + QStringLiteral(";\r");
       linhas.clear();
     }
