@@ -1,5 +1,6 @@
 #include "protest_exchange/electronic/CraRemessaEletronica.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -301,4 +302,31 @@ QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes) {
   }
   if (n > 0) db.executeUnit(sql);
   return QString();
+}
+
+DownloadRemessas DownloadDistributedFiles(DbConnection& db, std::vector<TituloRemessa>& DataSet, int escritorio,
+                                          const ExchangeLogin& login, const CraSiteAddresses& addresses,
+                                          const QString& pasta, const QDate& hoje) {
+  DownloadRemessas out;
+  const DbResult d = db.query(QStringLiteral("SELECT MAX(proc_ds_data) FROM tb_protesto"));
+  const QDate data = d.rowCount() > 0 && !d.isNull(0, 0)
+                         ? QDate::fromString(d.text(0, 0).left(10), QStringLiteral("yyyy-MM-dd"))
+                         : hoje;
+  QStringList arquivos;
+  for (const QString& pastaRemota : ListExchangeFolders(login, data, addresses))
+    arquivos << ListExchangeFiles(pastaRemota, addresses);
+  QDir().mkpath(pasta);
+  for (const QString& a : arquivos) {
+    if (a.trimmed().isEmpty()) continue;
+    // Saved under the first 12 characters of its name, the remittance's own name.
+    const QString nome = a.section(u'/', -1).left(12);
+    const QString salvo = SaveDownloadedFile(pasta, nome, DownloadExchangeFile(a, addresses));
+    out.arquivos << salvo;
+    try {
+      ReadCraRemessa(db, salvo, DataSet, escritorio, hoje);
+    } catch (const ERemessaJaProcessada& e) {
+      out.recusas << e.message();
+    }
+  }
+  return out;
 }

@@ -11,6 +11,7 @@
 
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/Money.h"
+#include "protest_exchange/CraSite.h"
 
 class DbConnection;
 
@@ -94,3 +95,16 @@ QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes);
 // Enters the titles in one transaction; throws on failure (nothing entered).
 // With seals their number must match SelosNecessarios (else Exception).
 void EntrarCraRemessa(DbConnection& db, const std::vector<TituloRemessa>& titulos, const SelosEntrada& selos);
+
+// What the download brought: the files saved, and the messages of those refused.
+struct DownloadRemessas {
+  QStringList arquivos;
+  QStringList recusas;
+};
+// Fetches the office's distributed remittances of the latest distribution
+// date of the register (today when there is none) from the exchange, saves
+// each into pasta under the first 12 characters of its name and reads it
+// into DataSet. A refused file (already entered) is skipped with its message.
+DownloadRemessas DownloadDistributedFiles(DbConnection& db, std::vector<TituloRemessa>& DataSet, int escritorio,
+                                          const ExchangeLogin& login, const CraSiteAddresses& addresses,
+                                          const QString& pasta, const QDate& hoje = QDate::currentDate());

@@ -346,30 +346,18 @@ void TProtesto_Eletronico2::btRmArquivoClick() {
 void TProtesto_Eletronico2::btRmDownloadClick() {
   const QString pasta = pastaDoDia();
   ClientDS_RM.clear();
-  {
+  DownloadRemessas d;
+  try {
     ThreadMSG_Aguarde aguarde;
-    const DbResult d = db().query(QStringLiteral("SELECT MAX(proc_ds_data) FROM tb_protesto"));
-    const QDate data = d.rowCount() > 0 && !d.isNull(0, 0)
-                           ? QDate::fromString(d.text(0, 0).left(10), QStringLiteral("yyyy-MM-dd"))
-                           : QDate::currentDate();
     const ExchangeLogin login{GetCadastroValue(QStringLiteral("CADGRLCNP")), GetCadastroValue(QStringLiteral("PRTCRAUSR")),
                               GetCadastroSecret(QStringLiteral("PRTCRASNH"))};
-    QStringList arquivos;
-    for (const QString& pastaRemota : ListExchangeFolders(login, data)) arquivos << ListExchangeFiles(pastaRemota);
-    const int office = escritorio();
-    try {
-      for (const QString& a : arquivos) {
-        if (a.trimmed().isEmpty()) continue;
-        const QString nome = a.section(u'/', -1).left(12);
-        const QString salvo = SaveDownloadedFile(pasta, nome, DownloadExchangeFile(a));
-        ReadCraRemessa(db(), salvo, ClientDS_RM, office);
-      }
-    } catch (...) {
-      mostrarRemessa();
-      throw;
-    }
+    d = DownloadDistributedFiles(db(), ClientDS_RM, escritorio(), login, ReadCraSiteAddresses(), pasta);
+  } catch (...) {
+    mostrarRemessa();
+    throw;
   }
   mostrarRemessa();
+  for (const QString& r : d.recusas) ShowMessageBox(r);
   ShowMessageBox(ClientDS_RM.empty() ? QStringLiteral("    ATENÇÃO\r\r    Não há movimento para este cartório!")
                                      : QStringLiteral("    ATENÇÃO\r\r    Titulos baixados com sucesso!"));
 }
