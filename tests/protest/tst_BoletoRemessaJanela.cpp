@@ -252,6 +252,24 @@ class TestBoletoRemessaJanela : public QObject {
     QCOMPARE(w.Lista->rowCount(), 2);
   }
 
+  // The unit fails at its very end: the file must not have its name yet.
+  void aFailureAtTheCommitLeavesNoFile() {
+    titulos(1);
+    QTemporaryDir saida;
+    BoletoRemessaPedido p;
+    p.titulos = BoletoRemessaConsulta::titulos(db().query(BoletoRemessaConsulta::sqlTitulosSemBoleto()));
+    p.cedente = BoletoRemessaConsulta::cedente([this](const QString& c) {
+      return scalar(QStringLiteral("select valor from sistema_cadastro where codigo = ") + db().quote(c));
+    });
+    p.pasta = saida.path();
+    p.antesDoCommit = [] { throw Exception(QStringLiteral("falha no commit")); };
+    QVERIFY_THROWS_EXCEPTION(Exception, BoletoRemessaGravacao::gravar(db(), p));
+    QCOMPARE(arquivos(saida.path()), QStringList());
+    QCOMPARE(scalar(QStringLiteral("select count(*) from tb_protesto where ap_boleto_remessa is not null")),
+             QStringLiteral("0"));
+    QVERIFY(!db().inTransaction());
+  }
+
   // Desk A holds the remittance lock while desk B starts: B waits, then
   // reads A's stamps (number 2, a higher file number) and leaves out the
   // title A took.

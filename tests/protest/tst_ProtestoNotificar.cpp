@@ -151,6 +151,16 @@ class TestProtestoNotificar : public QObject {
     QVERIFY(w.Lista->data(w.Lista->index(2, TProtesto_Notificar::colDV), Qt::DecorationRole).isNull());
   }
 
+  void theQueueIsReadThroughAnIndex() {
+    QString valores;
+    for (int i = 0; i < 300; ++i)
+      valores += QStringLiteral("%1('Q%2', %2, 'PAGO', '2026-01-01')").arg(i ? QStringLiteral(",") : QString()).arg(1000 + i);
+    db().exec(QStringLiteral("insert into tb_protesto (chave, numero, situacao, data) values ") + valores);
+    db().exec(QStringLiteral("analyze table tb_protesto"));
+    const DbResult plan = db().query(QStringLiteral("explain ") + TProtesto_Notificar::ListSQL());
+    QVERIFY2(plan.text(0, plan.columnIndex(u"type")) != QLatin1String("ALL"), qPrintable(plan.text(0, plan.columnIndex(u"key"))));
+  }
+
   void searchModes_data() {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<QString>("valor");
