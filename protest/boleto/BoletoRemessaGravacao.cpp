@@ -68,7 +68,13 @@ BoletoRemessaGravada umaVez(DbConnection& db, const BoletoRemessaPedido& p) {
   BoletoRemessaArquivo a = BoletoRemessa::Gerar(p.cedente, titulos, hoje, g.remessa, p.retificador, g.sequencial);
   g.mensagens << a.mensagens;
   g.incluidos = a.incluidos;
-  if (g.incluidos.isEmpty()) throw Exception(QStringLiteral("Nenhum título pôde ser incluído na remessa."));
+  // Every title was left out: nothing to send, nothing stored.
+  if (g.incluidos.isEmpty()) {
+    db.rollbackTransaction();
+    g.remessa = 0;
+    g.sequencial.clear();
+    return g;
+  }
 
   g.caminho = QDir(p.pasta).filePath(a.nome);
   QSaveFile f(g.caminho);

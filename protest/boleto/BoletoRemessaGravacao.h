@@ -49,7 +49,8 @@ QString scriptCarimbos(DbConnection& db, const QList<BoletoRemessaTitulo>& titul
 
 // Writes the file and, for a new remittance, stamps its titles. Throws
 // Exception with the reason when nothing was stored; the titles left out
-// come back in `mensagens`. Titles stamped by another desk meanwhile are
-// left out as well.
+// come back in `mensagens` (titles stamped by another desk meanwhile among
+// them). When every title was left out nothing is written or stored and
+// `caminho` is empty.
 BoletoRemessaGravada gravar(DbConnection& db, const BoletoRemessaPedido& pedido);
 }  // namespace BoletoRemessaGravacao

@@ -272,6 +272,11 @@ void TProtesto_Notificar_Remessa::gerar(bool retificador) {
     return;
   }
   for (const QString& m : g.mensagens) ShowMessageBox(m);
+  if (g.caminho.isEmpty()) {
+    ShowMessageBox(QStringLiteral("    ATENÇÃO\r\r    Nenhum título pôde ser incluído na remessa, nenhum arquivo foi "
+                                  "gravado."));
+    return;
+  }
   UltimoArquivo = g.caminho;
   if (consulta()) btVoltarConsultaClick();
   else btVoltarRemessaClick();

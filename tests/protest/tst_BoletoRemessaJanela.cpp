@@ -219,6 +219,43 @@ class TestBoletoRemessaJanela : public QObject {
              QStringLiteral("0"));
   }
 
+  // A title without an issue date cannot make its detail: it is left out
+  // with its message and stays without boleto.
+  void titlesLeftOut_data() {
+    QTest::addColumn<int>("titulos");
+    QTest::addColumn<QString>("carimbados");
+    QTest::newRow("one of two") << 2 << "2:1";
+    QTest::newRow("every title") << 1 << "";
+  }
+  void titlesLeftOut() {
+    QFETCH(int, titulos);
+    QFETCH(QString, carimbados);
+    this->titulos(titulos);
+    db().exec(QStringLiteral("update tb_protesto set tit_dataemissao = null where numero = 1"));
+    QTemporaryDir saida;
+    TProtesto_Notificar_Remessa w(&db());
+    w.show();
+    w.btListar->click();
+    DialogScript::push(pasta(saida.path()));
+    w.btGerarArquivo->click();
+    QVERIFY2(DialogScript::texts().at(1).startsWith(QString::fromUtf8("O título nº. 000001 será excluido da remessa")),
+             qPrintable(DialogScript::texts().join(u'|')));
+    QCOMPARE(scalar(QStringLiteral("select ifnull(group_concat(concat(numero, ':', ap_boleto_remessa)), '') from "
+                                   "tb_protesto where ap_boleto_remessa is not null")),
+             carimbados);
+    if (carimbados.isEmpty()) {
+      QCOMPARE(DialogScript::texts().size(), 3);
+      QCOMPARE(arquivos(saida.path()), QStringList());
+      QCOMPARE(scalar(QStringLiteral("select ultimo from tb_protesto_boleto_sequencial")), QStringLiteral("0"));
+    } else {
+      QCOMPARE(DialogScript::texts().size(), 2);
+      const QList<QByteArray> l = linhas(QDir(saida.path()).filePath(nome(1)));
+      QCOMPARE(l.size(), 3);
+      QCOMPARE(col(l[1], 72, 81), QStringLiteral("0000000002"));
+      QCOMPARE(col(l[2], 395, 400), QStringLiteral("000003"));
+    }
+  }
+
   void aFailureLeavesNoFileNoStampNoNumber_data() {
     QTest::addColumn<bool>("ultimaInstrucao");
     QTest::newRow("the file number refused") << true;

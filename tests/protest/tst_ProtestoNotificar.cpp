@@ -25,7 +25,9 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "core/frame/ModuleForms.h"
 #include "protest/notify/Protesto_Notificar_Unit.h"
+#include "protest/register/Protesto_Unit.h"
 #include "protest/worklist/MarkedList.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
@@ -356,6 +358,21 @@ class TestProtestoNotificar : public QObject {
     QVERIFY2(t.contains(texto), qPrintable(t));
     QCOMPARE(t.count(QStringLiteral("MARIA")), 2);
     QVERIFY(!t.contains(QString::fromUtf8("JOÃO")));
+  }
+
+  // The function panel opens the window; "Ferramentas" opens the remittance.
+  void openedFromThePanelAndOpensTheRemittance() {
+    InstallProtestWindows();
+    std::unique_ptr<QDialog> d(ModuleForms::createDialog(QStringLiteral("TProtesto_Notificar")));
+    QCOMPARE(d->objectName(), QStringLiteral("Protesto_Notificar"));
+    QCOMPARE(d->windowTitle(), QString::fromUtf8("Notificação de devedores"));
+    auto* w = qobject_cast<TProtesto_Notificar*>(d.get());
+    QVERIFY(w);
+    w->show();
+    DialogScript::push([](QDialog& r) { r.reject(); });
+    w->btFerramentas->click();
+    QCOMPARE(DialogScript::shown().size(), 1);
+    QCOMPARE(DialogScript::shown().first().name, QStringLiteral("Protesto_Notificar_Remessa"));
   }
 
   void printOffersTheFourReports() {
