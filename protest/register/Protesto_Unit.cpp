@@ -36,6 +36,7 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
+#include "protest/deadline/Protesto_NoPrazo.h"
 #include "protest/record/Auditoria.h"
 #include "protest/record/Especies.h"
 #include "protest/record/ProtestoColunas.h"
@@ -992,4 +993,5 @@ void TProtesto::DoExit(QObject* sender) {
 
 void InstallProtestWindows() {
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
+  InstallNoPrazoWindows();
 }
