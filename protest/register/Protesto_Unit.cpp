@@ -36,6 +36,7 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
+#include "protest/deadline/Protesto_NoPrazo.h"
 #include "protest/notify/Protesto_Notificar_Remessa_Unit.h"
 #include "protest/notify/Protesto_Notificar_Unit.h"
 #include "protest/record/Auditoria.h"
@@ -996,4 +997,5 @@ void InstallProtestWindows() {
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar"), [] { return new TProtesto_Notificar(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar_Remessa"), [] { return new TProtesto_Notificar_Remessa(); });
+  InstallNoPrazoWindows();
 }
