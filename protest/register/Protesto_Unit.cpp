@@ -1,4 +1,5 @@
 #include "protest/register/Protesto_Unit.h"
+#include "protest/register/ProtestoListas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -991,5 +992,6 @@ void TProtesto::DoExit(QObject* sender) {
 // ------------------------------------------------------------------ install
 
 void InstallProtestWindows() {
+  ListCatalog::Register(ProtestoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
 }
