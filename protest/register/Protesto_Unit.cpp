@@ -1,4 +1,5 @@
 #include "protest/register/Protesto_Unit.h"
+#include "protest/register/ProtestoListas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -994,6 +995,7 @@ void TProtesto::DoExit(QObject* sender) {
 // ------------------------------------------------------------------ install
 
 void InstallProtestWindows() {
+  ListCatalog::Register(ProtestoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar"), [] { return new TProtesto_Notificar(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar_Remessa"), [] { return new TProtesto_Notificar_Remessa(); });
