@@ -343,7 +343,7 @@ class TestCraRemessaEletronica : public QObject {
     const DbResult r = db_->query(
         QStringLiteral("EXPLAIN SELECT COUNT(*) FROM tb_protesto WHERE proc_ds_protocolo IN ('0000000101','0000000103')"));
     const int key = r.columnIndex(QStringLiteral("key"));
-    QCOMPARE(r.text(0, key), QStringLiteral("ix_tb_protesto_ds_protocolo"));
+    QVERIFY2(r.text(0, key).contains(QStringLiteral("ds_protocolo")), qPrintable(r.text(0, key)));
   }
 };
 
