@@ -1,5 +1,7 @@
 #include "protest/register/Protesto_Unit.h"
 
+#include "protest/deadline_after/Protesto_Protestar_Unit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -992,4 +994,5 @@ void TProtesto::DoExit(QObject* sender) {
 
 void InstallProtestWindows() {
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
+  InstallProtestoAposPrazo();
 }
