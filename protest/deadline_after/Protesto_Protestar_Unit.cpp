@@ -35,7 +35,6 @@ QString br(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/
 QString n6(int v) { return QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0')); }
 QString usuario() { return sist_DModule ? sist_DModule->UsuarioNick : QString(); }
 
-QPixmap caixa(bool marcada) { return Icons::pixmap(QStringLiteral("grid"), marcada ? 1 : 0, QSize(16, 16)); }
 }  // namespace
 
 // ------------------------------------------------------------------ list model
@@ -96,16 +95,21 @@ QVariant ProtestarModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::DecorationRole) {
     if (c == cNumero)
-      return Icons::render(t.isEletronico() ? QStringLiteral(":/icons/symbolic/network-server-symbolic.svg")
-                                            : QStringLiteral(":/icons/symbolic/document-open-symbolic.svg"),
+      return Icons::render(t.isEletronico() ? QStringLiteral(":/icons/symbolic/network-server.svg")
+                                            : QStringLiteral(":/icons/symbolic/x-office-document.svg"),
                            QSize(16, 16), t.isEletronico() ? QColor(0x00, 0x60, 0xC0) : QColor(0x60, 0x60, 0x60));
+    return QVariant();
+  }
+  // The choice boxes: a checked box for the row's choice, an empty one where
+  // the choice is offered, none elsewhere.
+  if (role == Qt::CheckStateRole) {
     if (c == cDV) {
-      if (t.solucao == QLatin1String("DV")) return caixa(true);
-      if (!t.isEletronico() || t.temPedidoDevolucao()) return caixa(false);
+      if (t.solucao == QLatin1String("DV")) return Qt::Checked;
+      if (!t.isEletronico() || t.temPedidoDevolucao()) return Qt::Unchecked;
     }
     if (c == cPT) {
-      if (t.solucao == QLatin1String("PT")) return caixa(true);
-      if (!t.temPedidoDevolucao()) return caixa(false);
+      if (t.solucao == QLatin1String("PT")) return Qt::Checked;
+      if (!t.temPedidoDevolucao()) return Qt::Unchecked;
     }
     return QVariant();
   }
@@ -306,7 +310,8 @@ TProtesto_Protestar::TProtesto_Protestar(DbConnection* db) : db_(db) {
   DBGrid1->horizontalHeader()->setSectionsClickable(true);
   DBGrid1->setColumnWidth(ProtestarModel::cDV, 34);
   DBGrid1->setColumnWidth(ProtestarModel::cPT, 34);
-  DBGrid1->setColumnWidth(ProtestarModel::cDevedor, 280);
+  DBGrid1->setColumnWidth(ProtestarModel::cDevedor, 230);
+  DBGrid1->horizontalHeader()->setStretchLastSection(true);
   auto* grid = new QWidget(this);
   auto* gl = new QVBoxLayout(grid);
   gl->setContentsMargins(8, 8, 8, 0);

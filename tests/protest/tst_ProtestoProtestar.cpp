@@ -270,6 +270,9 @@ class TestProtestoProtestar : public QObject {
 
     TProtesto_Protestar w(&db());
     w.show();
+    // LEDRANO_GRAB=prefix writes pictures of the window and its confirmation.
+    const QString grab = qEnvironmentVariable("LEDRANO_GRAB");
+    if (!grab.isEmpty()) w.grab().save(grab + QStringLiteral("-protestar.png"));
     QCOMPARE(w.lbTotal->text(), QStringLiteral("Total de títulos listados: 05"));
     QCOMPARE(w.ComboBox2->currentText(), QStringLiteral("Filtro desativado!"));
     QVERIFY(!w.ComboBox2->isEnabled());
@@ -312,6 +315,7 @@ class TestProtestoProtestar : public QObject {
       auto& c = static_cast<TProtesto_Protestar_Confirmar&>(dlg);
       shownRows = c.model->rowCount();
       FocusKeys::key(Qt::Key_F7);
+      if (!grab.isEmpty()) c.grab().save(grab + QStringLiteral("-confirmar.png"));
       confirmedOnce = c.Resultado && c.btFechar->isVisible() && !c.btConfirmar->isVisible();
       // A second F7 stores nothing more.
       FocusKeys::key(Qt::Key_F7);
