@@ -1,4 +1,5 @@
-// The reports of the protest and cancellation steps (1713, 1714, 1719):
+// The reports of the protest and cancellation steps (1714, 1719; the protest
+// instrument 1713 is the protest exchange's):
 // seeded for the protest module, each lists exactly the titles whose
 // protocol numbers it is given, through an index, and a hostile answer
 // stays a text.
@@ -62,10 +63,8 @@ class TestProtestoPosPrazoRelatorio : public QObject {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("pasta");
     QTest::addColumn<QString>("linha");
-    QTest::newRow("1713") << 1713 << "1713_protestos_devolucoes"
+    QTest::newRow("1714") << 1714 << "1714_protestos_devolucoes"
                           << QString::fromUtf8("Relação de Títulos Protestados e Devolvidos|Protesto|LISTA");
-    QTest::newRow("1714") << 1714 << "1714_instrumento_protesto"
-                          << QString::fromUtf8("Instrumento de Protesto|Protesto|CERTIDÃO");
     QTest::newRow("1719") << 1719 << "1719_cancelamento_protesto"
                           << QString::fromUtf8("Cancelamento de Protesto|Protesto|CERTIDÃO");
   }
@@ -92,19 +91,15 @@ class TestProtestoPosPrazoRelatorio : public QObject {
     QTest::addColumn<QString>("numeros");
     QTest::addColumn<QStringList>("presentes");
     QTest::addColumn<QStringList>("ausentes");
-    QTest::newRow("protests and returns") << 1713 << "1,2"
+    QTest::newRow("protests and returns") << 1714 << "1,2"
                                           << QStringList{"RELAÇÃO DE TÍTULOS PROTESTADOS E DEVOLVIDOS", "MARIA SOUZA",
                                                          "L:001 F:003:V", "JOAO LIMA", "000042", "Títulos: 2"}
                                           << QStringList{"ANA PAULA", "OUTRO DEVEDOR"};
-    QTest::newRow("instruments") << 1714 << "1, 4"
-                                 << QStringList{"INSTRUMENTO DE PROTESTO", "MARIA SOUZA", "R$ 1.234,50", "OUTRO DEVEDOR",
-                                                "Protestos: 2"}
-                                 << QStringList{"JOAO LIMA"};
     QTest::newRow("cancellation") << 1719 << "3"
                                   << QStringList{"CANCELAMENTO DE PROTESTO", "ANA PAULA", "000007", "CA001",
                                                  "Cancelamentos: 1"}
                                   << QStringList{"MARIA SOUZA"};
-    QTest::newRow("a hostile answer is only text") << 1713 << "1') or ('1'='1"
+    QTest::newRow("a hostile answer is only text") << 1714 << "1') or ('1'='1"
                                                    << QStringList() << QStringList{"MARIA SOUZA"};
   }
   void eachListsTheTitlesGiven() {
