@@ -1,6 +1,8 @@
 #include "protest/register/Protesto_Unit.h"
 #include "protest/register/ProtestoListas.h"
 
+#include "protest/deadline_after/Protesto_Protestar_Unit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -1000,4 +1002,5 @@ void InstallProtestWindows() {
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar"), [] { return new TProtesto_Notificar(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar_Remessa"), [] { return new TProtesto_Notificar_Remessa(); });
   InstallNoPrazoWindows();
+  InstallProtestoAposPrazo();
 }
