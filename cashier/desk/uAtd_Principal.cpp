@@ -307,8 +307,12 @@ void TAtd_Principal::fillGrid() {
       DBGridAtos->setItem(r, c, it);
     }
   }
-  DBGridAtos->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  DBGridAtos->horizontalHeader()->setSectionResizeMode(detalhado_ ? 1 : 2, QHeaderView::Stretch);
+  // Fixed widths: measuring every row on each added line grows with the attendance.
+  QHeaderView* h = DBGridAtos->horizontalHeader();
+  h->setSectionResizeMode(QHeaderView::Interactive);
+  for (int c = 0; c < headers.size(); ++c) h->resizeSection(c, c == headers.size() - 1 ? 96 : 84);
+  if (!detalhado_) h->resizeSection(0, 44);
+  h->setSectionResizeMode(detalhado_ ? 1 : 2, QHeaderView::Stretch);
   DBGridAtos->setUpdatesEnabled(true);
   if (rows > 0) DBGridAtos->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
   lbTotal->setText(FormatMoney(sum(lines_)));

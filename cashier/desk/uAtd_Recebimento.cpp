@@ -135,6 +135,7 @@ TAtd_Recebimento::TAtd_Recebimento(QWidget* owner, DbConnection* db) : QDialog(o
     auto* v = new QLabel(FormatMoney(Money()), this);
     v->setObjectName(name);
     v->setFont(ff);
+    v->setMinimumWidth(110);
     footer->addWidget(c);
     footer->addWidget(v);
     footer->addStretch(1);
