@@ -47,6 +47,20 @@ CREATE TABLE IF NOT EXISTS tb_notas_autografo (
   KEY ix_tb_notas_autografo_cx_dg (cx_dg, dtabertura)
 ) ENGINE=InnoDB;
 
+-- Where the table came from another module first: the columns and indexes
+-- the charging reads.
+ALTER TABLE tb_notas_autografo
+  ADD COLUMN IF NOT EXISTS numero INT NULL,
+  ADD COLUMN IF NOT EXISTS tipo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS dtabertura DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS cpf_cnpj VARCHAR(18) NULL,
+  ADD COLUMN IF NOT EXISTS nome VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS selo_dg VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_dg INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_cx (cx, dtabertura),
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_cx_dg (cx_dg, dtabertura);
+
 CREATE TABLE IF NOT EXISTS tb_notas_autografo_recs (
   id INT NOT NULL AUTO_INCREMENT,
   firma_id INT NULL,
@@ -63,3 +77,16 @@ CREATE TABLE IF NOT EXISTS tb_notas_autografo_recs (
   KEY ix_tb_notas_autografo_recs_cx (cx, data),
   KEY ix_tb_notas_autografo_recs_cx_ab (cx_ab, data)
 ) ENGINE=InnoDB;
+
+-- Where the table came from another module first: the columns and indexes
+-- the charging reads.
+ALTER TABLE tb_notas_autografo_recs
+  ADD COLUMN IF NOT EXISTS firma_id INT NULL,
+  ADD COLUMN IF NOT EXISTS data DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS forma VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS selo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_ab INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_recs_firma (firma_id, data),
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_recs_cx (cx, data),
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_recs_cx_ab (cx_ab, data);

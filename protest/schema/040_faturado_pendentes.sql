@@ -35,6 +35,17 @@ CREATE TABLE IF NOT EXISTS tb_protesto_certidoes (
 ) ENGINE=InnoDB;
 
 ALTER TABLE tb_protesto_certidoes
+  ADD COLUMN IF NOT EXISTS numero INT NULL,
+  ADD COLUMN IF NOT EXISTS cliente VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS cliente_cpf_cnpj VARCHAR(18) NULL,
+  ADD COLUMN IF NOT EXISTS selo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS data DATE NULL,
+  ADD COLUMN IF NOT EXISTS tempo VARCHAR(2) NULL,
+  ADD COLUMN IF NOT EXISTS tipo VARCHAR(12) NULL,
+  ADD COLUMN IF NOT EXISTS qtde INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_bc INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_bc2 INT NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
   ADD INDEX IF NOT EXISTS ix_tb_protesto_certidoes_cx (cx, data),
   ADD INDEX IF NOT EXISTS ix_tb_protesto_certidoes_cx_bc (cx_bc, data),
   ADD INDEX IF NOT EXISTS ix_tb_protesto_certidoes_cx_bc2 (cx_bc2, data);

@@ -16,6 +16,20 @@ CREATE TABLE IF NOT EXISTS tb_rtd_b_registro_partes (
   KEY ix_tb_rtd_b_registro_partes_cx_ct (cx_ct, nt_certidao_data)
 ) ENGINE=InnoDB;
 
+-- Where the table came from another module first: the columns and indexes
+-- the charging reads.
+ALTER TABLE tb_rtd_b_registro_partes
+  ADD COLUMN IF NOT EXISTS indice INT NULL,
+  ADD COLUMN IF NOT EXISTS figura VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS nt_selo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS nt_certidao_data DATE NULL,
+  ADD COLUMN IF NOT EXISTS nt_certidao_selo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS cx_nt INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_ct INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_partes_indice (indice),
+  ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_partes_cx_nt (cx_nt, indice),
+  ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_partes_cx_ct (cx_ct, nt_certidao_data);
+
 CREATE TABLE IF NOT EXISTS tb_rtd_b_registro_ocorrencia (
   id INT NOT NULL AUTO_INCREMENT,
   indice INT NULL,
@@ -25,6 +39,15 @@ CREATE TABLE IF NOT EXISTS tb_rtd_b_registro_ocorrencia (
   KEY ix_tb_rtd_b_registro_ocorrencia_indice (indice),
   KEY ix_tb_rtd_b_registro_ocorrencia_cx (cx, data_hora)
 ) ENGINE=InnoDB;
+
+-- Where the table came from another module first: the columns and indexes
+-- the charging reads.
+ALTER TABLE tb_rtd_b_registro_ocorrencia
+  ADD COLUMN IF NOT EXISTS indice INT NULL,
+  ADD COLUMN IF NOT EXISTS data_hora DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_ocorrencia_indice (indice),
+  ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_ocorrencia_cx (cx, data_hora);
 
 -- The cashier's pending registrations, protocols and digitizations.
 ALTER TABLE tb_rtd_b_registro
