@@ -15,6 +15,7 @@
 
 #include "cashier/charging/ChargePosting.h"
 #include "core/data/sist_DModule_Unit.h"
+#include "core/frame/ModuleForms.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/RecordKey.h"
@@ -337,4 +338,8 @@ void AbrirFaturado(QWidget* owner) {
   auto* f = new TAtd_Faturado(owner);
   ShowModalDimmed(f);
   delete f;
+}
+
+void InstallChargingWindows() {
+  ModuleForms::registerDialog(QStringLiteral("TAtd_Faturado"), [] { return new TAtd_Faturado(); });
 }

@@ -59,3 +59,5 @@ class TAtd_Faturado : public QDialog {
 // Opens the window from the desk: one instance, named "FFaturado", shown
 // modally and freed.
 void AbrirFaturado(QWidget* owner = nullptr);
+// Registers "TAtd_Faturado", which the attendance desk opens.
+void InstallChargingWindows();

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
+#include "cashier/charging/uAtd_Faturado.h"
 #include "cashier/desk/uAtd_Principal.h"
 #include "cashier/uAtd_Caixa.h"
 #include "clients/ClientsModule.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   InstallUpdateService();
   InstallSealWindows();
   InstallAttendanceWindows();
+  InstallChargingWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
