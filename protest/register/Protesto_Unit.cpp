@@ -36,6 +36,8 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
+#include "protest/admin/JanelasProtesto.h"
+#include "protest/admin/Protesto_Administrativo_Unit.h"
 #include "protest/record/Auditoria.h"
 #include "protest/record/Especies.h"
 #include "protest/record/ProtestoColunas.h"
@@ -300,7 +302,7 @@ void TProtesto::btFnOutrasClick() {
   if (i == 0)
     AbrirJanela(QStringLiteral("TProtesto_Serasa"), QStringLiteral("Protesto_Serasa"),
                 QStringLiteral("Exportar Arquivo Serasa"));
-  else if (i == 1)
+  else if (i == 1 && TProtesto_Administrativo::PodeAbrir())
     AbrirJanela(QStringLiteral("TProtesto_Administrativo"), QStringLiteral("Protesto_Administrativo"),
                 QStringLiteral("Controle Administrativo"));
 }
@@ -992,4 +994,5 @@ void TProtesto::DoExit(QObject* sender) {
 
 void InstallProtestWindows() {
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
+  InstallProtestoRepasseCertidoesAdministrativo();
 }
