@@ -352,10 +352,14 @@ void TProtesto_Administrativo::form_btCancelarClick() {
 
 void TProtesto_Administrativo::btFindClick() {
   DbConnection& db = Connection();
-  // The typed protocol reaches the statement only as a quoted literal.
-  const DbResult r = db.query(QStringLiteral("SELECT *, sistema_funcoes_IncDiaUtil(ap_notdata, 3) AS ap_datalimite "
-                                             "FROM tb_protesto\n\tWHERE NUMERO = ") +
-                              db.quote(edProtocolo->text().trimmed()));
+  // The typed protocol reaches the statement only as a quoted literal, and
+  // only as a whole number (the server would read "11x" as 11).
+  bool inteiro = false;
+  edProtocolo->text().trimmed().toLongLong(&inteiro);
+  const DbResult r = inteiro ? db.query(QStringLiteral("SELECT *, sistema_funcoes_IncDiaUtil(ap_notdata, 3) AS "
+                                                       "ap_datalimite FROM tb_protesto\n\tWHERE NUMERO = ") +
+                                        db.quote(edProtocolo->text().trimmed()))
+                             : DbResult();
   if (r.rowCount() == 0) {
     edProtocolo->setEnabled(true);
     btSalvar1->hide();

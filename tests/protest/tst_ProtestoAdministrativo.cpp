@@ -21,6 +21,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "protest/admin/AdministrativoRegras.h"
 #include "protest/admin/Protesto_Administrativo_Unit.h"
+#include "protest/record/ProtestoColunas.h"
 
 namespace {
 void concede() {
@@ -154,7 +155,11 @@ class TestProtestoAdministrativo : public QObject {
       QVERIFY2(a.startsWith(QString::fromUtf8("ANA|Protesto de Títulos|ADMINISTRATIVO - Correção de Título|%1|").arg(numero)),
                qPrintable(a));
       QVERIFY2(a.contains(auditoria), qPrintable(a));
-      if (!limpas.isEmpty()) QVERIFY(a.count(u'\r') >= limpas.size());
+      // One line per changed column: the first cleared one is among them.
+      if (!limpas.isEmpty()) {
+        const QString r = ProtestoColunas::rotulo(limpas.first());
+        QVERIFY2(a.contains(u'\r' + (r.isEmpty() ? limpas.first() : r) + QStringLiteral(": ")), qPrintable(a));
+      }
     }
   }
 

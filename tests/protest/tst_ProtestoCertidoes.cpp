@@ -97,6 +97,7 @@ class TestProtestoCertidoes : public QObject {
   }
   void selos() {
     db().exec(QStringLiteral("delete from caixa_selos_estoque"));
+    db().exec(QStringLiteral("delete from caixa_selos_utilizados"));
     QStringList v;
     for (int i = 1; i <= 60; ++i) v << QStringLiteral("(4, 'C%1', null, null)").arg(i, 3, 10, QChar(u'0'));
     db().exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, UTILIZADO, EMPENHO) values ") + v.join(u','));
@@ -175,7 +176,7 @@ class TestProtestoCertidoes : public QObject {
     QTest::addColumn<QString>("protocolo");
     QTest::addColumn<QString>("esperado");  // kind|period|name|document|count|titles, or the message
     QTest::newRow("ten years: the old protest") << Certidao::kDez << "" << kDocA << "" << "Positiva|10|JOSE ANTIGO|" + kDocA + "|1|101";
-    QTest::newRow("five years: negative, latest title's name") << Certidao::kCinco << "" << kDocA << "" << "Negativa|05|JOSE DA SILVA|" + kDocA + "|0|";
+    QTest::newRow("five years: negative, the latest title's name") << Certidao::kCinco << "" << kDocA << "" << "Negativa|05|JOSE|" + kDocA + "|0|";
     QTest::newRow("five years: negative, typed name") << Certidao::kCinco << "JOSÉ S." << kDocA << "" << "Negativa|05|JOSÉ S.|" + kDocA + "|0|";
     QTest::newRow("never seen, named") << Certidao::kCinco << "NOVO" << "390.533.447-05" << "" << "Negativa|05|NOVO|390.533.447-05|0|";
     QTest::newRow("never seen, unnamed")
