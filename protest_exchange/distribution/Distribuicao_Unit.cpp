@@ -1,4 +1,5 @@
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
+#include "protest_exchange/distribution/DistribuicaoListas.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -682,5 +683,6 @@ void TDistribuicao::DoExit(QObject* sender) {
 // ------------------------------------------------------------------ install
 
 void InstallDistributionWindows() {
+  ListCatalog::Register(DistribuicaoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TDistribuicao"), [] { return new TDistribuicao(); });
 }
