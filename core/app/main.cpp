@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
+#include "cashier/sase/uAtd_SASE.h"
 #include "cashier/uAtd_Caixa.h"
 #include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   InstallLoginWindows();
   InstallUpdateService();
   InstallSealWindows();
+  InstallSaseWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
