@@ -23,10 +23,14 @@ QList<Statement> PageStatements(const RegisterList& list, int limite, int total)
     // The next page after a row with typical values (a text, a number, null).
     r.shownMin = r.limitMin - limite;
     r.shownRows = limite;
+    // Numbers from the middle of the table: a boundary near one end leaves a
+    // handful of rows, which the server rightly sorts instead of reading in order.
     ListPager::Boundary b;
-    for (const ListPager::Key& k : ListPager::TotalOrder(col, list.hasNumero))
-      b << (k.column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ? std::optional<QString>(QStringLiteral("500000"))
-                                                                            : std::optional<QString>(QStringLiteral("'5'")));
+    for (const ListPager::Key& k : ListPager::TotalOrder(col, list.hasNumero)) {
+      const bool number = k.column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+                          k.column.compare(QLatin1String("NUMERO"), Qt::CaseInsensitive) == 0;
+      b << std::optional<QString>(number ? QString::number(total / 2) : QStringLiteral("'5'"));
+    }
     r.shownLast = b;
     add(QStringLiteral("by %1, next page").arg(col), ListPager::PlanFor(r));
   }
