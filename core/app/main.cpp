@@ -4,6 +4,7 @@
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/charging/uAtd_Faturado.h"
 #include "cashier/desk/uAtd_Principal.h"
+#include "cashier/sase/uAtd_SASE.h"
 #include "cashier/uAtd_Caixa.h"
 #include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   InstallSealWindows();
   InstallAttendanceWindows();
   InstallChargingWindows();
+  InstallSaseWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();
