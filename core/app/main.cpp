@@ -2,6 +2,9 @@
 #include <QApplication>
 
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
+#include "cashier/charging/uAtd_Faturado.h"
+#include "cashier/desk/uAtd_Principal.h"
+#include "cashier/sase/uAtd_SASE.h"
 #include "cashier/uAtd_Caixa.h"
 #include "clients/ClientsModule.h"
 #include "core/data/MappingModule.h"
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
   InstallLoginWindows();
   InstallUpdateService();
   InstallSealWindows();
+  InstallAttendanceWindows();
+  InstallChargingWindows();
+  InstallSaseWindows();
   // The login tells the attendance desk which cash register the user has open.
   LoginSeams::LoadUserCashRegister = CarregarCaixaUsuario;
   InstallClientLookups();

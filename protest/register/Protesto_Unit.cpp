@@ -39,6 +39,8 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
+#include "protest/admin/JanelasProtesto.h"
+#include "protest/admin/Protesto_Administrativo_Unit.h"
 #include "protest/deadline/Protesto_NoPrazo.h"
 #include "protest/notify/Protesto_Notificar_Remessa_Unit.h"
 #include "protest/notify/Protesto_Notificar_Unit.h"
@@ -306,7 +308,7 @@ void TProtesto::btFnOutrasClick() {
   if (i == 0)
     AbrirJanela(QStringLiteral("TProtesto_Serasa"), QStringLiteral("Protesto_Serasa"),
                 QStringLiteral("Exportar Arquivo Serasa"));
-  else if (i == 1)
+  else if (i == 1 && TProtesto_Administrativo::PodeAbrir())
     AbrirJanela(QStringLiteral("TProtesto_Administrativo"), QStringLiteral("Protesto_Administrativo"),
                 QStringLiteral("Controle Administrativo"));
 }
@@ -999,6 +1001,7 @@ void TProtesto::DoExit(QObject* sender) {
 void InstallProtestWindows() {
   ListCatalog::Register(ProtestoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
+  InstallProtestoRepasseCertidoesAdministrativo();
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar"), [] { return new TProtesto_Notificar(); });
   ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar_Remessa"), [] { return new TProtesto_Notificar_Remessa(); });
   InstallNoPrazoWindows();

@@ -1,0 +1,65 @@
+-- Acts on a property or auxiliary record.
+select
+  a.id as chaveZadodovu,
+  a.execucao_data as data,
+  a.ato_codigo as ato_codigo,
+  b.atendimento as talao,
+  case when ifnull(a.ato_valor_doc, 0) = 0 then 0.01 else a.ato_valor_doc end as valorDocumento,
+  a.sd_selo_serie as serieInicial,
+  a.sd_selo_serie as serieFinal,
+  ifnull(a.valor_emolumento, 0) - ifnull(a.dlegal_emolumento, 0) - ifnull(a.ato_valor_desc, 0) as valor_emolumento,
+  ifnull(a.valor_ferc, 0) - ifnull(a.dlegal_ferc, 0) as valor_ferc,
+  ifnull(a.valor_fermoju, 0) - ifnull(a.dlegal_fermoju, 0) as valor_fermoju,
+  ifnull(a.valor_faadep, 0) - ifnull(a.dlegal_faadep, 0) as valor_faadep,
+  ifnull(a.valor_frmmp, 0) - ifnull(a.dlegal_frmmp, 0) as valor_frmmp,
+  ifnull(a.valor_iss, 0) - ifnull(a.dlegal_iss, 0) as valor_iss,
+  pr.apres_cpf_cnpj as cpfCnpj,
+  a.sd_dados as sd_dados,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' when ifnull(a.dlegal_emolumento, 0) = 0 then 'NORMAL' else 'LIVRE' end as tipoCobranca,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITA' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' else 'REGISTRO_IMOVEIS' end as tipoMovimentacao,
+  case when ifnull(a.dlegal_fermoju, 0) > 0 then '99' else '' end as tipoDeducao,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DESCONTO LEGAL' when ifnull(a.dlegal_emolumento, 0) = 0 then '' else 'DESCONTO CONCEDIDO' end as justificativa,
+  x.protocolo as nrOrdemRegistroPrenotacao,
+  mt.numero as nrMatriculaInscricao,
+  '2' as nrLivro
+from caixa_mov_itens a
+join caixa_mov_atendimento b on b.id = a.indice and b.atendimento is not null
+join tb_ri_02_matriculas_atos x on x.caixa_id = a.id
+left join tb_ri_02_matriculas mt on mt.id = x.indice
+left join tb_ri_01_protocolo pr on pr.numero = x.protocolo
+where a.sd_lote is null
+  and a.execucao_data < date_add(@data, interval 1 day)
+  and a.ato_codigo in ('7002', '7003', '7004', '7005', '7006', '7007', '7008', '7009', '7014', '7015', '7017', '7022', '7023')
+union all
+select
+  a.id as chaveZadodovu,
+  a.execucao_data as data,
+  a.ato_codigo as ato_codigo,
+  b.atendimento as talao,
+  case when ifnull(a.ato_valor_doc, 0) = 0 then 0.01 else a.ato_valor_doc end as valorDocumento,
+  a.sd_selo_serie as serieInicial,
+  a.sd_selo_serie as serieFinal,
+  ifnull(a.valor_emolumento, 0) - ifnull(a.dlegal_emolumento, 0) - ifnull(a.ato_valor_desc, 0) as valor_emolumento,
+  ifnull(a.valor_ferc, 0) - ifnull(a.dlegal_ferc, 0) as valor_ferc,
+  ifnull(a.valor_fermoju, 0) - ifnull(a.dlegal_fermoju, 0) as valor_fermoju,
+  ifnull(a.valor_faadep, 0) - ifnull(a.dlegal_faadep, 0) as valor_faadep,
+  ifnull(a.valor_frmmp, 0) - ifnull(a.dlegal_frmmp, 0) as valor_frmmp,
+  ifnull(a.valor_iss, 0) - ifnull(a.dlegal_iss, 0) as valor_iss,
+  pr.apres_cpf_cnpj as cpfCnpj,
+  a.sd_dados as sd_dados,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' when ifnull(a.dlegal_emolumento, 0) = 0 then 'NORMAL' else 'LIVRE' end as tipoCobranca,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITA' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' else 'REGISTRO_IMOVEIS' end as tipoMovimentacao,
+  case when ifnull(a.dlegal_fermoju, 0) > 0 then '99' else '' end as tipoDeducao,
+  case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DESCONTO LEGAL' when ifnull(a.dlegal_emolumento, 0) = 0 then '' else 'DESCONTO CONCEDIDO' end as justificativa,
+  x.protocolo as nrOrdemRegistroPrenotacao,
+  mt.numero as nrMatriculaInscricao,
+  '3' as nrLivro
+from caixa_mov_itens a
+join caixa_mov_atendimento b on b.id = a.indice and b.atendimento is not null
+join tb_ri_03_auxiliar_atos x on x.caixa_id = a.id
+left join tb_ri_03_auxiliar mt on mt.id = x.indice
+left join tb_ri_01_protocolo pr on pr.numero = x.protocolo
+where a.sd_lote is null
+  and a.execucao_data < date_add(@data, interval 1 day)
+  and a.ato_codigo in ('7002', '7003', '7004', '7005', '7006', '7007', '7008', '7009', '7014', '7015', '7017', '7022', '7023')
+order by chaveZadodovu;

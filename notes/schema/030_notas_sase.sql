@@ -1,0 +1,79 @@
+-- The notes module's rows that the cashier charges and the SASE listing
+-- reads: signature cards and recognised signatures. Each charge column holds
+-- the id of the caixa_mov_itens row that charged the act (null: not charged).
+CREATE TABLE IF NOT EXISTS tb_notas_autografo (
+  id INT NOT NULL AUTO_INCREMENT,
+  numero INT NULL,
+  nome VARCHAR(200) NULL,
+  cpf_cnpj VARCHAR(18) NULL,
+  tipo VARCHAR(40) NULL,
+  dtabertura DATE NULL,
+  selo_dg VARCHAR(20) NULL,
+  cx INT NULL,
+  cx_dg INT NULL,
+  PRIMARY KEY (id)
+) ENGINE=InnoDB;
+-- The card's own columns, as the notes module's entity reads them.
+ALTER TABLE tb_notas_autografo
+  ADD COLUMN IF NOT EXISTS chave VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS funcionario_id INT NULL,
+  ADD COLUMN IF NOT EXISTS funcionario_nome VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS documento VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS documento_emissor VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS documento_emissao DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS mf VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS telefone1 VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS telefone2 VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS dtnascimento DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS nacionalidade VARCHAR(60) NULL,
+  ADD COLUMN IF NOT EXISTS estado_civil VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS filiacao_pai VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS filiacao_mae VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS profissao VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS atividade VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS end_cep VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS end_uf VARCHAR(2) NULL,
+  ADD COLUMN IF NOT EXISTS end_cidade VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS end_bairro VARCHAR(100) NULL,
+  ADD COLUMN IF NOT EXISTS end_logradouro VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS email VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS rel_incapaz VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS def_visual VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS foto LONGBLOB NULL,
+  ADD COLUMN IF NOT EXISTS biometria1 LONGBLOB NULL,
+  ADD COLUMN IF NOT EXISTS biometria2 LONGBLOB NULL,
+  ADD COLUMN IF NOT EXISTS observacao LONGTEXT NULL,
+  ADD COLUMN IF NOT EXISTS numero INT NULL,
+  ADD COLUMN IF NOT EXISTS nome VARCHAR(200) NULL,
+  ADD COLUMN IF NOT EXISTS cpf_cnpj VARCHAR(18) NULL,
+  ADD COLUMN IF NOT EXISTS tipo VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS dtabertura DATE NULL,
+  ADD COLUMN IF NOT EXISTS selo_dg VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_dg INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_cx (cx),
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_cx_dg (cx_dg);
+
+CREATE TABLE IF NOT EXISTS tb_notas_autografo_recs (
+  id INT NOT NULL AUTO_INCREMENT,
+  firma_id INT NULL,
+  data DATETIME NULL,
+  forma VARCHAR(40) NULL,
+  livro VARCHAR(10) NULL,
+  folha VARCHAR(10) NULL,
+  selo VARCHAR(20) NULL,
+  cx INT NULL,
+  cx_ab INT NULL,
+  PRIMARY KEY (id)
+) ENGINE=InnoDB;
+ALTER TABLE tb_notas_autografo_recs
+  ADD COLUMN IF NOT EXISTS firma_id INT NULL,
+  ADD COLUMN IF NOT EXISTS data DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS forma VARCHAR(40) NULL,
+  ADD COLUMN IF NOT EXISTS livro VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS folha VARCHAR(10) NULL,
+  ADD COLUMN IF NOT EXISTS selo VARCHAR(20) NULL,
+  ADD COLUMN IF NOT EXISTS cx INT NULL,
+  ADD COLUMN IF NOT EXISTS cx_ab INT NULL,
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_recs_cx (cx),
+  ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_recs_cx_ab (cx_ab);

@@ -1,0 +1,374 @@
+// The attendance desk end to end against the real database, every dialog
+// answered from inside its modal loop with keys sent to the focused control:
+// open the register, start an attendance, add three acts (one twice), group,
+// discount a group, finalise, pay with two forms, close the register, and
+// print the closing and the receipt. Also the desk's own rules: deleting a
+// group, the validation, cancelling, opening a stored attendance.
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FocusKeys.h"
+#include "ReportDatabase.h"
+#include "cashier/acts/View_Caixa_Ato_Form.h"
+#include "cashier/desk/uAtd_Principal.h"
+#include "cashier/desk/uAtd_Recebimento.h"
+#include "cashier/uAtd_Caixa.h"
+#include "common/PdfBytes.h"
+#include "core/LoginFixture.h"
+#include "core/entity/TDBContainerFactory.h"
+#include "core/ui/DialogScript.h"
+#include "reports/runner/sist_Relatorio_Unit.h"
+
+using FocusKeys::key;
+using FocusKeys::typeText;
+
+namespace {
+const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
+QString shotDir() {
+  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
+  QDir().mkpath(dir);
+  return dir;
+}
+// One act through the act dialog: code, Enter through description and
+// quantity (Up adds one more), Enter on the total confirms.
+void answerAct(const QString& codigo, int extra = 0) {
+  DialogScript::push([codigo, extra](QDialog&) {
+    typeText(codigo);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    for (int i = 0; i < extra; ++i) key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+  });
+}
+void answerDiscount(int tipo, const QString& pct) {
+  DialogScript::push([tipo, pct](QDialog& d) {
+    d.findChild<QComboBox*>(QStringLiteral("PRM001"))->setCurrentIndex(tipo);
+    d.findChild<QWidget*>(QStringLiteral("PRM002"))->setFocus();
+    typeText(pct);
+    key(Qt::Key_Return);
+  });
+}
+// The offscreen platform gives no window the activation back when a modal
+// dialog closes, as a window manager would: the desk takes it again.
+void back(QWidget& desk, QWidget* focus) {
+  desk.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&desk));
+  focus->setFocus();
+}
+void answerOk() { DialogScript::pushKey(Qt::Key_Return, QStringLiteral("\r")); }
+void answerYes() { DialogScript::pushKey(Qt::Key_S, QStringLiteral("s")); }
+void answerNo() { DialogScript::pushKey(Qt::Key_N, QStringLiteral("n")); }
+}  // namespace
+
+class TestAttendanceDesk : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  std::unique_ptr<Tsist_DModule> dm_;
+  DbConnection& db() { return dm_->DATABASE; }
+  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
+
+  void act(int codigo, const char* emol, const char* ferm) {
+    db().exec(QStringLiteral("insert into caixa_atos (codigo, referencia, uf, data_inicial, data_final, descricao, "
+                             "descricao_abreviada, valor_emolumento, valor_fermoju, valor_ferc, aliquota_faadep, "
+                             "aliquota_iss, aliquota_frmmp, acrescimo_inicial, acrescimo_final, acrescimo_intervalo, "
+                             "acrescimo_valor, acrescimo_maximo, selo) values (%1, 'R%1', 'CE', '2000-01-01', '2099-12-31', "
+                             "'ATO DE TESTE %1', 'ATO %1', %2, %3, 2.5, 0.05, 0.05, 0.03, 0, 9999999999.99, 0, 0, 0, 5)")
+                  .arg(codigo)
+                  .arg(QString::fromLatin1(emol), QString::fromLatin1(ferm)));
+  }
+  // Starts an attendance for the client by keys: F5, the document with Enter, the name.
+  void start(TAtd_Principal& desk, const QString& doc, const QString& nome) {
+    desk.show();
+    desk.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&desk));
+    desk.setFocus();
+    QTest::keyClick(&desk, Qt::Key_F5);
+    QCOMPARE(desk.Id(), 999999);
+    QCOMPARE(QApplication::focusWidget(), desk.AtendEdDocumento);
+    typeText(doc);
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), desk.AtendEdNome);
+    typeText(nome);
+  }
+
+ private slots:
+  void initTestCase() {
+    dm_ = ReportDatabase::open(dir_.path(), kRoot);
+    QVERIFY(db().isConnected());
+    dm_->UsuarioID = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("x"));
+    dm_->UsuarioNick = QStringLiteral("ANA");
+    TDBContainerFactory::SetConnection(&db());
+    act(1001, "10", "1");    // 10 + 1 + 2,50 + 0,50 + 0,30 + 0,50 = 14,80
+    act(2001, "20", "2");    // 27,10
+    act(3001, "5", "0.5");   // 8,65
+    db().exec(QStringLiteral("insert into sistema_cadastro_itens (indice, v1) values ('ATDRECFOR', 'DINHEIRO'), "
+                             "('ATDRECFOR', 'PIX'), ('ATDRECDES', 'CAIXA')"));
+  }
+  void cleanupTestCase() {
+    TDBContainerFactory::SetConnection(nullptr);
+    ReportDatabase::close(dm_);
+  }
+  void init() {
+    DialogScript::reset();
+    DialogScript::setModalLoop(true);
+  }
+  void cleanup() {
+    DialogScript::setModalLoop(false);
+    db().exec(QStringLiteral("update caixa_mov set data_fechamento = now() where data_fechamento is null"));
+  }
+
+  void aClientIsServedFromTheRegisterToTheClosing() {
+    TAtd_Principal desk(&db());
+    desk.resize(1200, 720);
+    desk.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&desk));
+    QVERIFY(!desk.pcPrincipal->isTabVisible(1));
+
+    // 1. The register, with R$ 100,00.
+    DialogScript::push([](QDialog& d) {
+      typeText(QStringLiteral("10000"));
+      d.grab().save(shotDir() + QStringLiteral("/atd_caixa_abertura.png"));
+      key(Qt::Key_Return);
+    });
+    desk.miAbrirCaixa->trigger();
+    const int caixa = desk.Caixa();
+    QVERIFY(caixa > 0);
+    QVERIFY(desk.pcPrincipal->isTabVisible(1));
+    QCOMPARE(desk.pcPrincipal->tabText(1), QStringLiteral("Caixa N. %1").arg(caixa, 6, 10, QLatin1Char('0')));
+
+    // 2. The attendance; 3. three acts, 1001 twice, by the Insert key.
+    start(desk, QStringLiteral("52998224725"), QStringLiteral("JOSÉ D'ÁVILA"));
+    QCOMPARE(desk.AtendEdDocumento->text(), QStringLiteral("529.982.247-25"));
+    answerAct(QStringLiteral("2001"));
+    key(Qt::Key_Insert);
+    back(desk, desk.AtendEdNome);
+    answerAct(QStringLiteral("1001"), 1);
+    key(Qt::Key_Insert);
+    answerAct(QStringLiteral("3001"));
+    desk.btNovo->click();
+    QCOMPARE(int(desk.tabDetalhe().size()), 4);
+    QCOMPARE(int(desk.tabGrupo().size()), 3);
+    QCOMPARE(desk.DBGridAtos->rowCount(), 3);
+    QCOMPARE(desk.DBGridAtos->item(0, 0)->text(), QStringLiteral("2"));  // 1001 first, twice
+    QCOMPARE(desk.lbTotal->text(), QStringLiteral("R$ 65,35"));
+
+    // 4. 10 % off the group of two.
+    desk.DBGridAtos->selectRow(0);
+    answerDiscount(2, QStringLiteral("10"));
+    desk.btDesconto->click();
+    QCOMPARE(desk.lbTotal->text(), QStringLiteral("R$ 63,35"));
+    QCOMPARE(desk.DBGridAtos->item(0, 12)->text(), QStringLiteral("R$ 27,60"));
+    desk.grab().save(shotDir() + QStringLiteral("/atd_principal.png"));
+
+    // 5. Finalise: one attendance, four lines, and its summary.
+    answerOk();
+    desk.btFinalizar->click();
+    const QString summary = DialogScript::texts().last();
+    const int id = scalar(QStringLiteral("select max(id) from caixa_mov_atendimento")).toInt();
+    QCOMPARE(summary, QStringLiteral("IDENTIFICADOR: %1 []\r\rCLIENTE: JOSÉ D'ÁVILA\rDOCUMENTO: 529.982.247-25\r"
+                                     "VALOR TOTAL: R$ 63,35\rVALOR PAGO: R$ 0,00")
+                          .arg(id, 6, 10, QLatin1Char('0')));
+    QCOMPARE(desk.Id(), 0);
+    QVERIFY(desk.pnLista->isVisible());
+    QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_atendimento")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("select group_concat(concat(ato_codigo, ':', ato_valor_desc) order by ato_codigo, id) "
+                                   "from caixa_mov_itens where indice = %1").arg(id)),
+             QStringLiteral("1001:1.0000,1001:1.0000,2001:0.0000,3001:0.0000"));
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', cliente, cliente_cpf_cnpj, status_pgto) from caixa_mov_atendimento where id = %1").arg(id)),
+             QStringLiteral("JOSÉ D'ÁVILA|529.982.247-25|1"));
+
+    // 6. Pay 40,00 in cash and the rest, 23,35, by PIX.
+    QStringList proposed;
+    DialogScript::push([&](QDialog& d) {
+      auto& r = static_cast<TAtd_Recebimento&>(d);
+      QCOMPARE(QApplication::focusWidget(), r.edDestino);
+      proposed << r.btAtdRecEdValor->text();
+      key(Qt::Key_Return);  // destination CAIXA
+      key(Qt::Key_Return);  // form DINHEIRO
+      typeText(QStringLiteral("REC'1\\"));
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);  // due date today
+      for (int i = 0; i < 8; ++i) key(Qt::Key_Backspace);
+      typeText(QStringLiteral("4000"));
+      key(Qt::Key_Return);
+      proposed << r.btAtdRecEdValor->text() << r.lbPago->text() << r.lbSaldo->text();
+      key(Qt::Key_Return);
+      key(Qt::Key_Down);  // PIX
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);
+      d.grab().save(shotDir() + QStringLiteral("/atd_recebimento.png"));
+      key(Qt::Key_Return);
+    });
+    {
+      TAtd_Recebimento rec(&desk, &db());
+      QString msg;
+      QVERIFY(rec.ReceberPgto(id, m("63.35"), msg));
+      QVERIFY(msg.isEmpty());
+    }
+    QCOMPARE(proposed, (QStringList{"R$ 63,35", "R$ 23,35", "R$ 40,00", "R$ 23,35"}));
+    QCOMPARE(scalar(QStringLiteral("select group_concat(concat_ws(':', pg_forma, pg_forma_documento, pg_destino, pg_origem, pg_valor, caixa_id) "
+                                   "order by id separator '|') from caixa_mov_pgto where indice = %1").arg(id)),
+             QStringLiteral("DINHEIRO:REC'1\\:CAIXA:CAIXA:40.0000:%1|PIX::CAIXA:CAIXA:23.3500:%1").arg(caixa));
+    QCOMPARE(scalar(QStringLiteral("select status_pgto from caixa_mov_atendimento where id = %1").arg(id)), QStringLiteral("3"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_itens where indice = %1 and caixa_id = %2").arg(id).arg(caixa)),
+             QStringLiteral("4"));
+
+    // 9. Close: 100 + 63,35 in, nothing out; the services before the discount.
+    QStringList totals;
+    DialogScript::push([&](QDialog& d) {
+      auto& c = static_cast<TAtd_Caixa&>(d);
+      totals << c.vrsInicial->text() << c.vrsServicos->text() << c.vrsEntrada->text() << c.vrsSaida->text()
+             << c.vrsFinal->text();
+      d.grab().save(shotDir() + QStringLiteral("/atd_caixa_fechamento.png"));
+      c.btImprimir->click();  // the closing report's pre-print dialog, answered by nobody
+      c.btConfirmar->click();
+    });
+    desk.miFecharCaixa->trigger();
+    QCOMPARE(totals, (QStringList{"R$ 100,00", "R$ 65,35", "R$ 63,35", "R$ 0,00", "R$ 163,35"}));
+    QCOMPARE(DialogScript::shown().last().name, QStringLiteral("sist_RelatorioPreImpressao"));
+    QCOMPARE(desk.Caixa(), 0);
+    QVERIFY(!desk.pcPrincipal->isTabVisible(1));
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', vrs_inicial, vrs_entrada, vrs_saida, vrs_saldo, data_fechamento is not null) "
+                                   "from caixa_mov where id = %1").arg(caixa)),
+             QStringLiteral("100.0000|63.3500|0.0000|163.3500|1"));
+
+    // The closing report and the receipt as PDF.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+      TRelatorio r;
+      QVERIFY(r.AbrirPDF(1106, {QString::number(caixa)}, pdf));
+    }
+    const QString text = pdfText(pdf.data());
+    QVERIFY2(text.contains(QStringLiteral("FECHAMENTO DE CAIXA N. %1").arg(caixa, 6, 10, QLatin1Char('0'))), qPrintable(text));
+    for (const QString& s : {QStringLiteral("Vr. Inicial:\\s+R\\$ 100,00"), QStringLiteral("Vr. Serviços:\\s+R\\$ 65,35"),
+                             QStringLiteral("Vr. Entrada:\\s+R\\$ 63,35"), QStringLiteral("Vr. Saída:\\s+R\\$ 0,00"),
+                             QStringLiteral("Vr. Final:\\s+R\\$ 163,35"), QStringLiteral("DINHEIRO\\s+1\\s+R\\$ 40,00"),
+                             QStringLiteral("PIX\\s+1\\s+R\\$ 23,35")})
+      QVERIFY2(QRegularExpression(s).match(text).hasMatch(), qPrintable(s + QStringLiteral("\n") + text));
+    QBuffer recibo;
+    recibo.open(QIODevice::WriteOnly);
+    {
+      TRelatorio r;
+      QVERIFY(r.AbrirPDF(1109, {QString::number(id)}, recibo));
+    }
+    const QString rt = pdfText(recibo.data());
+    QVERIFY2(rt.contains(QStringLiteral("JOSÉ D'ÁVILA")), qPrintable(rt));
+    QVERIFY2(QRegularExpression(QStringLiteral("ATO 1001\\s+2\\s+R\\$ 27,60")).match(rt).hasMatch(), qPrintable(rt));
+    QVERIFY2(QRegularExpression(QStringLiteral("PIX\\s+\\S+\\s+R\\$ 23,35")).match(rt).hasMatch(), qPrintable(rt));
+  }
+
+  void deletingAGroupRemovesEveryLineOfIt() {
+    TAtd_Principal desk(&db());
+    desk.show();
+    start(desk, QStringLiteral("52998224725"), QStringLiteral("ANA"));
+    answerAct(QStringLiteral("1001"), 2);
+    desk.btNovo->click();
+    answerAct(QStringLiteral("2001"));
+    desk.btNovo->click();
+    QCOMPARE(int(desk.tabDetalhe().size()), 4);
+    back(desk, desk.DBGridAtos);
+    desk.DBGridAtos->selectRow(0);
+    answerYes();
+    key(Qt::Key_Delete);
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Apagar item?"));
+    QCOMPARE(int(desk.tabDetalhe().size()), 1);
+    QCOMPARE(desk.tabDetalhe().front().codigo, QStringLiteral("2001"));
+    // The detail copy needs the detailed view.
+    back(desk, desk.DBGridAtos);
+    QApplication::processEvents();
+    answerOk();
+    desk.DBGridAtos->setCurrentCell(0, 1);
+    desk.CopiarDetalhe();  // what a double click on the grid runs
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("É nescessário detalhar listagem."));
+    desk.btDetalhar->click();
+    QCOMPARE(desk.btDetalhar->text(), QStringLiteral("Agrupar"));
+    back(desk, desk.DBGridAtos);
+    QApplication::processEvents();
+    answerOk();
+    desk.DBGridAtos->setCurrentCell(0, 1);
+    desk.CopiarDetalhe();  // what a double click on the grid runs
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("CÓDIGO: 002001; EMOL: R$ 20,00")));
+    // Changed: cancelling asks; "Não" keeps the attendance open.
+    answerNo();
+    desk.btCancelar->click();
+    QCOMPARE(desk.Id(), 999999);
+    answerYes();
+    desk.btCancelar->click();
+    QCOMPARE(desk.Id(), 0);
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("    Finalizar atendimento e descartar todas as alterações?"));
+  }
+
+  void validationRefusesTheSaveAndStoresNothing() {
+    const QString before = scalar(QStringLiteral("select count(*) from caixa_mov_atendimento"));
+    TAtd_Principal desk(&db());
+    desk.show();
+    start(desk, QStringLiteral("111.111.111-11"), QStringLiteral("ANA"));
+    answerOk();
+    desk.btFinalizar->click();
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Documento de cliente inválido."));
+    desk.AtendEdDocumento->setText(QStringLiteral("52998224725"));
+    desk.AtendEdNome->clear();
+    answerOk();
+    desk.btFinalizar->click();
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Nome de cliente inválido."));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_atendimento")), before);
+    // Unchanged: cancelling asks nothing.
+    const int shown = DialogScript::shown().size();
+    desk.btCancelar->click();
+    QCOMPARE(DialogScript::shown().size(), shown);
+    QCOMPARE(desk.Id(), 0);
+  }
+
+  void aStoredAttendanceOpensWithItsLinesAndTheNameIsLookedUp() {
+    TAtd_Principal desk(&db());
+    desk.show();
+    start(desk, QStringLiteral("11222333000181"), QStringLiteral("ACME LTDA"));
+    answerAct(QStringLiteral("3001"), 2);
+    desk.btNovo->click();
+    // The number button stores the attendance and shows the number it got.
+    desk.btNumero->click();
+    const int id = desk.Id();
+    QVERIFY(id > 0 && id != 999999);
+    QCOMPARE(desk.Atendimento().size(), 12);
+    QCOMPARE(desk.AtendEdNumero->text(), desk.Atendimento().left(8) + QLatin1Char('.') + desk.Atendimento().mid(8));
+    answerOk();
+    desk.btFinalizar->click();
+    QVERIFY(desk.Abrir(id));
+    QCOMPARE(desk.AtendEdNome->text(), QStringLiteral("ACME LTDA"));
+    QCOMPARE(int(desk.tabDetalhe().size()), 3);
+    QCOMPARE(int(desk.tabGrupo().size()), 1);
+    QCOMPARE(desk.tabGrupo().front().qtde, 3);
+    answerOk();
+    QVERIFY(!desk.Abrir(id));
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Há um orçamento já aberto."));
+    desk.Fechar();
+    answerOk();
+    QVERIFY(!desk.Abrir(987654));
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Atendimento não encontrado."));
+    // A new attendance for the same CNPJ finds the name when the document field is left.
+    start(desk, QStringLiteral("11222333000181"), QString());
+    desk.AtendEdNome->clear();
+    desk.AtendEdDocumento->setFocus();
+    desk.AtendEdObservacao->setFocus();
+    QCOMPARE(desk.AtendEdNome->text(), QStringLiteral("ACME LTDA"));
+  }
+};
+
+QTEST_MAIN(TestAttendanceDesk)
+#include "tst_AttendanceDesk.moc"

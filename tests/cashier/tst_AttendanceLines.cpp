@@ -1,0 +1,139 @@
+// The desk's act lines without a window: equal lines grouped with every
+// member carrying the group's key, the three discount kinds, the detail text
+// and the client checks.
+#include <QtTest>
+
+#include "cashier/attendance/AttendanceLines.h"
+
+using namespace Attendance;
+
+namespace {
+Money m(const char* text) { return *Money::parseDecimal(QString::fromLatin1(text)); }
+
+Line act(const char* codigo, const char* emol, const char* ferm = "1.00", const char* selo = "2.50") {
+  Line l;
+  l.codigo = QString::fromLatin1(codigo);
+  l.descricao = QStringLiteral("ATO ") + l.codigo;
+  l.valor = {m(emol), m(ferm), m(selo), m("0.50"), m("0.30"), m("0.50")};
+  return l;
+}
+
+std::function<QString()> counter() {
+  auto n = std::make_shared<int>(0);
+  return [n] { return QStringLiteral("k%1").arg(++*n); };
+}
+}  // namespace
+
+class TestAttendanceLines : public QObject {
+  Q_OBJECT
+ private slots:
+  void equalLinesMakeOneGroupWhoseKeyEveryMemberCarries() {
+    // Added in the order a clerk might: the same act three times around others.
+    std::vector<Line> lines{act("1001", "10"), act("2001", "20"), act("1001", "10"), act("1001", "10"),
+                            act("1001", "11")};
+    const std::vector<Group> g = regroup(lines, counter());
+    QCOMPARE(int(g.size()), 3);
+    QCOMPARE(g[0].first.codigo, QStringLiteral("1001"));
+    QCOMPARE(g[0].qtde, 3);
+    QCOMPARE(g[0].total(), act("1001", "10").total() * 3);
+    QCOMPARE(g[1].first.valor[Emolumento], m("11"));
+    QCOMPARE(g[2].first.codigo, QStringLiteral("2001"));
+    int members = 0;
+    for (const Line& l : lines)
+      if (l.chave == g[0].chave) ++members;
+    QCOMPARE(members, 3);
+    // A discount on one member splits it off at the next grouping.
+    lines[1].desc = m("1");
+    const std::vector<Group> again = regroup(lines, counter());
+    QCOMPARE(int(again.size()), 4);
+    QCOMPARE(again[0].qtde + again[1].qtde, 3);
+  }
+
+  void codesOrderAsNumbers() {
+    std::vector<Line> lines{act("10001", "1"), act("999", "1"), act("2001", "1")};
+    const std::vector<Group> g = regroup(lines, counter());
+    QCOMPARE(g[0].first.codigo, QStringLiteral("999"));
+    QCOMPARE(g[2].first.codigo, QStringLiteral("10001"));
+  }
+
+  void discounts_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("descBefore");
+    QTest::addColumn<QString>("dlegalSeloBefore");
+    QTest::addColumn<QString>("dlEmol");
+    QTest::addColumn<QString>("dlFerm");
+    QTest::addColumn<QString>("dlSelo");
+    QTest::addColumn<QString>("desc");
+    // Emolument 50, FERMOJU 1, seal 2,50.
+    QTest::newRow("office 10 % of 50") << int(DiscountKind::Office) << 10 << "0" << "0" << "0" << "0" << "0" << "5";
+    QTest::newRow("legal emolument 30 %") << int(DiscountKind::LegalEmolumento) << 30 << "0" << "0" << "15" << "0" << "0" << "0";
+    QTest::newRow("legal total 100 % takes the seal") << int(DiscountKind::LegalTotal) << 100 << "0" << "0" << "50" << "1" << "2.5" << "0";
+    QTest::newRow("legal total 99 % leaves the seal") << int(DiscountKind::LegalTotal) << 99 << "0" << "0.7" << "49.5" << "0.99" << "0.7" << "0";
+    QTest::newRow("legal total clamps the office discount") << int(DiscountKind::LegalTotal) << 80 << "20" << "0" << "40" << "0.8" << "0" << "10";
+    QTest::newRow("legal total 100 % leaves no discount") << int(DiscountKind::LegalTotal) << 100 << "5" << "0" << "50" << "1" << "2.5" << "0";
+    QTest::newRow("zero percent clears a discount") << int(DiscountKind::Office) << 0 << "5" << "0" << "0" << "0" << "0" << "0";
+    QTest::newRow("a third to the ten-thousandth") << int(DiscountKind::Office) << 33 << "0" << "0" << "0" << "0" << "0" << "16.5";
+  }
+  void discounts() {
+    QFETCH(int, kind);
+    QFETCH(int, percent);
+    Line l = act("1001", "50");
+    QFETCH(QString, descBefore);
+    QFETCH(QString, dlegalSeloBefore);
+    l.desc = *Money::parseDecimal(descBefore);
+    l.dlegal[Ferc] = *Money::parseDecimal(dlegalSeloBefore);
+    applyDiscount(l, DiscountKind(kind), percent);
+    QFETCH(QString, dlEmol);
+    QFETCH(QString, dlFerm);
+    QFETCH(QString, dlSelo);
+    QFETCH(QString, desc);
+    QCOMPARE(l.dlegal[Emolumento], *Money::parseDecimal(dlEmol));
+    QCOMPARE(l.dlegal[Fermoju], *Money::parseDecimal(dlFerm));
+    QCOMPARE(l.dlegal[Ferc], *Money::parseDecimal(dlSelo));
+    QCOMPARE(l.desc, *Money::parseDecimal(desc));
+    // Never more taken off the emolument than it is.
+    QVERIFY(l.dlegal[Emolumento] + l.desc <= l.valor[Emolumento]);
+  }
+
+  void percentOfRoundsHalvesAwayFromZero() {
+    QCOMPARE(percentOf(Money::fromUnits(5), 10), Money::fromUnits(1));     // 0,5 unit
+    QCOMPARE(percentOf(Money::fromUnits(-5), 10), Money::fromUnits(-1));
+    QCOMPARE(percentOf(Money::fromUnits(4), 10), Money::fromUnits(0));
+    QCOMPARE(percentOf(m("922337203685477.5807"), 100), m("922337203685477.5807"));
+  }
+
+  void detailTextShowsTheNetAmountsAndThePercentageLeft() {
+    Line l = act("1001", "50");
+    QCOMPARE(detailText(l), QStringLiteral("CÓDIGO: 001001; EMOL: R$ 50,00; ISS: R$ 0,50; FERM: R$ 1,00; SELO: R$ 2,50; "
+                                           "FAADEP: R$ 0,50; FRMMP: R$ 0,30; TOTAL: R$ 54,80"));
+    applyDiscount(l, DiscountKind::Office, 10);
+    QCOMPARE(detailText(l), QStringLiteral("CÓDIGO: 001001(90%); EMOL: R$ 45,00; ISS: R$ 0,50; FERM: R$ 1,00; SELO: R$ 2,50; "
+                                           "FAADEP: R$ 0,50; FRMMP: R$ 0,30; TOTAL: R$ 49,80"));
+    Line gratis = act("1002", "0");
+    gratis.desc = m("1");  // no emolument to take a percentage of
+    QVERIFY(detailText(gratis).startsWith(QStringLiteral("CÓDIGO: 001002; EMOL: -R$ 1,00")));
+  }
+
+  void clientChecks_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("valid CPF") << "ANA" << "52998224725" << "";
+    QTest::newRow("valid CNPJ masked") << "ACME" << "11.222.333/0001-81" << "";
+    QTest::newRow("blank name") << "  " << "52998224725" << "Nome de cliente inválido.";
+    QTest::newRow("bad check digits") << "ANA" << "52998224724" << "Documento de cliente inválido.";
+    QTest::newRow("all ones, valid digits") << "ANA" << "111.111.111-11" << "Documento de cliente inválido.";
+    QTest::newRow("all ones unmasked") << "ANA" << "11111111111" << "Documento de cliente inválido.";
+    QTest::newRow("empty document") << "ANA" << "" << "Documento de cliente inválido.";
+  }
+  void clientChecks() {
+    QFETCH(QString, nome);
+    QFETCH(QString, documento);
+    QFETCH(QString, message);
+    QCOMPARE(validate(nome, documento), message);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestAttendanceLines)
+#include "tst_AttendanceLines.moc"
