@@ -42,6 +42,7 @@ struct BoletoRemessaTitulo {
   QDate emissao;                   // tit_dataemissao
   QDate dataLimite;                // the deadline: the boleto's due date
   QDate vencimentoGravado;         // ap_boleto_vencimento, or the deadline when none is stored
+  Money vrProtestado;              // protested value, two decimals (shown only)
   Money vrTotal;                   // the boleto amount
 };
 

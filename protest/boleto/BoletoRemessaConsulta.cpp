@@ -55,7 +55,7 @@ QList<BoletoRemessaTitulo> titulos(const DbResult& r) {
   const int id = r.columnIndex(u"id"), numero = r.columnIndex(u"numero"), nome = r.columnIndex(u"dev_nome"),
             doc = r.columnIndex(u"dev_doc"), end = r.columnIndex(u"dev_end"), cep = r.columnIndex(u"dev_cep"),
             emissao = r.columnIndex(u"emissao"), limite = r.columnIndex(u"datalimite"),
-            total = r.columnIndex(u"vr_total"), venc = r.columnIndex(u"ap_boleto_vencimento");
+            total = r.columnIndex(u"vr_total"), protestado = r.columnIndex(u"vr_protestado"), venc = r.columnIndex(u"ap_boleto_vencimento");
   QList<BoletoRemessaTitulo> l;
   l.reserve(r.rowCount());
   for (int i = 0; i < r.rowCount(); ++i) {
@@ -70,6 +70,7 @@ QList<BoletoRemessaTitulo> titulos(const DbResult& r) {
     t.dataLimite = data(r, i, limite);
     t.vencimentoGravado = data(r, i, venc);
     t.vrTotal = Money::parseDecimal(r.text(i, total)).value_or(Money());
+    if (protestado >= 0) t.vrProtestado = Money::parseDecimal(r.text(i, protestado)).value_or(Money());
     l << t;
   }
   return l;

@@ -1,6 +1,8 @@
 #include "protest/register/Protesto_Unit.h"
 #include "protest/register/ProtestoListas.h"
 
+#include "protest/deadline_after/Protesto_Protestar_Unit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -37,6 +39,9 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
+#include "protest/deadline/Protesto_NoPrazo.h"
+#include "protest/notify/Protesto_Notificar_Remessa_Unit.h"
+#include "protest/notify/Protesto_Notificar_Unit.h"
 #include "protest/record/Auditoria.h"
 #include "protest/record/Especies.h"
 #include "protest/record/ProtestoColunas.h"
@@ -994,4 +999,8 @@ void TProtesto::DoExit(QObject* sender) {
 void InstallProtestWindows() {
   ListCatalog::Register(ProtestoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TProtesto"), [] { return new TProtesto(); });
+  ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar"), [] { return new TProtesto_Notificar(); });
+  ModuleForms::registerDialog(QStringLiteral("TProtesto_Notificar_Remessa"), [] { return new TProtesto_Notificar_Remessa(); });
+  InstallNoPrazoWindows();
+  InstallProtestoAposPrazo();
 }

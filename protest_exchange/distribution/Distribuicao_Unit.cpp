@@ -1,6 +1,8 @@
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
 #include "protest_exchange/distribution/DistribuicaoListas.h"
 
+#include "protest_exchange/distribution/Distribuicao_Eletronica_Unit.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -164,16 +166,24 @@ TDistribuicao::TDistribuicao(DbConnection* db)
     : TModuleForm(QStringLiteral("TDistribuicao"), QStringLiteral("Distribuicao"), kTitulo, QColor(0xFE, 0xFE, 0xFE)),
       db_(db) {
   resize(1100, 720);
-  auto* l = new QVBoxLayout(this);
+  // The controller's column of buttons has a place of its own at the left,
+  // beside the list and the entry form, so it keeps its height in every state.
+  auto* l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  auto* botoes = new QWidget(this);
+  botoes->setObjectName(QStringLiteral("PanelBotoes"));
+  l->addWidget(botoes);
+  auto* faces = new QVBoxLayout();
   PanelBusca = new QWidget(this);
   PanelBusca->setObjectName(QStringLiteral("PanelBusca"));
-  l->addWidget(PanelBusca, 1);
+  faces->addWidget(PanelBusca, 1);
   PanelCadastro = new QScrollArea(this);
   PanelCadastro->setObjectName(QStringLiteral("PanelCadastro"));
   PanelCadastro->setWidgetResizable(true);
   PanelCadastro->setWidget(buildDetail());
-  l->addWidget(PanelCadastro, 2);
+  faces->addWidget(PanelCadastro, 2);
+  l->addLayout(faces, 1);
 
   AfterInsert = [this] { DoAfterInsert(); };
   BeforeEdit = [this] { DoBeforeEdit(); };
@@ -685,4 +695,5 @@ void TDistribuicao::DoExit(QObject* sender) {
 void InstallDistributionWindows() {
   ListCatalog::Register(DistribuicaoListas::Registro());
   ModuleForms::registerWindow(QStringLiteral("TDistribuicao"), [] { return new TDistribuicao(); });
+  InstallDistribuicaoEletronica();
 }
