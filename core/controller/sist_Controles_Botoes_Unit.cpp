@@ -305,7 +305,33 @@ void Tsist_Controles_Botoes::buildOwnWidgets() {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(makeLabel(QStringLiteral("LabelBotoesControle"), QStringLiteral("Botões de Controle"), this));
+  // The column reads as buttons: headings on a dark band, each button with
+  // its picture beside the caption.
+  const auto heading = [this](const QString& name, const QString& caption) {
+    QLabel* l = makeLabel(name, caption, this);
+    l->setAutoFillBackground(true);
+    SetPanelColor(l, QColor(0x34, 0x47, 0x4B));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, kWhite);
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setContentsMargins(8, 4, 4, 4);
+    return l;
+  };
+  const auto withIcon = [](QAbstractButton* b) {
+    auto* tb = qobject_cast<QToolButton*>(b);
+    const QPixmap pm = Icons::pixmap(QStringLiteral("button"), b->objectName(), QSize(18, 18));
+    if (!pm.isNull()) {
+      b->setIcon(QIcon(pm));
+      b->setIconSize(QSize(18, 18));
+      if (tb) tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    b->setMinimumHeight(30);
+    return b;
+  };
+  col->addWidget(heading(QStringLiteral("LabelBotoesControle"), QStringLiteral("Botões de Controle")));
   FbtNovo = makeButton(QStringLiteral("FbtNovo"), QStringLiteral("Novo"), this);
   FbtSalvar = makeButton(QStringLiteral("FbtSalvar"), QStringLiteral("Salvar"), this);
   FbtCancelar = makeButton(QStringLiteral("FbtCancelar"), QStringLiteral("Cancelar"), this);
@@ -314,10 +340,11 @@ void Tsist_Controles_Botoes::buildOwnWidgets() {
   FbtConsultar = makeButton(QStringLiteral("FbtConsultar"), QStringLiteral("Consultar"), this);
   FbtExcluir = makeButton(QStringLiteral("FbtExcluir"), QStringLiteral("Excluir"), this);
   for (QAbstractButton* b : {FbtNovo, FbtSalvar, FbtCancelar, FbtImprimir, FbtVisualizar, FbtConsultar, FbtExcluir})
-    col->addWidget(b);
-  col->addWidget(makeLabel(QStringLiteral("LabelOutrasOpcoes"), QStringLiteral("Outras Opções"), this));
+    col->addWidget(withIcon(b));
+  col->addSpacing(6);
+  col->addWidget(heading(QStringLiteral("LabelOutrasOpcoes"), QStringLiteral("Outras Opções")));
   FbtFuncoes = makeButton(QStringLiteral("FbtFuncoes"), QStringLiteral("Funções Diversas"), this);
-  col->addWidget(FbtFuncoes);
+  col->addWidget(withIcon(FbtFuncoes));
   auto* hidden = new QWidget(this);
   hidden->setObjectName(QStringLiteral("PanelEditar"));
   FbtEditar = makeButton(QStringLiteral("FbtEditar"), QStringLiteral("editar"), hidden);

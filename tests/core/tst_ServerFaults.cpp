@@ -15,12 +15,15 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace {
-// Each kill costs a restart of the server (a few seconds on a busy machine):
-// the suite runs 25 trials, LEDRANO_KILL_TRIALS=100 the full series.
+// 100 trials of each kind of kill. Each costs a restart of the server, so
+// ctest runs the kinds as entries of their own, side by side
+// (LEDRANO_KILL_KIND names the one an entry runs; LEDRANO_KILL_TRIALS
+// shortens a run by hand).
 int killTrials() {
   const int n = qEnvironmentVariableIntValue("LEDRANO_KILL_TRIALS");
-  return n > 0 ? n : 25;
+  return n > 0 ? n : 100;
 }
+enum class KillAt { BeforeBody, BeforeCommit, AfterCommit, Random };
 constexpr int kStatements = 20;
 const QString kSchema = QStringLiteral("ledrano_faults");
 }  // namespace
@@ -58,6 +61,11 @@ class TestServerFaults : public QObject {
     c.setParams(params_);
     return c.query(QStringLiteral("select count(*) from sf_rows where ") + where).text(0, 0).toInt();
   }
+  int maxTrial() {
+    DbConnection c(QStringLiteral("check"));
+    c.setParams(params_);
+    return c.query(QStringLiteral("select max(trial) from sf_rows")).text(0, 0).toInt();
+  }
   static QString unitScript(int trial) {
     QStringList s;
     for (int i = 0; i < kStatements; ++i) {
@@ -88,7 +96,19 @@ class TestServerFaults : public QObject {
   // body or the commit reaches it, right after the commit reached it, or at
   // a random moment. The "yes, reconnect" answer comes once the server is
   // back. Every unit ends stored exactly once, and the call reports it done.
+  void serverKilledMidUnitLeavesItOnce_data() {
+    QTest::addColumn<int>("kind");
+    const QByteArray only = qgetenv("LEDRANO_KILL_KIND");
+    const auto row = [&](const char* tag, KillAt k) {
+      if (only.isEmpty() || only == tag) QTest::newRow(tag) << int(k);
+    };
+    row("before-body", KillAt::BeforeBody);
+    row("before-commit", KillAt::BeforeCommit);
+    row("after-commit", KillAt::AfterCommit);
+    row("random", KillAt::Random);
+  }
   void serverKilledMidUnitLeavesItOnce() {
+    QFETCH(int, kind);
     FaultProxy proxy(server_->port());
     DbConnection desk(QStringLiteral("desk"));
     DbParams p = params_;
@@ -103,21 +123,21 @@ class TestServerFaults : public QObject {
     std::mt19937 rnd(1213);
     int killed = 0;
     const int trials = killTrials();
-    for (int t = 0; t < trials; ++t) {
-      const int mode = t % 4;
+    const int first = rows(QStringLiteral("1")) > 0 ? maxTrial() + 1 : 0;
+    for (int t = first; t < first + trials; ++t) {
       const int pidBefore = server_->pid();
       std::thread timed;
-      switch (mode) {
-        case 0:
+      switch (KillAt(kind)) {
+        case KillAt::BeforeBody:
           proxy.arm(FaultProxy::Fault::CallBefore, "insert into sf_rows", [&] { server_->kill9(); });
           break;
-        case 1:
+        case KillAt::BeforeCommit:
           proxy.arm(FaultProxy::Fault::CallBefore, "sistema_unidades_gravadas", [&] { server_->kill9(); });
           break;
-        case 2:
+        case KillAt::AfterCommit:
           proxy.arm(FaultProxy::Fault::CallAfter, "sistema_unidades_gravadas", [&] { server_->kill9(); });
           break;
-        default: {
+        case KillAt::Random: {
           const int delayMs = int(rnd() % 12);
           timed = std::thread([this, delayMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -141,8 +161,9 @@ class TestServerFaults : public QObject {
       QCOMPARE(rows(QStringLiteral("trial = %1").arg(t)), kStatements);
     }
     QCOMPARE(killed, trials);
-    QVERIFY(asked >= trials);
-    QCOMPARE(rows(QStringLiteral("1")), trials * kStatements);
+    // A random kill may fall between units; the others always cut one.
+    if (KillAt(kind) != KillAt::Random) QVERIFY(asked >= trials);
+    QCOMPARE(rows(QStringLiteral("trial >= %1").arg(first)), trials * kStatements);
   }
 
   // A host other than the loopback (here the loopback in its IPv6-mapped
