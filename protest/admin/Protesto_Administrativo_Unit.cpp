@@ -147,10 +147,13 @@ TProtesto_Administrativo::TProtesto_Administrativo(DbConnection* db, QWidget* pa
   QFont bold = lbSituacao->font();
   bold.setBold(true);
   lbSituacao->setFont(bold);
+  // The parties on a line of their own, each document beside its name.
+  ++row;
+  col = 0;
   label("apres_cpf_cnpj", QStringLiteral("Apresentante"));
-  label("apres_nome", QString(), 3);
+  label("apres_nome", QStringLiteral("Nome"), 2);
   label("dev_cpf_cnpj", QStringLiteral("Devedor"));
-  label("dev_nome", QString(), 3);
+  label("dev_nome", QStringLiteral("Nome"), 2);
   group(QStringLiteral("TÍTULO ELETRÔNICO [ RETORNO ]  /  SERASA"), QStringLiteral("PnRetorno"));
   edit("proc_retorno_numero", QStringLiteral("Número"));
   data("proc_retorno_data", QStringLiteral("Data"));

@@ -100,7 +100,7 @@ TProtesto_Repassar::TProtesto_Repassar(DbConnection* db, QWidget* parent) : QDia
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->horizontalHeader()->setStretchLastSection(true);
-  DBGrid1->setColumnWidth(0, 90);
+  DBGrid1->setColumnWidth(0, 110);
   DBGrid1->setColumnWidth(3, 260);
   DBGrid1->setColumnWidth(4, 200);
   b->addWidget(DBGrid1, 1);
