@@ -492,16 +492,7 @@ void TProtesto_Eletronico2::btCaArquivoClick() {
     return;
   }
   ClientDS_CA = SolicitacoesCra::LerCancelamentos(db(), protocolos, false);
-  mostrarSolicitacoes(DBGrid3, ClientDS_CA);
-  btCaConfirmar->setEnabled(true);
-  btCaCancelar->setEnabled(true);
-  if (ClientDS_CA.empty()) {
-    ShowMessageBox(QStringLiteral("Não há pedido de cancelamento pendente até o momento."));
-  } else {
-    ShowMessageBox(QStringLiteral("Pedidos de cancelamento baixados com sucesso!"));
-    btCaDownload->setEnabled(false);
-    btCaArquivo->setEnabled(false);
-  }
+  mostrarCancelamentosLidos();
 }
 
 void TProtesto_Eletronico2::btCaDownloadClick() {
@@ -512,6 +503,11 @@ void TProtesto_Eletronico2::btCaDownloadClick() {
                                           GetCadastroValue(QStringLiteral("DSPCRAIBG")));
   }
   ClientDS_CA = SolicitacoesCra::LerCancelamentos(db(), protocolos, true);
+  mostrarCancelamentosLidos();
+}
+
+// The cancellation requests just read, from a file or the CRA site.
+void TProtesto_Eletronico2::mostrarCancelamentosLidos() {
   mostrarSolicitacoes(DBGrid3, ClientDS_CA);
   btCaConfirmar->setEnabled(true);
   btCaCancelar->setEnabled(true);

@@ -98,6 +98,7 @@ class TProtesto_Eletronico2 : public QDialog {
   int escritorio() const;
   void mostrarRemessa();
   void mostrarSolicitacoes(QTableWidget* grid, const std::vector<TituloSolicitacao>& rows);
+  void mostrarCancelamentosLidos();
   void mostrarRetorno();
   void atualizarRepasse(const Money& valor);
   void botoes();
