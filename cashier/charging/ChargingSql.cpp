@@ -144,7 +144,7 @@ std::vector<RowKind> protesto() {
         "p.cx_cadg is null and " + canc + andNot),
       t("PROTESTO[CANCELAMENTO BUSCA]", "XX1006", dev, {}, devDoc, "p.ca_data", none, "p.cx_caca is null and " + canc + andNot),
   };
-  // Titles of the species CDA are charged to the debtor once paid or cancelled.
+  // Titles of the kind CDA are charged to the debtor once paid or cancelled.
   const QString ended = QStringLiteral("((%1 = 'PAGO' and p.pg_data <= @data) or (%1 = 'CANCELADO' and p.ca_data <= @data))").arg(sit);
   const QString endedOn = QStringLiteral("if(%1 = 'PAGO', p.pg_data, p.ca_data)").arg(sit);
   const QString andCda = QStringLiteral(" and ") + cda;

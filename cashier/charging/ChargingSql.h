@@ -1,5 +1,5 @@
 #pragma once
-// The pending acts of the specialty modules: acts recorded in their own
+// The pending acts of the office's other modules: acts recorded in their own
 // tables whose charge stamp (a cx_ column) is still empty. Each sector's acts
 // are a union of row kinds; the client list and the act list are built from
 // the same kinds, so a listed client always has acts of its own.

@@ -1,5 +1,5 @@
 #pragma once
-// "Faturado": the acts done in the specialty modules that are not charged
+// "Faturado": the acts done in the office's other modules that are not charged
 // yet, per sector and client; the marked ones are posted as one attendance.
 #include <QDialog>
 #include <vector>

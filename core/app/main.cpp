@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   InstallProtestWindows();
   InstallProtestExchangeWindows();
   InstallDistributionWindows();
-  // Remittances name their titles' species from the register's table.
+  // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   int rc = 0;
   {

@@ -18,7 +18,7 @@ constexpr unsigned kDark = 0x34474B;
 constexpr unsigned kRed = 0xBB3B3B;
 constexpr unsigned kGreen = 0x2E8B57;
 
-// Each start-page specialty, each menu entry and each image-list index has a
+// Each start-page module tile, each menu entry and each image-list index has a
 // picture of its own; uses in different places may share one.
 const Row kRows[] = {
     {"tile", "bt_NtAutenticacao", "colour/application-certificate.svg", 0},

@@ -16,7 +16,7 @@ struct TituloCancelar {
   int numero = 0;
   QString situacao;
   QString devNome, devDoc, apresNome;
-  QString titNumero;  // species abbreviation, a blank and the title's number
+  QString titNumero;  // title kind's abbreviation, a blank and the title's number
   QString titVenc;
   QString especieSigla;
 

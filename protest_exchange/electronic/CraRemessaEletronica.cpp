@@ -147,7 +147,7 @@ void Titulos(const QStringList& linhas, int escritorio, const QDate& hoje, std::
     t.lc_contrato = pos(l, 539, 553);
     t.lc_parcela = pos(l, 554, 556);
     t.lc_tipo = pos(l, 557, 557);
-    // The file pads the abbreviation with blanks ("DM "); the species table
+    // The file pads the abbreviation with blanks ("DM "); the table of title kinds
     // knows it without them.
     QString sigla = pos(l, 214, 216);
     while (sigla.endsWith(u' ')) sigla.chop(1);

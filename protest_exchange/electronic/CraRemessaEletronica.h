@@ -69,7 +69,7 @@ bool ReadCraRemessa(DbConnection& db, const QString& FileName, std::vector<Titul
                     const QDate& hoje = QDate::currentDate());
 
 // The seals handed to an entry, in picker order, for the titles that are not
-// of the species "CDA"; empty lists when the office takes no entry seals.
+// of the kind "CDA"; empty lists when the office takes no entry seals.
 struct SelosEntrada {
   QStringList apontamento;    // type 5
   QStringList digitalizacao;  // type 1

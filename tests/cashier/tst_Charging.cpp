@@ -1,4 +1,4 @@
-// Charging of specialty acts: the pending acts of every sector with their
+// Charging of the modules' acts: the pending acts of every sector with their
 // amounts, the posting as one attendance with its stamps, its failure, two
 // desks on the same acts, and the window.
 #include <QApplication>

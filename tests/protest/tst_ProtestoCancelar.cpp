@@ -139,7 +139,7 @@ class TestProtestoCancelar : public QObject {
                                 << QStringList{"1|C1|G1|8|OLDAP1|OLDPT1", "2|C2|G2|9|OLDAP2|OLDPT2"};
     QTest::newRow("CDA with entry seals") << QStringList{"CDA"} << "SIM" << 3 << QStringList{"1|C1|G1|8|C2|C3"};
     QTest::newRow("CDA without entry seals") << QStringList{"CDA"} << "NÃO" << 2 << QStringList{"1|C1|G1|8|OLDAP1|C2"};
-    QTest::newRow("CDA then another species") << QStringList{"CDA", "DM"} << "SIM" << 4
+    QTest::newRow("CDA then another kind") << QStringList{"CDA", "DM"} << "SIM" << 4
                                               << QStringList{"1|C1|G1|8|C2|C3", "2|C4|G2|9|OLDAP2|OLDPT2"};
   }
   void theSealsFollowTheBatchAndTheSetting() {

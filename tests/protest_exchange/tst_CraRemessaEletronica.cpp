@@ -90,7 +90,7 @@ class TestCraRemessaEletronica : public QObject {
     QCOMPARE(a.sac_cep, QStringLiteral("60.000-000"));
     QCOMPARE(a.ced_codigo, QStringLiteral("    1234/567890"));  // as the file pads it
     QCOMPARE(a.tit_especie_sigla, QStringLiteral("DM"));
-    QVERIFY(!a.tit_especie.isEmpty());  // "DM " finds its species
+    QVERIFY(!a.tit_especie.isEmpty());  // "DM " finds its kind
     QCOMPARE(a.tit_endosso, QStringLiteral("MANDATO"));
     QCOMPARE(a.tit_aceite, QStringLiteral("SIM"));
     QCOMPARE(a.tit_motivo, QStringLiteral("POR FALTA DE PAGAMENTO"));
