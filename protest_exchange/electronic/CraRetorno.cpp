@@ -234,12 +234,17 @@ void TProtestoCraRetorno::Reservar() {
       QStringLiteral(
           "/*ERRO_PRT_000811*/\r"
           "BEGIN NOT ATOMIC\r"
+          "  DECLARE proximo INT;\r"
           "  IF EXISTS (SELECT 1 FROM tb_protesto WHERE apres_cpf_cnpj = %1 AND proc_eletronico = 'SIM'"
           "   AND (proc_retorno_data = %2 OR proc_ret_canc_data = %2)) THEN\r"
           "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %3;\r"
           "  END IF;\r"
+          // A plain VALUES insert: INSERT ... SELECT takes the table's
+          // auto-increment lock, and a desk that meets a deadlock there gets
+          // "Failed to read auto-increment value" instead of the duplicate key.
+          "  SET proximo = (%4);\r"
           "  INSERT INTO tb_protesto_cra_retornos (apresentante, data, numero, situacao, arquivo, usuario, criado)\r"
-          "  SELECT %1, %2, (%4), 'GERADO', %5, %6, NOW();\r"
+          "  VALUES (%1, %2, proximo, 'GERADO', %5, %6, NOW());\r"
           "END;\r")
           .arg(c, hoje, db_.quote(QString::fromUtf8(kRetornoDoDia)), CraRetornoNumeracao::ProximoSql(db_, codigo()),
                db_.quote(GetFileName()), db_.quote(ambiente_.usuario.left(40)));
