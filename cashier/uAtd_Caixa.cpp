@@ -15,7 +15,7 @@
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/NumberText.h"
-#include "core/kernel/TypedAmount.h"
+#include "core/controls/CadastroKeyHandler.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -154,15 +154,7 @@ bool TAtd_Caixa::eventFilter(QObject* o, QEvent* e) {
       btConfirmar->click();
       return true;
     }
-    QChar c = k->key() == Qt::Key_Backspace ? QChar(u'\b') : (k->text().isEmpty() ? QChar() : k->text().at(0));
-    if (!c.isNull() && (c.isPrint() || c == u'\b')) {
-      const TypedAmount::KeyResult r = TypedAmount::moneyKey(vrsInicial->text(), c);
-      if (r.changed) {
-        vrsInicial->setText(r.text);
-        vrsInicial->setCursorPosition(r.caret);
-      }
-      return true;
-    }
+    if (TypeMoneyKey(vrsInicial, *k)) return true;
   }
   return QDialog::eventFilter(o, e);
 }

@@ -16,7 +16,7 @@
 #include "cashier/desk/uAtd_Principal.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/NumberText.h"
-#include "core/kernel/TypedAmount.h"
+#include "core/controls/CadastroKeyHandler.h"
 #include "core/settings/CadastroItens.h"
 #include "core/settings/sist_Configuracoes_Listas_Unit.h"
 #include "core/ui/ModalDimmed.h"
@@ -320,16 +320,6 @@ bool TAtd_Recebimento::eventFilter(QObject* o, QEvent* e) {
     else if (o == btAtdRecEdValor) TomarLinha();
     return true;
   }
-  if (o == btAtdRecEdValor) {
-    const QChar c = k->key() == Qt::Key_Backspace ? QChar(u'\b') : (k->text().isEmpty() ? QChar() : k->text().at(0));
-    if (!c.isNull() && (c.isPrint() || c == u'\b')) {
-      const TypedAmount::KeyResult r = TypedAmount::moneyKey(btAtdRecEdValor->text(), c);
-      if (r.changed) {
-        btAtdRecEdValor->setText(r.text);
-        btAtdRecEdValor->setCursorPosition(r.caret);
-      }
-      return true;
-    }
-  }
+  if (o == btAtdRecEdValor && TypeMoneyKey(btAtdRecEdValor, *k)) return true;
   return QDialog::eventFilter(o, e);
 }

@@ -111,6 +111,17 @@ void CadastroOnKeyPress(QObject* sender, QChar& key) {
   edit->setCursorPosition(r.caret);
 }
 
+bool TypeMoneyKey(QLineEdit* edit, const QKeyEvent& event) {
+  const QChar c = KeyCharOf(event);
+  if (c.isNull() || !(c.isPrint() || c == u'\b')) return false;
+  const TypedAmount::KeyResult r = TypedAmount::moneyKey(edit->text(), c);
+  if (r.changed) {
+    edit->setText(r.text);
+    edit->setCursorPosition(r.caret);
+  }
+  return true;
+}
+
 void InstallCadastroKeyHandler(QWidget* control) {
   static QObject* owner = new QObject(qApp);
   static KeyFilter* filter = new KeyFilter(owner);

@@ -31,3 +31,8 @@ void InstallCadastroKeyHandler(QWidget* control);
 // The key a key press stands for (null for keys without a character).
 class QKeyEvent;
 QChar KeyCharOf(const QKeyEvent& event);
+
+// A money box typed from the right ("R$ 1.234,56"): a printable key or
+// Backspace rewrites the edit's text; true when the key was taken.
+class QLineEdit;
+bool TypeMoneyKey(QLineEdit* edit, const QKeyEvent& event);
