@@ -1,6 +1,6 @@
 #pragma once
 // The fee record of one act as the cashier charges it, shared by the act
-// dialog, the attendance desk and the specialty modules.
+// dialog, the attendance desk and the office's modules.
 #include <QString>
 #include <memory>
 

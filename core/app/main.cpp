@@ -19,7 +19,7 @@
 #include "core/ui/usFormTransparent.h"
 #include "core/update/sist_Update_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
-// The register-form controller: it turns a window of a specialty into a
-// register window (a paged, searchable list of one table and a register
+// The register-form controller: it turns a window of one of the office's
+// modules into a register window (a paged, searchable list of one table and a register
 // panel in which one row is shown, created, edited, saved or deleted), bound
 // by the names of the window's buttons, panels, queries and data controls.
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-// The start page: tiles grouped by the office's specialties; a tile opens
+// The start page: tiles grouped by the office's services; a tile opens
 // its module window as a tab, the picture of "Escritura" opens the imaging
 // of the deed books.
 #include <QColor>

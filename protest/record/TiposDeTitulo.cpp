@@ -1,4 +1,4 @@
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 
 #include <algorithm>
 

@@ -45,7 +45,7 @@
 #include "protest/notify/Protesto_Notificar_Remessa_Unit.h"
 #include "protest/notify/Protesto_Notificar_Unit.h"
 #include "protest/record/Auditoria.h"
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 #include "protest/record/ProtestoColunas.h"
 #include "protest/record/ProtestoEstados.h"
 #include "protest/register/ProtestoChecks.h"

@@ -214,7 +214,7 @@ FeeTermList retorno(const QString& name, QList<FeeTerm> terms) {
   FeeTermList l;
   l.name = name;
   l.roundTotal = true;
-  // Titles of the species "CDA" carry no costs in a return.
+  // Titles of the kind "CDA" carry no costs in a return.
   for (FeeTerm& f : terms)
     f.when = f.when.isEmpty() ? QStringLiteral("IFNULL(t.tit_especie_sigla, '') <> 'CDA'")
                               : QStringLiteral("IFNULL(t.tit_especie_sigla, '') <> 'CDA' AND ") + f.when;

@@ -24,7 +24,7 @@ enum class TPeriodicidade { DIARIO, SEMANAL, QUIZENAL, MENSAL };
 
 // The caption of a layout's button: "CNP", "SERASA", "BOA VISTA".
 QString LayoutCaption(TLayout layout);
-// The member name; "OT" for an unmatched species.
+// The member name; "OT" for an unmatched kind of title.
 QString EspecieName(TEspecie especie);
 // The member whose name equals the abbreviation ignoring case; kEspecieUnmatched otherwise.
 TEspecie EspecieFromSigla(const QString& sigla);

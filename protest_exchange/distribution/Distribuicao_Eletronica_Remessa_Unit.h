@@ -40,5 +40,5 @@ bool DistributeRemessa(const QString& FileName);
 // The same on a given connection and day (the window's caller and tests).
 bool DistributeRemessa(const QString& FileName, DbConnection& db, const QDate& today);
 
-// Where species names come from (the species table of the protest register).
+// Where the names of title kinds come from (the protest register's table of kinds).
 void SetDistributionEspecieNome(EspecieNomeFn fn);

@@ -32,7 +32,7 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 #include "protest_exchange/distribution/DistributionNumbering.h"
 #include "protest_exchange/distribution/DistributionProtocol.h"
 

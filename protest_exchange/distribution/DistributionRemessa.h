@@ -29,7 +29,7 @@ struct RemessaTitle {
   bool accepted() const { return irregularidade.trimmed().isEmpty(); }
 };
 
-// The full name of a species abbreviation (empty when unknown).
+// The full name of a title kind's abbreviation (empty when unknown).
 using EspecieNomeFn = std::function<QString(const QString& sigla)>;
 
 class DistributionRemessa {
@@ -49,7 +49,7 @@ class DistributionRemessa {
   // the statement that records an accepted title.
   QByteArray confirmationLine(const RemessaTitle& t, qint64 feeCents, const QDate& today) const;
   QByteArray confirmedHeader() const;
-  // The title's fee: none for the species "CDA".
+  // The title's fee: none for the kind "CDA".
   static qint64 feeOf(const RemessaTitle& t, qint64 feeCents);
   QString insertSql(DbConnection& db, const RemessaTitle& t, qint64 feeCents, const QDate& today) const;
 

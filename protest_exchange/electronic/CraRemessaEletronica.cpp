@@ -8,7 +8,7 @@
 #include "core/db/DbConnection.h"
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/CpfCnpj.h"
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 #include "protest_exchange/cra/CraLayout.h"
 
 namespace {

@@ -112,7 +112,7 @@ class TestProtestoCadastro : public QObject {
     QCOMPARE(field<QComboBox>(w, "motivo")->currentText(), QStringLiteral("POR FALTA DE PAGAMENTO"));
     QCOMPARE(field<QComboBox>(w, "tit_endosso")->currentText(), QStringLiteral("MANDATO"));
     typeTitle(w);
-    // The species box names the abbreviation; the due date takes its slashes.
+    // The kind box names the abbreviation; the due date takes its slashes.
     QCOMPARE(field<QLabel>(w, "tit_especie_sigla")->text(), QStringLiteral("DM"));
     QCOMPARE(field<QLineEdit>(w, "tit_venc")->text(), QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")));
     w.Controles->btSalvar->click();

@@ -51,7 +51,7 @@ class TestProtestoChecks : public QObject {
     };
     row("1 endorsement", [](ProtestoEntrada& e) { e.endosso = "  "; }, 1, "Endosso inválido.", "DBTtit_endosso");
     row("2 reason", [](ProtestoEntrada& e) { e.motivo.clear(); }, 2, "Motivo inválido.", "DBTmotivo");
-    row("3 species", [](ProtestoEntrada& e) { e.especie.clear(); }, 3, "Espécie inválida.", "DBTtit_especie");
+    row("3 kind of title", [](ProtestoEntrada& e) { e.especie.clear(); }, 3, "Espécie inválida.", "DBTtit_especie");
     row("4 issue date", [](ProtestoEntrada& e) { e.dataEmissao = "  /  /    "; }, 4, "Data de emissão inválida.",
         "DBTtit_dataemissao");
     row("5 issued after entry", [](ProtestoEntrada& e) { e.dataEmissao = "11/03/2026"; }, 5,

@@ -3,9 +3,9 @@
 #include <QSet>
 #include <QtTest>
 
-#include "protest/record/Especies.h"
+#include "protest/record/TiposDeTitulo.h"
 
-class TestEspecies : public QObject {
+class TestTiposDeTitulo : public QObject {
   Q_OBJECT
  private slots:
   void nameOfAbbreviation_data() {
@@ -59,5 +59,5 @@ class TestEspecies : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestEspecies)
-#include "tst_Especies.moc"
+QTEST_APPLESS_MAIN(TestTiposDeTitulo)
+#include "tst_TiposDeTitulo.moc"

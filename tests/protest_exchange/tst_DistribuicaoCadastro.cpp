@@ -364,7 +364,7 @@ class TestDistribuicaoCadastro : public QObject {
     valor->setText(QStringLiteral("R$ 10,00"));
     focusOn(w.campo("tit_numero"));
     QCOMPARE(w.texto("tit_vr_saldo"), QStringLiteral("R$ 10,00"));
-    // The abbreviation picks the species.
+    // The abbreviation picks the kind of title.
     focusOn(w.campo("tit_especie_sigla"));
     qobject_cast<QLineEdit*>(w.campo("tit_especie_sigla"))->setText(QStringLiteral("CH"));
     focusOn(w.campo("tit_numero"));

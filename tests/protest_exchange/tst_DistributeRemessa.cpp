@@ -22,7 +22,7 @@ QByteArray left(const QByteArray& v, int w) { return (v + QByteArray(w, ' ')).le
 QByteArray num(qint64 v, int w) { return QByteArray::number(v).rightJustified(w, '0'); }
 
 struct Title {
-  QByteArray species = "DMI";
+  QByteArray kind = "DMI";
   QByteArray numero;
   QDate due;
   qint64 cents = 10000;
@@ -57,7 +57,7 @@ QByteArray detail(const QByteArray& apres, const Title& t, int seq) {
   put(d, 177, left("FORTALEZA", 20));
   put(d, 197, "CE");
   put(d, 199, left("NN" + QByteArray::number(seq), 15));
-  put(d, 214, left(t.species, 3));
+  put(d, 214, left(t.kind, 3));
   put(d, 217, left(t.numero, 11));
   put(d, 228, QDate(2026, 10, 1).toString("ddMMyyyy").toLatin1());
   put(d, 236, t.due.toString("ddMMyyyy").toLatin1());
@@ -117,12 +117,12 @@ Title ok(const QByteArray& n) {
 // The small fixture: every kind of title once.
 QList<Title> smallFixture() {
   Title cda = ok("CDA-1");
-  cda.species = "CDA";
+  cda.kind = "CDA";
   Title tomorrow = ok("T-2");
   tomorrow.due = kToday.addDays(1);
   Title noNumber = ok("");
   Title dm = ok("DM-4");
-  dm.species = "DM";
+  dm.kind = "DM";
   dm.falencia = true;
   return {ok("A-1"), cda, tomorrow, noNumber, dm, ok("A-6")};
 }
