@@ -22,6 +22,7 @@
 #include "cashier/attendance/PaymentStates.h"
 #include "cashier/fees/Model_Caixa_Ato.h"
 #include "cashier/finance/uAtd_Financeiro.h"
+#include "cashier/search/uAtd_Busca.h"
 #include "cashier/uAtd_Caixa.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -628,4 +629,5 @@ bool TAtd_Principal::eventFilter(QObject* o, QEvent* e) {
 
 void InstallAttendanceWindows() {
   ModuleForms::registerWindow(QStringLiteral("TAtd_Principal"), [] { return new TAtd_Principal(); });
+  InstallAttendanceSearch();
 }
