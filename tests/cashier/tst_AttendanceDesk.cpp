@@ -271,6 +271,9 @@ class TestAttendanceDesk : public QObject {
     QVERIFY2(rt.contains(QStringLiteral("JOSÉ D'ÁVILA")), qPrintable(rt));
     QVERIFY2(QRegularExpression(QStringLiteral("ATO 1001\\s+2\\s+R\\$ 27,60")).match(rt).hasMatch(), qPrintable(rt));
     QVERIFY2(QRegularExpression(QStringLiteral("PIX\\s+\\S+\\s+R\\$ 23,35")).match(rt).hasMatch(), qPrintable(rt));
+    // The receipt totals what the client owes and what was paid.
+    QVERIFY2(QRegularExpression(QStringLiteral("Total dos atos: R\\$ 63,35")).match(rt).hasMatch(), qPrintable(rt));
+    QVERIFY2(QRegularExpression(QStringLiteral("Total pago: R\\$ 63,35")).match(rt).hasMatch(), qPrintable(rt));
   }
 
   void deletingAGroupRemovesEveryLineOfIt() {
