@@ -109,6 +109,17 @@ struct Collator {
 
 // ------------------------------------------------------------------ columns
 
+void ColumnStore::Words::reverse() {
+  std::reverse(small_.begin(), small_.end());
+  std::reverse(big_.begin(), big_.end());
+}
+
+void ColumnStore::Words::widen() {
+  big_.assign(small_.begin(), small_.end());  // sign-extended
+  std::vector<int32_t>().swap(small_);
+  wide_ = true;
+}
+
 void ColumnStore::addColumn(Kind kind) {
   Column c;
   c.kind = kind;
@@ -117,7 +128,7 @@ void ColumnStore::addColumn(Kind kind) {
     c.cells.resize(n);
   } else {
     c.state.assign(n, Null);
-    c.word.assign(n, 0);
+    c.word.assign(n);
     if (kind == Kind::Text) c.length.assign(n, 0);
   }
   cols_.push_back(std::move(c));
@@ -161,12 +172,13 @@ uint64_t ColumnStore::storeText(Column& c, const QString& s, bool& wide) {
     for (qsizetype i = 0; i < n; ++i) out[i] = char(u[i]);
   c.chunkUsed[chunk] += uint32_t(bytes);
   c.liveText += bytes;
-  return uint64_t(chunk) << 32 | at;
+  // Chunks hold 64 KiB, a longer value sits alone at 0: the place fits 16 bits.
+  return uint64_t(chunk) << 16 | at;
 }
 
 const char* ColumnStore::textData(const Column& c, size_t row) {
   const uint64_t w = c.word[row];
-  return c.chunks[size_t(w >> 32)].get() + uint32_t(w);
+  return c.chunks[size_t(w >> 16)].get() + (w & 0xFFFF);
 }
 
 QString ColumnStore::textOf(const Column& c, size_t row) const {
@@ -204,28 +216,28 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
   switch (c.kind) {
     case Kind::Integer:
       if (type == QMetaType::LongLong) {
-        c.word[row] = uint64_t(v.toLongLong());
+        c.word.set(row, uint64_t(v.toLongLong()));
         c.state[row] = Value;
         return;
       }
       break;
     case Kind::Boolean:
       if (type == QMetaType::Bool) {
-        c.word[row] = v.toBool();
+        c.word.set(row, v.toBool());
         c.state[row] = Value;
         return;
       }
       break;
     case Kind::Double:
       if (type == QMetaType::Double) {
-        c.word[row] = std::bit_cast<uint64_t>(v.toDouble());
+        c.word.set(row, std::bit_cast<uint64_t>(v.toDouble()));
         c.state[row] = Value;
         return;
       }
       break;
     case Kind::Date:
       if (type == QMetaType::QDate) {
-        c.word[row] = uint64_t(v.toDate().toJulianDay());
+        c.word.set(row, uint64_t(v.toDate().toJulianDay()));
         c.state[row] = Value;
         return;
       }
@@ -233,7 +245,7 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
     case Kind::Time:
       if (type == QMetaType::QTime) {
         const QTime t = v.toTime();
-        c.word[row] = uint64_t(t.isValid() ? int64_t(t.msecsSinceStartOfDay()) : int64_t(-1));
+        c.word.set(row, uint64_t(t.isValid() ? int64_t(t.msecsSinceStartOfDay()) : int64_t(-1)));
         c.state[row] = Value;
         return;
       }
@@ -244,7 +256,7 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
         // the date-times do; others (another zone, invalid) stay as they are.
         const QDateTime dt = v.toDateTime();
         if (dt.isValid() && dt.timeSpec() == Qt::LocalTime) {
-          c.word[row] = uint64_t(dt.toMSecsSinceEpoch());
+          c.word.set(row, uint64_t(dt.toMSecsSinceEpoch()));
           c.state[row] = Value;
           return;
         }
@@ -259,7 +271,7 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
           return;
         }
         bool wide = false;
-        c.word[row] = storeText(c, s, wide);
+        c.word.set(row, storeText(c, s, wide));
         c.length[row] = uint32_t(s.size());
         c.state[row] = wide ? Wide : Value;
         return;
@@ -268,7 +280,7 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
     case Kind::Variant:
       break;
   }
-  c.word[row] = c.others.size();
+  c.word.set(row, c.others.size());
   c.others.push_back(v);
   c.state[row] = Other;
 }
@@ -307,7 +319,7 @@ void ColumnStore::eraseRow(int row) {
     }
     release(c, size_t(row));
     c.state.erase(c.state.begin() + row);
-    c.word.erase(c.word.begin() + row);
+    c.word.erase(size_t(row));
     if (c.kind == Kind::Text) c.length.erase(c.length.begin() + row);
   }
   --rows_;
@@ -317,7 +329,7 @@ void ColumnStore::reverseRows() {
   for (Column& c : cols_) {
     std::reverse(c.cells.begin(), c.cells.end());
     std::reverse(c.state.begin(), c.state.end());
-    std::reverse(c.word.begin(), c.word.end());
+    c.word.reverse();
     std::reverse(c.length.begin(), c.length.end());
   }
 }
@@ -330,7 +342,7 @@ void ColumnStore::compactText(Column& c) {
     if (s != Value && s != Wide) continue;
     const QString text = textOf(c, r);
     bool wide = false;
-    c.word[r] = storeText(fresh, text, wide);
+    c.word.set(r, storeText(fresh, text, wide));
   }
   c.chunks = std::move(fresh.chunks);
   c.chunkSize = std::move(fresh.chunkSize);
@@ -344,7 +356,7 @@ void ColumnStore::compactOthers(Column& c) {
   for (size_t r = 0; r < c.state.size(); ++r) {
     if (c.state[r] != Other) continue;
     kept.push_back(std::move(c.others[size_t(c.word[r])]));
-    c.word[r] = kept.size() - 1;
+    c.word.set(r, kept.size() - 1);
   }
   c.others = std::move(kept);
   c.deadOthers = 0;
@@ -427,6 +439,11 @@ ColumnStore::SortKeys::SortKeys(const ColumnStore& store, int col) : store_(&sto
   const size_t n = size_t(store.rows_);
   offsets_.reserve(n + 1);
   offsets_.push_back(0);
+  // Room for the keys at once (a key takes about two bytes a character); the
+  // part never written costs no memory.
+  size_t chars = 0;
+  for (size_t r = 0; r < n; ++r) chars += c.length[r];
+  keys_.reserve(chars * 3 + n * 8);
   std::vector<uint8_t> key(256);
   for (size_t r = 0; r < n; ++r) {
     const uint8_t s = c.state[r];
@@ -477,7 +494,7 @@ int ColumnStore::SortKeys::compare(int x, int y) const {
 size_t ColumnStore::bytesUsed() const {
   size_t total = 0;
   for (const Column& c : cols_) {
-    total += c.state.capacity() + c.word.capacity() * 8 + c.length.capacity() * 4;
+    total += c.state.capacity() + c.word.bytes() + c.length.capacity() * 4;
     total += (c.cells.capacity() + c.others.capacity()) * sizeof(QVariant);
     for (uint32_t s : c.chunkSize) total += s;
   }

@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QVariant>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -62,10 +63,48 @@ class ColumnStore {
   // Cell states.
   enum : uint8_t { Null = 0, Value = 1, Wide = 2, NullString = 3, Other = 4 };
 
+  // The words of a column: 32 bits while every value fits, 64 from the first
+  // that does not (dates, most integers and text places fit).
+  class Words {
+   public:
+    size_t size() const { return wide_ ? big_.size() : small_.size(); }
+    uint64_t operator[](size_t i) const { return wide_ ? big_[i] : uint64_t(int64_t(small_[i])); }
+    void set(size_t i, uint64_t v) {
+      if (!wide_ && !fits(v)) widen();
+      if (wide_) big_[i] = v;
+      else small_[i] = int32_t(int64_t(v));
+    }
+    void push_back(uint64_t v) {
+      if (wide_) big_.push_back(v);
+      else small_.push_back(0);
+      set(size() - 1, v);
+    }
+    void assign(size_t n) {
+      small_.assign(n, 0);
+      big_.clear();
+      wide_ = false;
+    }
+    void erase(size_t i) {
+      if (wide_) big_.erase(big_.begin() + ptrdiff_t(i));
+      else small_.erase(small_.begin() + ptrdiff_t(i));
+    }
+    void reverse();
+    size_t bytes() const { return small_.capacity() * 4 + big_.capacity() * 8; }
+
+   private:
+    static bool fits(uint64_t v) {
+      return int64_t(v) >= std::numeric_limits<int32_t>::min() && int64_t(v) <= std::numeric_limits<int32_t>::max();
+    }
+    void widen();
+    bool wide_ = false;
+    std::vector<int32_t> small_;
+    std::vector<uint64_t> big_;
+  };
+
   struct Column {
     Kind kind = Kind::Variant;
     std::vector<uint8_t> state;
-    std::vector<uint64_t> word;        // the value; text: chunk << 32 | offset; Other: index in others
+    Words word;                        // the value; text: chunk << 16 | offset; Other: index in others
     std::vector<uint32_t> length;      // text: characters
     std::vector<QVariant> cells;       // Variant kind
     std::vector<QVariant> others;      // values kept as they came

@@ -1,6 +1,7 @@
 #include "core/dataset/TClientDataSet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <optional>
 
@@ -62,6 +63,22 @@ std::optional<double> parseNumber(QString t) {
   if (!ok) return std::nullopt;
   return d;
 }
+// A decimal as the server sends it ("-1234.5678"), read without the general
+// parser; both give the nearest double. Anything else: nullopt.
+std::optional<double> plainDecimal(const QString& t) {
+  const qsizetype n = t.size();
+  if (n == 0 || n > 64) return std::nullopt;
+  char bytes[64];
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = t[i].unicode();
+    if ((c < u'0' || c > u'9') && c != u'.' && !(c == u'-' && i == 0)) return std::nullopt;
+    bytes[i] = char(c);
+  }
+  double d = 0;
+  const auto r = std::from_chars(bytes, bytes + n, d);
+  if (r.ec != std::errc() || r.ptr != bytes + n) return std::nullopt;
+  return d;
+}
 }  // namespace
 
 void TDataField::setAsString(const QString& text) {
@@ -115,6 +132,7 @@ QVariant TDataField::convert(const QVariant& v) const {
     case FieldType::Currency:
     case FieldType::BCD: {
       if (v.typeId() == QMetaType::QString) {
+        if (const auto d = plainDecimal(v.toString())) return *d;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         if (ok) return d;
