@@ -1,12 +1,18 @@
 // The search form's fill of a page of 100,000 rows, as it runs after a title
-// click (the data set sorted by the name): every row appended and posted into
-// the editor's data set. Beside it, on the same query and character set, the
-// mariadb client reading the rows to /dev/null (its start and connect taken
-// off, as our side runs on an open connection). Medians, ratios of time and
-// of memory; the fill is also run at 25,000 and 50,000 rows to show it linear.
+// click (the data set sorted by the name, in the office's locale): every row
+// appended and posted into the editor's data set. Beside it, on the same query
+// and character set, the mariadb client reading the rows to /dev/null (its
+// start and connect taken off, as our side runs on an open connection).
+// Memory on both sides is the peak above the connected process: the client's
+// peak less that of a "SELECT 1" run, ours measured in a fresh process of this
+// program (peak less the resident size before the fill, after a small fill has
+// loaded the libraries). Medians, ratios of time and of memory; the fill is
+// also run at 25,000 and 50,000 rows to show it linear.
 //   LEDRANO_TEST_DB_PORT=… LEDRANO_TEST_DB_PASSWORD=… build/bench/bench_search_fill
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "core/dataset/TClientDataSet.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/AppStyle.h"
 
 namespace {
 constexpr int kRuns = 5;
@@ -21,14 +28,12 @@ constexpr double kGoal = 2.0;
 
 struct Fill {
   double ms = 0;
-  long rssKiB = 0;
   QString firstName;
   quint64 comparisons = 0;
 };
 
 // The form's fill: append, copy every column into the field of its name, post.
 Fill fill(DbConnection& db, const QString& sql) {
-  const long before = BenchClient::selfRssKiB();
   QElapsedTimer t;
   t.start();
   TQryCONSULTA q(&db);
@@ -49,10 +54,49 @@ Fill fill(DbConnection& db, const QString& sql) {
   ds.enableControls();
   Fill f;
   f.ms = double(t.nsecsElapsed()) / 1e6;
-  f.rssKiB = BenchClient::selfRssKiB() - before;
   f.firstName = ds.fieldByName(QStringLiteral("nome"))->asString();
   f.comparisons = ds.sortComparisons();
   return f;
+}
+
+// The client's peak resident memory, in KiB, from GNU time: the kernel's peak
+// of a process counts what its parent had when it was started, so the client
+// is started by that small program, not by this benchmark.
+long clientPeakKiB(const DbParams& p, const QString& schema, const QString& sql) {
+  QProcess time;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("MYSQL_PWD"), p.password);  // never on the command line
+  time.setProcessEnvironment(env);
+  time.setStandardOutputFile(QProcess::nullDevice());
+  time.start(QStringLiteral("/usr/bin/time"),
+             {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("mariadb"), QStringLiteral("--host=") + p.server,
+              QStringLiteral("--port=") + p.port, QStringLiteral("--user=") + p.userName, QStringLiteral("--batch"),
+              QStringLiteral("--skip-column-names"), QStringLiteral("--default-character-set=latin1"), schema,
+              QStringLiteral("-e"), sql});
+  time.waitForFinished(-1);
+  return time.readAllStandardError().trimmed().split('\n').last().toLong();
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long statusKiB(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// In a fresh process: the peak memory of one fill above the process before it.
+long memoryOfFill(DbConnection& db, const QString& sql) {
+  fill(db, QStringLiteral("select * from tb_fill limit 1000"));
+  const long before = statusKiB("VmRSS");
+  {
+    // From here the peak counts anew.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  }
+  fill(db, sql);
+  return statusKiB("VmHWM") - before;
 }
 }  // namespace
 
@@ -60,6 +104,8 @@ int main(int argc, char** argv) {
   // As the program does at start-up (core/app/main.cpp).
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
+  InstallPortuguese(app);
+  const bool memoryChild = argc > 1 && qstrcmp(argv[1], "--memory-of-fill") == 0;
   DbParams p;
   p.server = qEnvironmentVariable("LEDRANO_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
   p.port = qEnvironmentVariable("LEDRANO_TEST_DB_PORT", QStringLiteral("3308"));
@@ -68,6 +114,11 @@ int main(int argc, char** argv) {
   DbConnection db(QStringLiteral("bench"));
   db.setParams(p);
   db.open();
+  if (memoryChild) {
+    db.exec(QStringLiteral("USE ledrano_bench_fill"));
+    std::printf("%ld\n", memoryOfFill(db, QStringLiteral("select * from tb_fill")));
+    return 0;
+  }
   db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ledrano_bench_fill; USE ledrano_bench_fill;"
                          "DROP TABLE IF EXISTS tb_fill;"
                          "CREATE TABLE tb_fill (id INT AUTO_INCREMENT PRIMARY KEY, numero INT, nome VARCHAR(60),"
@@ -88,21 +139,37 @@ int main(int argc, char** argv) {
                 qPrintable(last.firstName));
   }
   const QString sql = QStringLiteral("select * from tb_fill");
-  std::vector<double> ms;
-  long rss = 0;
+  // Side by side: a fill, then the client, so both see the same load.
+  std::vector<double> ms, cliMs, cliBase;
+  long cliPeak = 0, cliBasePeak = 0;
+  const QString schema = QStringLiteral("ledrano_bench_fill");
   for (int i = 0; i < kRuns; ++i) {
-    const Fill f = fill(db, sql);
-    ms.push_back(f.ms);
-    rss = std::max(rss, f.rssKiB);
+    ms.push_back(fill(db, sql).ms);
+    const BenchClient::Run base = BenchClient::once(p.server, p.port, p.userName, p.password, schema, QStringLiteral("SELECT 1"));
+    const BenchClient::Run full = BenchClient::once(p.server, p.port, p.userName, p.password, schema, sql);
+    cliBase.push_back(base.ms);
+    cliMs.push_back(full.ms);
   }
-  const BenchClient::Run cli =
-      BenchClient::query(p.server, p.port, p.userName, p.password, QStringLiteral("ledrano_bench_fill"), sql, kRuns);
+  for (int i = 0; i < 3; ++i) {
+    cliBasePeak = std::max(cliBasePeak, clientPeakKiB(p, schema, QStringLiteral("SELECT 1")));
+    cliPeak = std::max(cliPeak, clientPeakKiB(p, schema, sql));
+  }
+  std::vector<double> ourKiB;
+  for (int i = 0; i < 3; ++i) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-of-fill")});
+    child.waitForFinished(-1);
+    ourKiB.push_back(child.readAllStandardOutput().trimmed().toDouble());
+  }
   const double ours = BenchClient::median(ms);
-  std::printf("fill of 100,000 rows sorted by a title click: %.1f ms (goal < 1000 ms)\n", ours);
-  std::printf("mariadb client, same rows to /dev/null (net):  %.1f ms, peak %ld KiB\n", cli.ms, cli.maxRssKiB);
-  std::printf("time ratio fill/client:   %.2f   (goal <= %.1f)\n", ours / cli.ms, kGoal);
-  std::printf("memory ratio fill/client: %.2f   (goal <= %.1f; ours %ld KiB more resident)\n",
-              double(rss) / double(cli.maxRssKiB), kGoal, rss);
+  const double cli = BenchClient::median(cliMs) - BenchClient::median(cliBase);
+  const double ourMem = BenchClient::median(ourKiB);
+  const long cliMem = cliPeak - cliBasePeak;
+  std::printf("fill of 100,000 rows sorted by a title click: %.1f ms (goal < 1000 ms), peak +%.0f KiB\n", ours, ourMem);
+  std::printf("mariadb client, same rows to /dev/null (net):  %.1f ms, peak +%ld KiB (%ld less %ld)\n", cli, cliMem,
+              cliPeak, cliBasePeak);
+  std::printf("time ratio fill/client:   %.2f   (goal <= %.1f)\n", ours / cli, kGoal);
+  std::printf("memory ratio fill/client: %.2f   (goal <= %.1f)\n", ourMem / double(cliMem), kGoal);
   db.exec(QStringLiteral("DROP DATABASE ledrano_bench_fill"));
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/dataset/TClientDataSet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <optional>
 
@@ -62,6 +63,22 @@ std::optional<double> parseNumber(QString t) {
   if (!ok) return std::nullopt;
   return d;
 }
+// A decimal as the server sends it ("-1234.5678"), read without the general
+// parser; both give the nearest double. Anything else: nullopt.
+std::optional<double> plainDecimal(const QString& t) {
+  const qsizetype n = t.size();
+  if (n == 0 || n > 64) return std::nullopt;
+  char bytes[64];
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = t[i].unicode();
+    if ((c < u'0' || c > u'9') && c != u'.' && !(c == u'-' && i == 0)) return std::nullopt;
+    bytes[i] = char(c);
+  }
+  double d = 0;
+  const auto r = std::from_chars(bytes, bytes + n, d);
+  if (r.ec != std::errc() || r.ptr != bytes + n) return std::nullopt;
+  return d;
+}
 }  // namespace
 
 void TDataField::setAsString(const QString& text) {
@@ -115,6 +132,7 @@ QVariant TDataField::convert(const QVariant& v) const {
     case FieldType::Currency:
     case FieldType::BCD: {
       if (v.typeId() == QMetaType::QString) {
+        if (const auto d = plainDecimal(v.toString())) return *d;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         if (ok) return d;
@@ -192,6 +210,33 @@ QString TDataField::displayOf(const QVariant& v) const {
 
 // ------------------------------------------------------------- TClientDataSet
 
+namespace {
+// The typed column that holds what TDataField::convert gives for the type.
+ColumnStore::Kind columnKind(FieldType type) {
+  switch (type) {
+    case FieldType::String:
+      return ColumnStore::Kind::Text;
+    case FieldType::Boolean:
+      return ColumnStore::Kind::Boolean;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+      return ColumnStore::Kind::Double;
+    case FieldType::Date:
+      return ColumnStore::Kind::Date;
+    case FieldType::Time:
+      return ColumnStore::Kind::Time;
+    case FieldType::DateTime:
+      return ColumnStore::Kind::DateTime;
+    case FieldType::Memo:
+    case FieldType::Blob:
+      return ColumnStore::Kind::Variant;
+    default:
+      return ColumnStore::Kind::Integer;
+  }
+}
+}  // namespace
+
 TClientDataSet::TClientDataSet(const QString& name, QObject* owner) : QObject(owner) { setObjectName(name); }
 TClientDataSet::~TClientDataSet() = default;
 
@@ -230,7 +275,7 @@ FieldType TClientDataSet::fieldTypeOf(const DbColumn& c) {
 
 TDataField* TClientDataSet::addField(const QString& name, FieldType type) {
   fields_.push_back(std::make_unique<TDataField>(this, int(fields_.size()), name, type));
-  for (Row& r : rows_) r.resize(fields_.size());
+  rows_.addColumn(columnKind(type));
   if (!buffer_.empty()) buffer_.resize(fields_.size());
   return fields_.back().get();
 }
@@ -250,6 +295,7 @@ TDataField* TClientDataSet::fieldByName(const QString& name) const {
 void TClientDataSet::clearFields() {
   if (active()) close();
   fields_.clear();
+  rows_.clearColumns();
 }
 
 void TClientDataSet::requireActive() const {
@@ -263,7 +309,7 @@ void TClientDataSet::setState(State s) {
 }
 
 void TClientDataSet::clearRows(State next) {
-  rows_.clear();
+  rows_.clearRows();
   order_.clear();
   unsorted_ = false;
   pendingRow_ = -1;
@@ -301,15 +347,15 @@ void TClientDataSet::edit() {
     append();
     return;
   }
-  buffer_ = rows_[size_t(order_[size_t(cur_)])];
+  buffer_ = rows_.row(order_[size_t(cur_)]);
   setState(State::Edit);
 }
 
 void TClientDataSet::post() {
   if (state_ == State::Insert) {
-    rows_.push_back(std::move(buffer_));
+    rows_.appendRow(buffer_);
     buffer_.clear();
-    const int newRow = int(rows_.size()) - 1;
+    const int newRow = rows_.rowCount() - 1;
     setState(State::Browse);
     if (sort_.isEmpty() || order_.empty() || (!unsorted_ && !rowLess(newRow, order_.back()))) {
       // Load order, or a row that sorts last: it goes at the end.
@@ -331,7 +377,7 @@ void TClientDataSet::post() {
   } else if (state_ == State::Edit) {
     settle();
     const int row = order_[size_t(cur_)];
-    rows_[size_t(row)] = std::move(buffer_);
+    rows_.setRow(row, buffer_);
     buffer_.clear();
     setState(State::Browse);
     if (!sort_.isEmpty()) {
@@ -373,7 +419,7 @@ void TClientDataSet::deleteRecord() {
   setState(State::Browse);
   settle();
   const int row = order_[size_t(cur_)];
-  rows_.erase(rows_.begin() + row);
+  rows_.eraseRow(row);
   order_.erase(order_.begin() + cur_);
   for (int& r : order_)
     if (r > row) --r;
@@ -437,19 +483,19 @@ void TClientDataSet::setRecNo(int recNo) {
 QVariant TClientDataSet::valueAt(int recNo, int fieldIndex) const {
   if (recNo < 1 || recNo > recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
   settle();
-  return rows_[size_t(order_[size_t(recNo - 1)])][size_t(fieldIndex)];
+  return rows_.value(order_[size_t(recNo - 1)], fieldIndex);
 }
 
 QVariant TClientDataSet::loadedValueAt(int row, int fieldIndex) const {
-  if (row < 0 || row >= int(rows_.size()) || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
-  return rows_[size_t(row)][size_t(fieldIndex)];
+  if (row < 0 || row >= rows_.rowCount() || fieldIndex < 0 || fieldIndex >= fieldCount()) return QVariant();
+  return rows_.value(row, fieldIndex);
 }
 
 void TClientDataSet::reverseLoadOrder() {
   requireActive();
   checkBrowseMode();
   settle();
-  std::reverse(rows_.begin(), rows_.end());
+  rows_.reverseRows();
   applySort();
   cur_ = 0;
   bof_ = true;
@@ -462,7 +508,7 @@ QVariant TClientDataSet::currentValue(int fieldIndex) const {
   if (state_ == State::Insert || state_ == State::Edit) return buffer_[size_t(fieldIndex)];
   if (order_.empty()) return QVariant();
   settle();
-  return rows_[size_t(order_[size_t(cur_)])][size_t(fieldIndex)];
+  return rows_.value(order_[size_t(cur_)], fieldIndex);
 }
 
 void TClientDataSet::setCurrentValue(int fieldIndex, const QVariant& value) {
@@ -482,6 +528,7 @@ void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
     if (createFields) {
       if (active()) close();
       fields_.clear();
+      rows_.clearColumns();
       for (int c = 0; c < r.columnCount(); ++c) {
         const DbColumn& col = r.column(c);
         TDataField* f = addField(col.name, fieldTypeOf(col));
@@ -494,13 +541,13 @@ void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
     std::vector<int> target(size_t(r.columnCount()), -1);
     for (int c = 0; c < r.columnCount(); ++c)
       if (TDataField* f = findField(r.column(c).name)) target[size_t(c)] = f->index();
+    Row values(fields_.size());
     for (int row = 0; row < r.rowCount(); ++row) {
-      Row values(fields_.size());
       for (int c = 0; c < r.columnCount(); ++c)
         if (target[size_t(c)] >= 0)
           values[size_t(target[size_t(c)])] = fields_[size_t(target[size_t(c)])]->convert(r.value(row, c));
-      rows_.push_back(std::move(values));
-      order_.push_back(int(rows_.size()) - 1);
+      rows_.appendRow(values);
+      order_.push_back(rows_.rowCount() - 1);
     }
     applySort();
     cur_ = 0;
@@ -513,41 +560,12 @@ void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
   enableControls();
 }
 
-namespace {
-int compareValues(const QVariant& a, const QVariant& b) {
-  const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
-  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-  switch (a.typeId()) {
-    case QMetaType::QString:
-      return QString::localeAwareCompare(a.toString(), b.toString());
-    case QMetaType::Double: {
-      const double x = a.toDouble(), y = b.toDouble();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool: {
-      const QPartialOrdering o = QVariant::compare(a, b);
-      return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-    }
-    default: {
-      const QByteArray x = a.toByteArray(), y = b.toByteArray();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-  }
-}
-}  // namespace
-
 int TClientDataSet::compareRows(int x, int y) const {
   for (const SortKey& k : sort_) {
     const TDataField* f = findField(k.fieldName);
     if (!f) continue;
     ++comparisons_;
-    const int c = compareValues(rows_[size_t(x)][size_t(f->index())], rows_[size_t(y)][size_t(f->index())]);
+    const int c = rows_.compare(f->index(), x, y);
     if (c != 0) return k.descending ? -c : c;
   }
   return 0;
@@ -559,14 +577,25 @@ void TClientDataSet::applySort() const {
   unsorted_ = false;
   std::sort(order_.begin(), order_.end());
   if (sort_.isEmpty()) return;
-  std::vector<std::pair<int, bool>> keys;
+  struct Key {
+    int field;
+    bool descending;
+    std::unique_ptr<ColumnStore::SortKeys> text;  // collation keys of a text field, for a large sort
+  };
+  std::vector<Key> keys;
   for (const SortKey& k : sort_)
-    if (TDataField* f = findField(k.fieldName)) keys.emplace_back(f->index(), k.descending);
+    if (TDataField* f = findField(k.fieldName)) {
+      keys.push_back({f->index(), k.descending, nullptr});
+      if (order_.size() >= 64 && rows_.kind(f->index()) == ColumnStore::Kind::Text) {
+        keys.back().text = std::make_unique<ColumnStore::SortKeys>(rows_, f->index());
+        if (!keys.back().text->active()) keys.back().text.reset();
+      }
+    }
   std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-    for (const auto& [fi, desc] : keys) {
+    for (const Key& k : keys) {
       ++comparisons_;
-      const int c = compareValues(rows_[size_t(x)][size_t(fi)], rows_[size_t(y)][size_t(fi)]);
-      if (c != 0) return desc ? c > 0 : c < 0;
+      const int c = k.text ? k.text->compare(x, y) : rows_.compare(k.field, x, y);
+      if (c != 0) return k.descending ? c > 0 : c < 0;
     }
     return false;
   });

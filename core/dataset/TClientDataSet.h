@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/dataset/ColumnStore.h"
 #include "core/db/DbResult.h"
 
 class TClientDataSet;
@@ -191,7 +192,7 @@ class TClientDataSet : public QObject {
   void setState(State s);
 
   std::vector<std::unique_ptr<TDataField>> fields_;
-  std::vector<Row> rows_;           // in load order
+  ColumnStore rows_;                // in load order, one column per field
   mutable std::vector<int> order_;  // row indices in the active order
   Row buffer_;                      // the pending row while inserting or editing
   mutable int cur_ = 0;

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -213,23 +215,71 @@ QString DbResult::text(int row, int col) const {
   return Cp1252::decode(d, qsizetype(n));
 }
 
+namespace {
+// The server's plain forms read from the bytes, without a text copy; anything
+// else goes the text way.
+template <typename T>
+bool parsePlain(const char* d, unsigned long n, T& out) {
+  const auto r = std::from_chars(d, d + n, out);
+  return r.ec == std::errc() && r.ptr == d + n;
+}
+bool digitsAt(const char* d, std::initializer_list<int> at) {
+  for (int i : at)
+    if (d[i] < '0' || d[i] > '9') return false;
+  return true;
+}
+int number(const char* d, int from, int count) {
+  int v = 0;
+  for (int i = from; i < from + count; ++i) v = v * 10 + (d[i] - '0');
+  return v;
+}
+// "YYYY-MM-DD", not the zero date.
+std::optional<QDate> plainDate(const char* d, unsigned long n) {
+  if (n < 10 || d[4] != '-' || d[7] != '-' || !digitsAt(d, {0, 1, 2, 3, 5, 6, 8, 9})) return std::nullopt;
+  if (d[0] == '0' && d[1] == '0' && d[2] == '0' && d[3] == '0') return QDate();
+  return QDate(number(d, 0, 4), number(d, 5, 2), number(d, 8, 2));
+}
+}  // namespace
+
 QVariant DbResult::value(int row, int col) const {
   if (isNull(row, col)) return QVariant();
   const DbColumn& c = column(col);
+  const char* d = data(row, col);
   switch (c.type) {
     case DbType::Integer:
     case DbType::LargeInt: {
-      if (c.isUnsigned) return QVariant::fromValue(text(row, col).toULongLong());
+      const unsigned long n = size(row, col);
+      if (c.isUnsigned) {
+        qulonglong v = 0;
+        if (parsePlain(d, n, v)) return QVariant::fromValue(v);
+        return QVariant::fromValue(text(row, col).toULongLong());
+      }
+      qlonglong v = 0;
+      if (parsePlain(d, n, v)) return QVariant::fromValue(v);
       return QVariant::fromValue(text(row, col).toLongLong());
     }
-    case DbType::Float:
+    case DbType::Float: {
+      double v = 0;
+      if (parsePlain(d, size(row, col), v)) return v;
       return text(row, col).toDouble();
+    }
     case DbType::Decimal:
       return text(row, col);
-    case DbType::Date:
+    case DbType::Date: {
+      const unsigned long n = size(row, col);
+      if (n == 10)
+        if (const std::optional<QDate> date = plainDate(d, n)) return *date;
       return DbText::toDate(text(row, col));
-    case DbType::DateTime:
+    }
+    case DbType::DateTime: {
+      const unsigned long n = size(row, col);
+      if (n == 19 && d[10] == ' ' && d[13] == ':' && d[16] == ':' && digitsAt(d, {11, 12, 14, 15, 17, 18}))
+        if (const std::optional<QDate> date = plainDate(d, n)) {
+          if (!date->isValid()) return QDateTime();
+          return QDateTime(*date, QTime(number(d, 11, 2), number(d, 14, 2), number(d, 17, 2)));
+        }
       return DbText::toDateTime(text(row, col));
+    }
     case DbType::Time:
       return DbText::toTime(text(row, col));
     case DbType::Blob:
