@@ -17,6 +17,9 @@ class PrivateCluster {
  public:
   PrivateCluster() : dir_(QStringLiteral("/tmp/ledrano-cluster-XXXXXX")) {
     data_ = dir_.path() + QStringLiteral("/c");
+    // The nodes run as the mysql user, which must reach their folder.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ExeGroup | QFileDevice::ExeOther);
     QString out;
     ok_ = run({QStringLiteral("cluster"), QStringLiteral("start"), data_}, &out);
     ports_ = out.split(QLatin1Char(' '), Qt::SkipEmptyParts);
