@@ -452,6 +452,10 @@ void DbConnection::open() {
   }
   startAt_ = serverIndex_;
   Counter recovering(recovering_);
+  // A desk that may have just written through another node: this one first
+  // applies everything the cluster committed so far, so the desk reads its
+  // own last writes.
+  if (cluster_ && n > 1) executeOnce(QStringLiteral("set statement wsrep_sync_wait = 1 for select 1"));
   if (afterConnect) {
     try {
       afterConnect(*this);

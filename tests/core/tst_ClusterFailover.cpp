@@ -53,8 +53,9 @@ class TestClusterFailover : public QObject {
     QVERIFY(tokens.open(QIODevice::ReadOnly));
     DbConnection admin(QStringLiteral("admin"));
     admin.setParams(cluster_->adminParams());
-    admin.exec(QStringLiteral("CREATE DATABASE cf; USE cf;") + QString::fromLatin1(tokens.readAll()) +
-               QStringLiteral(";CREATE TABLE cf_rows (id INT AUTO_INCREMENT PRIMARY KEY, trial INT, unit INT, n INT,"
+    admin.exec(QStringLiteral("CREATE DATABASE cf; USE cf;"));
+    admin.exec(QString::fromLatin1(tokens.readAll()));
+    admin.exec(QStringLiteral("CREATE TABLE cf_rows (id INT AUTO_INCREMENT PRIMARY KEY, trial INT, unit INT, n INT,"
                               " KEY (trial, unit)) ENGINE=InnoDB"));
     params_ = cluster_->adminParams();
     params_.database = QStringLiteral("cf");
