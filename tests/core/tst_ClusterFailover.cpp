@@ -70,10 +70,12 @@ class TestClusterFailover : public QObject {
     ExecInTransaction(unitScript(0, 0), &desk);
     QVERIFY(cluster_->restore());
     QCOMPARE(rowsPerUnit(0).value(0), kStatements);
-    // Back in the cluster, the first node is the first that answers again.
-    desk.close();
-    desk.open();
-    QCOMPARE(desk.currentServer(), cluster_->node(0));
+    // The desk stays where it is; a desk that connects now finds the first
+    // node answering again.
+    DbConnection next(QStringLiteral("next desk"));
+    next.setParams(params_);
+    next.open();
+    QCOMPARE(next.currentServer(), cluster_->node(0));
   }
 
   // Where the node dies: between two units, inside a unit (between two of
