@@ -1,5 +1,6 @@
 #include "core/dataset/GridColumns.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,39 +14,46 @@ const char kFormat[] = "ledrano.dbgrid.columns";
 constexpr int kVersion = 1;
 }  // namespace
 
-int defaultWidth(const TDataField& field) {
-  int chars = field.DisplayWidth;
-  if (chars <= 0) {
-    switch (field.dataType()) {
-      case FieldType::Date:
-        chars = 10;
-        break;
-      case FieldType::DateTime:
-        chars = 18;
-        break;
-      case FieldType::Time:
-        chars = 8;
-        break;
-      case FieldType::String:
-      case FieldType::Memo:
-        chars = 20;
-        break;
-      default:
-        chars = 10;
-    }
+int defaultWidth(const TDataField& field, const QFont& font) {
+  const QFontMetrics data(font);
+  QFont boldFont(font);
+  boldFont.setBold(true);
+  const QFontMetrics header(boldFont);
+  // Dates and times are measured as written; other fields by their width in
+  // characters: digits for numbers, capitals' average for the office's texts.
+  int text = 0;
+  const int chars = field.DisplayWidth;
+  switch (field.dataType()) {
+    case FieldType::Date:
+      text = data.horizontalAdvance(QStringLiteral("00/00/0000"));
+      break;
+    case FieldType::DateTime:
+      text = data.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00"));
+      break;
+    case FieldType::Time:
+      text = data.horizontalAdvance(QStringLiteral("00:00:00"));
+      break;
+    case FieldType::String:
+    case FieldType::Memo:
+      text = (chars > 0 ? chars : 20) * data.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26;
+      break;
+    default:
+      text = data.horizontalAdvance(QString(chars > 0 ? chars : 10, QLatin1Char('0')));
   }
-  const int byTitle = int(field.displayName().size());
-  return std::max(chars, byTitle) * 7 + 4;
+  if (chars > 0 && field.dataType() != FieldType::String && field.dataType() != FieldType::Memo)
+    text = std::max(text, data.horizontalAdvance(QString(chars, QLatin1Char('0'))));
+  // Cell and header padding, and room for the sort mark.
+  return std::max(text + 12, header.horizontalAdvance(field.displayName()) + 20);
 }
 
-QList<TColumn> fromFields(const TClientDataSet& ds) {
+QList<TColumn> fromFields(const TClientDataSet& ds, const QFont& font) {
   QList<TColumn> out;
   for (int i = 0; i < ds.fieldCount(); ++i) {
     const TDataField* f = ds.field(i);
     TColumn c;
     c.fieldName = f->fieldName();
     c.title = f->displayName();
-    c.width = defaultWidth(*f);
+    c.width = defaultWidth(*f, font);
     c.visible = f->Visible;
     out << c;
   }

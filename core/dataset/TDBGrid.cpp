@@ -82,7 +82,7 @@ void TDBGrid::setColumnVisible(int index, bool visible) {
 }
 
 void TDBGrid::rebuildColumns() {
-  setColumns(dataSet() ? GridColumns::fromFields(*dataSet()) : QList<TColumn>());
+  setColumns(dataSet() ? GridColumns::fromFields(*dataSet(), font()) : QList<TColumn>());
 }
 
 void TDBGrid::applyColumns() {

@@ -178,7 +178,7 @@ QList<TColumn> Tsist_KernelPQ::searchColumns() const {
     TColumn c;
     c.fieldName = e.Campo->fieldName();
     c.title = e.Campo->displayName();
-    c.width = GridColumns::defaultWidth(*e.Campo);
+    c.width = GridColumns::defaultWidth(*e.Campo, DBGrid ? DBGrid->font() : font());
     c.visible = e.Campo->Visible;
     out << c;
   }

@@ -83,7 +83,7 @@ void Tsist_Controles_DBGrid_Config::CheckListBox1ClickCheck(int row, bool checke
 
 void Tsist_Controles_DBGrid_Config::Button3Click() {
   if (!DBGrid || !DBGrid->dataSet()) return;
-  QList<TColumn> cols = GridColumns::fromFields(*DBGrid->dataSet());
+  QList<TColumn> cols = GridColumns::fromFields(*DBGrid->dataSet(), DBGrid->font());
   for (TColumn& c : cols) {
     if (!DBGrid->dataSet()->findField(c.fieldName)->Visible) {
       c.title = QStringLiteral("@Calculado");

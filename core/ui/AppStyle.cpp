@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -83,7 +84,18 @@ QDateEdit, QTimeEdit, QDateTimeEdit, QSpinBox, QDoubleSpinBox, QComboBox, QLineE
 QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QLineEdit:focus {
   border: 1px solid #0080FF;
 }
-QDateEdit::drop-down, QComboBox::drop-down { border: none; width: 20px; }
+QDateEdit::drop-down, QDateTimeEdit::drop-down, QComboBox::drop-down { border: none; width: 20px; }
+QDateEdit::down-arrow, QDateTimeEdit::down-arrow, QComboBox::down-arrow, QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QTimeEdit::down-arrow {
+  image: url(:/icons/symbolic/pan-down.svg); width: 9px; height: 6px;
+}
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QTimeEdit::up-arrow, QDateEdit::up-arrow, QDateTimeEdit::up-arrow {
+  image: url(:/icons/symbolic/pan-up.svg); width: 9px; height: 6px;
+}
+QComboBox::down-arrow:disabled, QDateEdit::down-arrow:disabled, QSpinBox::down-arrow:disabled, QSpinBox::up-arrow:disabled { image: none; }
+QSpinBox::up-button, QDoubleSpinBox::up-button, QTimeEdit::up-button, QDateEdit::up-button, QDateTimeEdit::up-button,
+QSpinBox::down-button, QDoubleSpinBox::down-button, QTimeEdit::down-button, QDateEdit::down-button, QDateTimeEdit::down-button {
+  border: none; width: 16px;
+}
 QCheckBox:disabled, QRadioButton:disabled { color: #9AA5A7; }
 QPushButton {
   background: #E3E3E3; color: #34474B; border: 1px solid #C5CED0; border-radius: 2px; padding: 3px 8px; font-weight: bold;
@@ -124,7 +136,20 @@ bool InstallPortuguese(QCoreApplication& app) {
   return loaded;
 }
 
+void InstallFontSubstitutes() {
+  // The windows name the fonts of the office's desktops; where they are not
+  // installed the nearest metric match keeps fixed-size boxes from clipping.
+  QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"));
+  QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+}
+
 void InstallLedranoLook(QApplication& app) {
+  InstallFontSubstitutes();
+  // The windows were laid out for the desktop's 9-point interface font.
+  QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 9));
   QApplication::setStyle(new LedranoStyle);
   QApplication::setPalette(LedranoPalette());
   app.setStyleSheet(LedranoStyleSheet());

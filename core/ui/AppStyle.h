@@ -26,6 +26,8 @@ QString LedranoStyleSheet();
 bool InstallPortuguese(QCoreApplication& app);
 // Style, palette, style sheet and Portuguese, once at start-up.
 void InstallLedranoLook(QApplication& app);
+// Substitutes for the desktop fonts the windows name (part of the look).
+void InstallFontSubstitutes();
 
 // WCAG 2 contrast ratio of two colours (1 to 21).
 double ContrastRatio(const QColor& a, const QColor& b);

@@ -1,10 +1,12 @@
 #include "core/ui/Panels.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QEvent>
+#include <QShortcut>
+#include <QStyle>
 #include <QVariant>
 
 #include "core/ui/Icons.h"
@@ -64,6 +66,25 @@ TPanelButton::TPanelButton(const QString& name, const QString& caption, int tag,
   SetTextColor(this, TagTextColor(tag));
   if (TagColor(tag).isValid()) SetPanelColor(this, TagColor(tag));
   BindHoverHandlers(this);
+  // "&Sim" shows "Sim" with the S underlined, and Alt+S clicks it.
+  const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+  if (!mnemonic.isEmpty()) {
+    auto* sc = new QShortcut(mnemonic, this);
+    sc->setContext(Qt::WindowShortcut);
+    connect(sc, &QShortcut::activated, this, [this] {
+      if (isEnabled() && isVisible()) emit clicked();
+    });
+  }
+}
+
+void TPanelButton::paintEvent(QPaintEvent* e) {
+  if (!text().contains(QLatin1Char('&'))) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  QPainter p(this);
+  style()->drawItemText(&p, contentsRect(), int(alignment()) | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
+                        foregroundRole());
 }
 
 void TPanelButton::changeEvent(QEvent* e) {

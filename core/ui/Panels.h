@@ -45,6 +45,7 @@ class TPanelButton : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // A picture that reacts to clicks.

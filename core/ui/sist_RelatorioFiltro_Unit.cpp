@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,9 +187,13 @@ void Tsist_RelatorioFiltro::build(const QString& titulo, const TPerguntas& pergu
     cap->setGeometry(0, 38 * r, 100, 26);
     SetPanelColor(cap, QColor(0x0080FF));
     SetTextColor(cap, Qt::white);
+    // The caption box is narrow: a long caption takes a smaller size so that
+    // it is read whole (the full text stays in the hint).
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(10);
+    while (f.pointSize() > 7 && QFontMetrics(f).horizontalAdvance(cap->text()) > 94) f.setPointSize(f.pointSize() - 1);
     cap->setFont(f);
+    cap->setToolTip(p.descricao);
     captions << cap;
     controls << makeControl(p, r);
     descr << p.descricao;

@@ -27,7 +27,8 @@ std::optional<ProtestoFalha> primeiraFalha(const ProtestoEntrada& e) {
   if (blank(e.endosso)) return f(1, QStringLiteral("Endosso inválido."), "DBTtit_endosso");
   if (blank(e.motivo)) return f(2, QStringLiteral("Motivo inválido."), "DBTmotivo");
   if (blank(e.especie)) return f(3, QStringLiteral("Espécie inválida."), "DBTtit_especie");
-  if (e.dataEmissao.trimmed() == QStringLiteral("/  /") || blank(e.dataEmissao))
+  // An impossible date (31/02) would be stored as no date at all.
+  if (e.dataEmissao.trimmed() == QStringLiteral("/  /") || blank(e.dataEmissao) || !emissao.isValid())
     return f(4, QStringLiteral("Data de emissão inválida."), "DBTtit_dataemissao");
   if (apontamento.isValid() && emissao.isValid() && emissao > apontamento)
     return f(5, QStringLiteral("Data de emissão não pode ser maior que a data do apontamento."), "DBTproc_ds_data");

@@ -147,6 +147,10 @@ QVariant MarkedListModel::data(const QModelIndex& index, int role) const {
       return format(rows_[r].values.value(c.field.toLower()), c.format);
     case Qt::BackgroundRole:
       return background(index.row());
+    case Qt::TextAlignmentRole:
+      // Amounts line up on their cents.
+      if (c.format == QStringLiteral("R$ 0.00,")) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+      return QVariant();
     case Qt::DecorationRole:
       if (index.column() == markerColumn_)
         return Icons::pixmap(QStringLiteral("grid"), rows_[r].sn ? 1 : 0, QSize(16, 16));

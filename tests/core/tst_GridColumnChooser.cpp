@@ -58,6 +58,8 @@ class TestGridColumnChooser : public QObject {
   void restoreRebuildsFromFieldsWithCalculatedHidden();
   void saveClearsTheSortMarks();
   void failedInsertKeepsTheStoredLayout();
+  void defaultWidthsFitDataAndBoldTitle_data();
+  void defaultWidthsFitDataAndBoldTitle();
 
  private:
   QTemporaryDir dir_;
@@ -226,6 +228,46 @@ void TestGridColumnChooser::failedInsertKeepsTheStoredLayout() {
   QCOMPARE(GridLayoutStore::load(db, 5, QStringLiteral("dbgrid_frmLista")).value, before);
   QCOMPARE(Tsist_Controles_DBGrid_Config::instance(), w);  // stays open
   QCOMPARE(dm_->LIMITE, 100);
+}
+
+void TestGridColumnChooser::defaultWidthsFitDataAndBoldTitle_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("displayWidth");
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QVariant>("value");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("date") << int(FieldType::Date) << 0 << QString() << QVariant(QDate(2026, 11, 10)) << "Data";
+  QTest::newRow("money") << int(FieldType::Currency) << 15 << "R$ #,##0.00" << QVariant(1000000.0) << "R$";
+  QTest::newRow("long title") << int(FieldType::Date) << 0 << QString() << QVariant(QDate(2026, 1, 1))
+                              << "Dt. Protocolado";
+  QTest::newRow("name") << int(FieldType::String) << 20 << QString() << QVariant(QStringLiteral("MARIA DAS GRAÇAS"))
+                        << "Devedor [CPF/CNPJ]";
+}
+
+void TestGridColumnChooser::defaultWidthsFitDataAndBoldTitle() {
+  QFETCH(int, type);
+  QFETCH(int, displayWidth);
+  QFETCH(QString, format);
+  QFETCH(QVariant, value);
+  QFETCH(QString, title);
+  TClientDataSet ds(QStringLiteral("t"));
+  TDataField* f = ds.addField(QStringLiteral("c"), FieldType(type));
+  f->DisplayWidth = displayWidth;
+  f->DisplayFormat = format;
+  f->DisplayLabel = title;
+  ds.createDataSet();
+  ds.append();
+  f->setValue(value);
+  ds.post();
+  TDBGrid grid;
+  grid.setDataSet(&ds);
+  grid.rebuildColumns();
+  const int width = grid.columns().at(0).width;
+  QFont bold = grid.font();
+  bold.setBold(true);
+  QVERIFY2(QFontMetrics(grid.font()).horizontalAdvance(f->displayText()) + 8 <= width,
+           qPrintable(f->displayText() + QStringLiteral(" in ") + QString::number(width)));
+  QVERIFY2(QFontMetrics(bold).horizontalAdvance(title) + 12 <= width, qPrintable(QString::number(width)));
 }
 
 QTEST_MAIN(TestGridColumnChooser)

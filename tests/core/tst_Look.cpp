@@ -3,6 +3,7 @@
 // look disabled, "*" in password fields, Qt's own texts in Portuguese, the
 // start page over the whole window, the tab strip following a new tab, one
 // "Fechar" on every stand-in and a word for a typed date that does not exist.
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -215,6 +216,48 @@ class TestLook : public QObject {
     e.setEchoMode(QLineEdit::Password);
     e.setText(QStringLiteral("s3nh@"));
     QCOMPARE(e.displayText(), QStringLiteral("*****"));
+  }
+
+  // The desktop fonts the windows ask for resolve to their metric matches.
+  void desktopFontsHaveSubstitutes_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Tahoma") << "Tahoma" << "DejaVu Sans";
+    QTest::newRow("Segoe UI") << "Segoe UI" << "Liberation Sans";
+    QTest::newRow("Calibri") << "Calibri" << "Carlito";
+  }
+  void desktopFontsHaveSubstitutes() {
+    QFETCH(QString, asked);
+    QFETCH(QString, shown);
+    const QFontInfo info(QFont(asked, 10));
+    QVERIFY2(info.family().startsWith(shown), qPrintable(info.family()));
+    if (asked == QLatin1String("Tahoma")) {
+      // Condensed: narrower than the plain face Qt would fall back to.
+      QVERIFY(QFontMetrics(QFont(asked, 10)).horizontalAdvance(QStringLiteral("Número da Certidão")) <
+              QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 10)).horizontalAdvance(QStringLiteral("Número da Certidão")));
+    }
+  }
+
+  // A combo box and a date box show their arrow: the drop-down area has dark pixels.
+  void dropDownsShowTheirArrow() {
+    QWidget host;
+    auto* combo = new QComboBox(&host);
+    combo->addItems({QStringLiteral("DINHEIRO"), QStringLiteral("CARTÃO")});
+    combo->setGeometry(0, 0, 160, 24);
+    auto* date = new QDateEdit(&host);
+    date->setCalendarPopup(true);
+    date->setGeometry(0, 30, 160, 24);
+    host.resize(170, 60);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QImage img = host.grab().toImage();
+    for (const QRect& area : {QRect(140, 4, 18, 16), QRect(140, 34, 18, 16)}) {
+      int dark = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+          if (qGray(img.pixel(x, y)) < 110) ++dark;
+      QVERIFY2(dark >= 8, qPrintable(QString::number(dark)));
+    }
   }
 
   void qtSpeaksPortuguese() {

@@ -155,6 +155,33 @@ class TestProtestoCadastro : public QObject {
     QCOMPARE(scalar(QStringLiteral("select referencia from sistema_usuarios_auditoria")), QStringLiteral("1"));
   }
 
+  // F2 on the debtor's CEP fills the address from the postal-code table; an
+  // unknown code leaves the fields as typed, with no message.
+  void theDebtorsCepFillsTheAddress() {
+    emptyRegister();
+    db().exec(QStringLiteral("delete from sistema_cep"));
+    db().exec(QStringLiteral("insert into sistema_cep (cep, uf, cidade, bairro, rua) values "
+                             "('60115170', 'ce', ' Fortaleza ', 'Aldeota', 'Rua Barbosa de Freitas')"));
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    w.Controles->btNovo->click();
+    QWidget* cep = w.campo(QStringLiteral("dev_cep"));
+    cep->setFocus();
+    set(w, "dev_cep", QStringLiteral("60115170"));
+    FocusKeys::key(Qt::Key_F2);
+    QCOMPARE(DialogScript::texts(), QStringList());
+    QCOMPARE(field<QComboBox>(w, "dev_uf")->currentText(), QStringLiteral("CE"));
+    QCOMPARE(field<QLineEdit>(w, "dev_cidade")->text(), QStringLiteral("FORTALEZA"));
+    QCOMPARE(field<QLineEdit>(w, "dev_bairro")->text(), QStringLiteral("ALDEOTA"));
+    QCOMPARE(field<QLineEdit>(w, "dev_endereco")->text(), QStringLiteral("RUA BARBOSA DE FREITAS"));
+    set(w, "dev_cidade", QStringLiteral("CAUCAIA"));
+    set(w, "dev_cep", QStringLiteral("61600000"));
+    FocusKeys::key(Qt::Key_F2);
+    QCOMPARE(DialogScript::texts(), QStringList());
+    QCOMPARE(field<QLineEdit>(w, "dev_cidade")->text(), QStringLiteral("CAUCAIA"));
+  }
+
   void aFailingCheckAsksForThePermissionThatSkipsTheRest() {
     emptyRegister();
     TProtesto w;

@@ -54,6 +54,8 @@ class TestProtestoChecks : public QObject {
     row("3 kind of title", [](ProtestoEntrada& e) { e.especie.clear(); }, 3, "Espécie inválida.", "DBTtit_especie");
     row("4 issue date", [](ProtestoEntrada& e) { e.dataEmissao = "  /  /    "; }, 4, "Data de emissão inválida.",
         "DBTtit_dataemissao");
+    row("4 impossible issue date", [](ProtestoEntrada& e) { e.dataEmissao = "31/02/2026"; }, 4,
+        "Data de emissão inválida.", "DBTtit_dataemissao");
     row("5 issued after entry", [](ProtestoEntrada& e) { e.dataEmissao = "11/03/2026"; }, 5,
         "Data de emissão não pode ser maior que a data do apontamento.", "DBTproc_ds_data");
     row("6 due date", [](ProtestoEntrada& e) { e.vencimento = " "; }, 6, "Vencimento inválido.", "DBTtit_venc");

@@ -49,6 +49,8 @@ class TestWorkingList : public QObject {
     MarkedListModel* m = lista(&owner);
     QCOMPARE(m->data(m->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("000001"));
     QCOMPARE(m->data(m->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("R$ 1.234,50"));
+    QCOMPARE(m->data(m->index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(!m->data(m->index(0, 1), Qt::TextAlignmentRole).isValid());
     QCOMPARE(m->data(m->index(2, 3), Qt::DisplayRole).toString(), QStringLiteral("13/03/2026"));
     QCOMPARE(m->countText(), QString::fromUtf8("Total de títulos listados: 03"));
     // Only the marker column toggles.
