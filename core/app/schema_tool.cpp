@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
       password.clear();
     }
     QStringList hosts;
-    if (isLoopbackHost(app.server)) hosts << QStringLiteral("127.0.0.1") << QStringLiteral("localhost");
+    // Every server (every node of a cluster) on this machine: the account
+    // logs in from the loopback only.
+    bool local = true;
+    for (const DbServer& server : serverList(app)) local = local && isLoopbackHost(server.host);
+    if (local) hosts << QStringLiteral("127.0.0.1") << QStringLiteral("localhost");
     else hosts << QStringLiteral("%");
     for (const QString& host : hosts) password = SchemaLoader::ensureApplicationAccount(db, schema, user, host, password);
     if (user != app.userName || password != app.password) {

@@ -42,6 +42,9 @@ bool isLossCode(unsigned int code) {
     case ER_CONNECTION_KILLED:
     case ER_SERVER_SHUTDOWN:
     case 4031:  // ER_CLIENT_INTERACTION_TIMEOUT
+    // A cluster node out of the primary component (or still joining) refuses
+    // every statement: its sessions are as good as lost.
+    case ER_UNKNOWN_COM_ERROR:
       return true;
     default:
       return false;
@@ -122,6 +125,10 @@ QString userMessage(unsigned int code, const QString& driver, const DbParams& p,
       return QStringLiteral("A conexão com o servidor de banco de dados foi perdida ou o servidor deixou de "
                             "responder. (%1)")
           .arg(driver);
+    case ER_UNKNOWN_COM_ERROR:
+      return QStringLiteral("O servidor de banco de dados em %1, porta %2, não está pronto para uso: "
+                            "está fora do cluster ou ainda se juntando a ele. (%3)")
+          .arg(p.server, p.port, driver);
     default:
       return driver;
   }
@@ -150,6 +157,36 @@ struct Counter {
 };
 
 }  // namespace
+
+QString DbServer::text() const {
+  return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) + QLatin1Char(':') + port;
+}
+
+std::vector<DbServer> serverList(const DbParams& p) {
+  std::vector<DbServer> out;
+  static const QRegularExpression separator(QStringLiteral("[,;]"));
+  for (const QString& part : p.server.split(separator)) {
+    const QString t = part.trimmed();
+    if (t.isEmpty()) continue;
+    DbServer s{t, p.port};
+    if (t.startsWith(QLatin1Char('['))) {
+      const qsizetype end = t.indexOf(QLatin1Char(']'));
+      if (end > 0) {
+        s.host = t.mid(1, end - 1);
+        const QString rest = t.mid(end + 1);
+        if (rest.startsWith(QLatin1Char(':'))) s.port = rest.mid(1);
+      }
+    } else if (t.count(QLatin1Char(':')) == 1) {
+      const qsizetype colon = t.indexOf(QLatin1Char(':'));
+      s.host = t.left(colon);
+      s.port = t.mid(colon + 1);
+    }
+    out.push_back(s);
+  }
+  // No host at all: the driver's default (the local server).
+  if (out.empty()) out.push_back({p.server, p.port});
+  return out;
+}
 
 bool isLoopbackHost(const QString& host) {
   const QString h = host.trimmed();
@@ -310,6 +347,8 @@ QDateTime toDateTime(QStringView t) {
 
 // ------------------------------------------------------------ DbConnection
 
+std::atomic<long> DbConnection::conflictsRetried_{0};
+
 DbConnection::DbConnection(QString name) : name_(std::move(name)), h_(new Handle) {}
 
 DbConnection::~DbConnection() {
@@ -321,32 +360,42 @@ void DbConnection::setParams(const DbParams& params) {
   std::lock_guard<ConnectionMutex> guard(mutex_);
   close();
   params_ = params;
+  servers_.clear();
+  serverIndex_ = 0;
+  startAt_ = 0;
 }
 
 bool DbConnection::isConnected() const { return h_->mysql != nullptr; }
 
 void DbConnection::raise() {
   const unsigned int code = mysql_errno(h_->mysql);
-  QString msg = userMessage(code, fromServer(mysql_error(h_->mysql)), params_, false);
+  DbParams where = params_;
+  if (size_t(serverIndex_) < servers_.size()) {
+    where.server = servers_[size_t(serverIndex_)].host;
+    where.port = servers_[size_t(serverIndex_)].port;
+  }
+  QString msg = userMessage(code, fromServer(mysql_error(h_->mysql)), where, false);
   QString state = QString::fromLatin1(mysql_sqlstate(h_->mysql));
   if (isLossCode(code)) {
     mysql_close(h_->mysql);
     h_->mysql = nullptr;
     transactionOpen_ = false;
+    // The next open begins with the next server of the list.
+    if (!servers_.empty()) startAt_ = (serverIndex_ + 1) % int(servers_.size());
   }
   throw EDatabaseError(msg, code, state);
 }
 
-void DbConnection::open() {
+QString DbConnection::currentServer() const {
   std::lock_guard<ConnectionMutex> guard(mutex_);
-  refuseNestedUse();
-  close();
-  const std::optional<unsigned int> port = parsePort(params_.port);
-  if (!port)
-    throw EDatabaseError(QStringLiteral("Porta do servidor de banco de dados inválida: \"%1\". "
-                                        "Informe um número de 1 a 65535.")
-                             .arg(params_.port),
-                         0, QStringLiteral("HY000"));
+  return h_->mysql && size_t(serverIndex_) < servers_.size() ? servers_[size_t(serverIndex_)].text() : QString();
+}
+
+void DbConnection::connectTo(const DbServer& server) {
+  const unsigned int port = *parsePort(server.port);
+  DbParams where = params_;
+  where.server = server.host;
+  where.port = server.port;
   MYSQL* m = mysql_init(nullptr);
   if (!m) throw EDatabaseError(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY, QStringLiteral("HY000"));
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
@@ -358,7 +407,7 @@ void DbConnection::open() {
   if (writeTimeout) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   my_bool off = 0;
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
-  if (!isLoopbackHost(params_.server) && !params_.allowPlainRemote) {
+  if (!isLoopbackHost(server.host) && !params_.allowPlainRemote) {
     // The password and the office's data never cross the network in clear,
     // and only to the server whose certificate checks out.
     my_bool on = 1;
@@ -367,7 +416,7 @@ void DbConnection::open() {
     const QByteArray ca = params_.sslCa.toLocal8Bit();
     if (!ca.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, ca.constData());
   }
-  const QByteArray host = Cp1252::encode(params_.server);
+  const QByteArray host = Cp1252::encode(server.host);
   const QByteArray user = Cp1252::encode(params_.userName);
   const QByteArray pass = Cp1252::encode(params_.password);
   const QByteArray db = Cp1252::encode(params_.database);
@@ -378,27 +427,29 @@ void DbConnection::open() {
     const auto limit = clock.start_ + std::chrono::seconds(params_.connectTimeoutSeconds ? params_.connectTimeoutSeconds : 5);
     int status = mysql_real_connect_start(&connected, m, host.constData(), user.constData(),
                                           params_.password.isEmpty() ? nullptr : pass.constData(),
-                                          params_.database.isEmpty() ? nullptr : db.constData(), *port, nullptr,
+                                          params_.database.isEmpty() ? nullptr : db.constData(), port, nullptr,
                                           CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS);
     while (status) status = mysql_real_connect_cont(&connected, m, awaitSocket(m, status, clock, limit));
   }
   if (!connected) {
     const unsigned int code = mysql_errno(m);
-    QString msg = userMessage(code, fromServer(mysql_error(m)), params_, true);
+    QString msg = userMessage(code, fromServer(mysql_error(m)), where, true);
     QString state = QString::fromLatin1(mysql_sqlstate(m));
     mysql_close(m);
     throw EDatabaseError(msg, code, state);
   }
   h_->mysql = m;
   transactionOpen_ = false;
-  Counter recovering(recovering_);
   {
     std::vector<DbResult> info = executeOnce(QStringLiteral(
         "select unix_timestamp() - (select variable_value from information_schema.global_status"
         " where variable_name = 'UPTIME'), (select count(*) from information_schema.tables"
-        " where table_schema = database() and table_name = 'sistema_unidades_gravadas')"));
+        " where table_schema = database() and table_name = 'sistema_unidades_gravadas'),"
+        " (select count(*) from information_schema.global_variables"
+        " where variable_name = 'WSREP_ON' and variable_value = 'ON')"));
     serverStart_ = info.back().text(0, 0).toLongLong();
     hasTokenTable_ = info.back().text(0, 1).toInt() > 0;
+    cluster_ = info.back().text(0, 2).toInt() > 0;
   }
   if (hasTokenTable_) {
     try {
@@ -407,6 +458,54 @@ void DbConnection::open() {
       if (e.isConnectionLoss()) throw;
     }
   }
+}
+
+void DbConnection::open() {
+  std::lock_guard<ConnectionMutex> guard(mutex_);
+  refuseNestedUse();
+  close();
+  servers_ = serverList(params_);
+  for (const DbServer& server : servers_) {
+    if (!parsePort(server.port))
+      throw EDatabaseError(QStringLiteral("Porta do servidor de banco de dados inválida: \"%1\". "
+                                          "Informe um número de 1 a 65535.")
+                               .arg(server.port),
+                           0, QStringLiteral("HY000"));
+  }
+  const int n = int(servers_.size());
+  const int first = startAt_ < n ? startAt_ : 0;
+  std::optional<EDatabaseError> failed;
+  for (int k = 0; k < n; ++k) {
+    const int i = (first + k) % n;
+    try {
+      serverIndex_ = i;
+      connectTo(servers_[size_t(i)]);
+      failed.reset();
+      break;
+    } catch (const EDatabaseError& e) {
+      // A server that does not answer (or is not ready) hands over to the
+      // next; one that answers with a refusal is the answer.
+      if (n == 1 || !(e.isConnectionLoss() || e.code() == CR_UNKNOWN_HOST)) {
+        startAt_ = first;
+        throw;
+      }
+      failed = e;
+    }
+  }
+  if (failed) {
+    startAt_ = first;
+    QStringList names;
+    for (const DbServer& server : servers_) names << server.text();
+    throw EDatabaseError(QStringLiteral("Nenhum dos servidores de banco de dados respondeu (%1). %2")
+                             .arg(names.join(QStringLiteral(", ")), failed->message()),
+                         failed->code(), failed->sqlState());
+  }
+  startAt_ = serverIndex_;
+  Counter recovering(recovering_);
+  // A desk that may have just written through another node: this one first
+  // applies everything the cluster committed so far, so the desk reads its
+  // own last writes.
+  if (cluster_ && n > 1) executeOnce(QStringLiteral("set statement wsrep_sync_wait = 1 for select 1"));
   if (afterConnect) {
     try {
       afterConnect(*this);
@@ -434,6 +533,18 @@ bool DbConnection::ping() {
 
 void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<ConnectionMutex>& guard) {
   EDatabaseError err = first;
+  // Several servers (the nodes of a cluster): the desk goes on through the
+  // next one that answers; the user is asked only when none does.
+  if (servers_.size() > 1 && !isConnected()) {
+    try {
+      open();
+      unansweredLoss_.reset();
+      return;
+    } catch (const EDatabaseError& e) {
+      if (!e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
+      err = e;
+    }
+  }
   for (;;) {
     bool retry = false;
     if (onConnectionLost) {
@@ -474,6 +585,12 @@ void DbConnection::ensureOpen(std::unique_lock<ConnectionMutex>& guard) {
 }
 
 namespace {
+EDatabaseError unconfirmedUnit() {
+  return EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida durante uma gravação e não "
+                                      "foi possível confirmar se ela foi concluída."),
+                       0, QStringLiteral("HY000"));
+}
+
 EDatabaseError lostTransaction() {
   return EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida e a transação em andamento "
                                       "foi desfeita: nada dela foi gravado."),
@@ -500,34 +617,92 @@ void DbConnection::rollbackQuietly() {
   }
 }
 
-bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart) {
+bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart,
+                                 int oldServer) {
   Counter recovering(recovering_);
-  // The same server, still running: the old session may be executing the
-  // unit yet. End it and wait until it is gone, so that what the token table
-  // says is final. After a restart the session is gone with the server.
-  const bool sameServer = std::llabs(serverStart_ - oldServerStart) <= 1 && mysql_thread_id(h_->mysql) > oldThread;
-  if (sameServer && oldThread != 0) {
-    try {
-      executeOnce(QStringLiteral("KILL CONNECTION %1").arg(oldThread));
-    } catch (const EDatabaseError& e) {
-      if (e.isConnectionLoss()) throw;  // unknown thread: it ended by itself
-    }
-    const QString alive =
-        QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(oldThread);
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      if (executeOnce(alive).back().text(0, 0).toInt() == 0) break;
-      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
-        throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida durante uma gravação e não "
-                                            "foi possível confirmar se ela foi concluída."),
-                             0, QStringLiteral("HY000"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (oldServer != serverIndex_) {
+    awaitSessionEndElsewhere(oldServer, oldThread, oldServerStart);
+  } else {
+    // The same server, still running: the old session may be executing the
+    // unit yet. End it and wait until it is gone, so that what the token table
+    // says is final. After a restart the session is gone with the server.
+    const bool sameServer =
+        std::llabs(serverStart_ - oldServerStart) <= 1 && mysql_thread_id(h_->mysql) > oldThread;
+    if (sameServer && oldThread != 0) {
+      try {
+        executeOnce(QStringLiteral("KILL CONNECTION %1").arg(oldThread));
+      } catch (const EDatabaseError& e) {
+        if (e.isConnectionLoss()) throw;  // unknown thread: it ended by itself
+      }
+      const QString alive =
+          QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(oldThread);
+      auto start = std::chrono::steady_clock::now();
+      for (;;) {
+        if (executeOnce(alive).back().text(0, 0).toInt() == 0) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
+          throw unconfirmedUnit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     }
   }
-  return executeOnce(QStringLiteral("select count(*) from sistema_unidades_gravadas where token = '%1'").arg(token))
+  // On a cluster node the read waits until the node has applied everything
+  // the cluster committed before it, the other node's unit included.
+  const QString lookUp = QStringLiteral("select count(*) from sistema_unidades_gravadas where token = '%1'").arg(token);
+  return executeOnce(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 1 for ") + lookUp : lookUp)
              .back()
              .text(0, 0)
              .toInt() > 0;
+}
+
+void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qint64 serverStart) {
+  if (size_t(server) >= servers_.size()) return;
+  const DbServer old = servers_[size_t(server)];
+  DbParams p = params_;
+  p.server = old.host;
+  p.port = old.port;
+  p.connectTimeoutSeconds = std::min(p.connectTimeoutSeconds ? p.connectTimeoutSeconds : 5u, 5u);
+  p.readTimeoutSeconds = p.writeTimeoutSeconds = 10;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    try {
+      DbConnection side(name_ + QStringLiteral(" (sessão anterior)"));
+      side.setParams(p);
+      side.open();
+      // Restarted since: the session ended with the server.
+      if (std::llabs(side.serverStart_ - serverStart) > 1 || side.threadId() <= thread || thread == 0) return;
+      try {
+        side.exec(QStringLiteral("KILL CONNECTION %1").arg(thread));
+      } catch (const EDatabaseError& e) {
+        if (e.isConnectionLoss()) throw;
+      }
+      const QString alive =
+          QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(thread);
+      for (;;) {
+        if (side.query(alive).text(0, 0).toInt() == 0) return;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
+          throw unconfirmedUnit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    } catch (const EDatabaseError& e) {
+      if (!e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
+    }
+    // Out of reach. A cluster node commits only while it is a member, and a
+    // node that died or was cut off leaves the cluster within seconds.
+    if (cluster_) {
+      const QString members =
+          executeOnce(QStringLiteral("select variable_value from information_schema.global_status"
+                                     " where variable_name = 'WSREP_INCOMING_ADDRESSES'"))
+              .back()
+              .text(0, 0);
+      bool member = false;
+      for (const QString& m : members.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        member = member || m.trimmed().compare(old.text(), Qt::CaseInsensitive) == 0;
+      if (!member) return;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
+      throw unconfirmedUnit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 std::vector<DbResult> DbConnection::executeUnit(const QString& sql) {
@@ -555,6 +730,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
     const QString token = newToken();
     const unsigned long thread = mysql_thread_id(h_->mysql);
     const qint64 serverStart = serverStart_;
+    const int server = serverIndex_;
     const bool tokened = hasTokenTable_;
     try {
       Depth d(depth_);
@@ -587,7 +763,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
                                                 "de gravar de novo."),
                                  0, QStringLiteral("HY000"));
           try {
-            if (unitCommitted(token, thread, serverStart)) {
+            if (unitCommitted(token, thread, serverStart, server)) {
               lastAffectedRows_ = 0;
               return {};
             }
@@ -602,6 +778,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
       rollbackQuietly();
       if (isConflict(e.code()) && conflicts < kConflictRetries) {
         ++conflicts;
+        ++conflictsRetried_;
         const int base = std::min(500, 10 << conflicts);
         pauseUnlocked(base / 2 + int(QRandomGenerator::global()->bounded(base)), guard);
         continue;
@@ -632,6 +809,7 @@ void DbConnection::commitTransaction() {
   const QString token = newToken();
   const unsigned long thread = mysql_thread_id(h_->mysql);
   const qint64 serverStart = serverStart_;
+  const int server = serverIndex_;
   const bool tokened = hasTokenTable_ && transactionOpen_;
   try {
     Depth d(depth_);
@@ -646,7 +824,7 @@ void DbConnection::commitTransaction() {
     for (;;) {
       reconnect(err, guard);
       try {
-        if (tokened && unitCommitted(token, thread, serverStart)) return;
+        if (tokened && unitCommitted(token, thread, serverStart, server)) return;
         break;
       } catch (const EDatabaseError& again) {
         if (!again.isConnectionLoss()) throw;

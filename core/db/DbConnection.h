@@ -22,6 +22,7 @@
 // transaction lost, so that nothing of it goes on in autocommit.
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -85,6 +86,18 @@ struct DbParams {
   bool allowPlainRemote = false;
 };
 
+// One server of DbParams::server. config.ini may name several, separated by
+// commas or semicolons, each "host", "host:port" or "[IPv6]:port" (a bare
+// IPv6 address takes DbParams::port): the nodes of a cluster. The layer
+// connects to the first that answers and, after a lost connection, to the
+// next one round the list.
+struct DbServer {
+  QString host;
+  QString port;
+  QString text() const;
+};
+std::vector<DbServer> serverList(const DbParams& params);
+
 // Whether the host is this machine's loopback (plain connections allowed).
 bool isLoopbackHost(const QString& host);
 // The port of a config.ini text: a whole number from 1 to 65535, or nullopt.
@@ -101,8 +114,12 @@ class DbConnection {
   void setParams(const DbParams& params);
   const DbParams& params() const { return params_; }
 
-  // Connects with the parameters; throws EDatabaseError. Runs afterConnect.
+  // Connects with the parameters (to the first of their servers that answers,
+  // beginning after the one whose connection was lost); throws
+  // EDatabaseError. Runs afterConnect.
   void open();
+  // "host:port" of the server this connection talks to (empty when closed).
+  QString currentServer() const;
   void close();
   bool isConnected() const;
   // Round trip to the server; false when the connection is gone.
@@ -152,6 +169,9 @@ class DbConnection {
   }
   // Server-side id of this session (for tests that kill it).
   unsigned long threadId();
+  // Units repeated after a deadlock or a write conflict (on a cluster, one
+  // found at commit), by every connection of the process since it began.
+  static long conflictsRetried() { return conflictsRetried_.load(); }
 
   // Holds the connection for a sequence of operations of one thread.
   class Hold {
@@ -232,7 +252,11 @@ class DbConnection {
   void ensureOpen(std::unique_lock<ConnectionMutex>& guard);
   void checkTransactionLost();
   // Whether the unit of this token committed, once the old session is gone.
-  bool unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart);
+  bool unitCommitted(const QString& token, unsigned long oldThread, qint64 oldServerStart, int oldServer);
+  // The lost session on another server of the list has ended (or can no
+  // longer commit): killed there, or its server left the cluster.
+  void awaitSessionEndElsewhere(int server, unsigned long thread, qint64 serverStart);
+  void connectTo(const DbServer& server);
   std::vector<DbResult> runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey);
   void rollbackQuietly();
   void pauseUnlocked(int milliseconds, std::unique_lock<ConnectionMutex>& guard);
@@ -256,6 +280,14 @@ class DbConnection {
   // server started (a restart ends every old session by itself).
   bool hasTokenTable_ = false;
   qint64 serverStart_ = 0;
+  // A node of a Galera cluster: the outcome of a unit is read causally.
+  bool cluster_ = false;
+  // Which of serverList(params_) this connection is on, and where the next
+  // open begins (the one after a lost server).
+  std::vector<DbServer> servers_;
+  int serverIndex_ = 0;
+  int startAt_ = 0;
+  static std::atomic<long> conflictsRetried_;
   unsigned unitsSincePrune_ = 0;
   int depth_ = 0;
   int holds_ = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,24 @@
 #include "core/kernel/IniFile.h"
 
 namespace TestDatabase {
+
+namespace {
+std::atomic<int> handedOut{0};
+
+DbParams withServer(DbParams p, const DbServer& node) {
+  p.server = node.host;
+  p.port = node.port;
+  return p;
+}
+
+std::vector<DbServer> nodeList() {
+  DbParams all;
+  all.server = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_SERVERS"));
+  all.port = QString::fromLatin1(qgetenv("LEDRANO_TEST_DB_PORT"));
+  if (all.server.trimmed().isEmpty()) return {};
+  return serverList(all);
+}
+}  // namespace
 
 DbParams serverParams() {
   const QByteArray port = qgetenv("LEDRANO_TEST_DB_PORT");
@@ -27,6 +46,36 @@ DbParams serverParams() {
   p.userName = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_USER"));
   if (p.userName.isEmpty()) p.userName = QStringLiteral("root");
   p.password = QString::fromLocal8Bit(qgetenv("LEDRANO_TEST_DB_PASSWORD"));
+  const std::vector<DbServer> cluster = nodeList();
+  if (!cluster.empty()) {
+    const int first = int(qHash(schemaName()) % cluster.size());
+    p = withServer(p, cluster[size_t(first + handedOut++) % cluster.size()]);
+  }
+  return p;
+}
+
+QStringList nodes() {
+  QStringList out;
+  for (const DbServer& s : nodeList()) out << s.text();
+  if (out.isEmpty()) {
+    const DbParams p = serverParams();
+    out << DbServer{p.server, p.port}.text();
+  }
+  return out;
+}
+
+DbParams onNode(const DbParams& params, int i) {
+  const std::vector<DbServer> cluster = nodeList();
+  if (cluster.empty()) return params;
+  return withServer(params, cluster[size_t(i) % cluster.size()]);
+}
+
+DbParams allNodes(const DbParams& params, int i) {
+  const QStringList all = nodes();
+  QStringList rotated;
+  for (int k = 0; k < all.size(); ++k) rotated << all[(i + k) % all.size()];
+  DbParams p = params;
+  p.server = rotated.join(QLatin1Char(','));
   return p;
 }
 

@@ -2,13 +2,25 @@
 // The database every database test runs against: the private server that
 // scripts/test starts, told through LEDRANO_TEST_DB_HOST/PORT/USER/PASSWORD.
 // Each test executable works in a fresh schema of its own.
+// In the cluster run (LEDRANO_CLUSTER=1) LEDRANO_TEST_DB_SERVERS lists the
+// nodes: each call of serverParams/freshSchema hands out the next node, the
+// first one chosen by the test's name, so a test's connections spread over
+// the cluster.
 #include <QString>
+#include <QStringList>
 
 #include "core/db/DbConnection.h"
 
 namespace TestDatabase {
 // Server parameters without a schema; fails the test run when the variables are missing.
 DbParams serverParams();
+// The nodes of the cluster run ("host:port"); one entry, this run's server, otherwise.
+QStringList nodes();
+// The same parameters on node i (mod the number of nodes); unchanged outside the cluster run.
+DbParams onNode(const DbParams& params, int i);
+// The same parameters naming every node, node i first: the desk reaches the
+// others when it loses that one.
+DbParams allNodes(const DbParams& params, int i = 0);
 // The name of this executable's schema.
 QString schemaName();
 // Drops and recreates this executable's schema with every subsystem's tables;

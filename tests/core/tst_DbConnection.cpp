@@ -320,6 +320,80 @@ class TestDbConnection : public QObject {
     }
   }
 
+  // config.ini's SRV_IP names one server or the nodes of a cluster.
+  void serverListReadsEveryForm_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one host takes SRV_PORT") << QStringLiteral("10.0.0.5") << QStringList{QStringLiteral("10.0.0.5:3308")};
+    QTest::newRow("a host with its own port") << QStringLiteral("10.0.0.5:3307")
+                                              << QStringList{QStringLiteral("10.0.0.5:3307")};
+    QTest::newRow("commas and blanks, some ports of their own")
+        << QStringLiteral(" 10.0.0.5:3307 , srv-b,10.0.0.7:3310 ")
+        << QStringList{QStringLiteral("10.0.0.5:3307"), QStringLiteral("srv-b:3308"), QStringLiteral("10.0.0.7:3310")};
+    QTest::newRow("semicolons, empty entries skipped")
+        << QStringLiteral("a;;b;") << QStringList{QStringLiteral("a:3308"), QStringLiteral("b:3308")};
+    QTest::newRow("a bare IPv6 address takes SRV_PORT")
+        << QStringLiteral("::ffff:127.0.0.1") << QStringList{QStringLiteral("[::ffff:127.0.0.1]:3308")};
+    QTest::newRow("bracketed IPv6, with and without a port")
+        << QStringLiteral("[::1]:3310,[fe80::1]") << QStringList{QStringLiteral("[::1]:3310"), QStringLiteral("[fe80::1]:3308")};
+  }
+  void serverListReadsEveryForm() {
+    QFETCH(QString, server);
+    QFETCH(QStringList, expected);
+    DbParams p;
+    p.server = server;
+    p.port = QStringLiteral("3308");
+    QStringList got;
+    for (const DbServer& s : serverList(p)) got << s.text();
+    QCOMPARE(got, expected);
+  }
+
+  void firstServerThatAnswersIsTaken() {
+    const QString live = DbServer{params_.server, params_.port}.text();
+    DbParams p = params_;
+    p.server = QStringLiteral("127.0.0.1:1, ") + live;
+    DbConnection c(QStringLiteral("desk"));
+    c.setParams(p);
+    int asked = 0;
+    c.onConnectionLost = [&](const EDatabaseError&) {
+      ++asked;
+      return true;
+    };
+    c.open();
+    QCOMPARE(c.currentServer(), live);
+    QCOMPARE(c.query(QStringLiteral("select count(*) from tx_items")).text(0, 0), QStringLiteral("0"));
+    QCOMPARE(asked, 0);
+  }
+
+  void noServerAnsweringIsOneErrorNamingThemAll() {
+    DbParams p = params_;
+    p.server = QStringLiteral("127.0.0.1:1;127.0.0.1:2");
+    DbConnection c(QStringLiteral("desk"));
+    c.setParams(p);
+    try {
+      c.open();
+      QFAIL("connected to closed ports");
+    } catch (const EDatabaseError& e) {
+      QVERIFY(e.isConnectionLoss());
+      QVERIFY2(e.message().contains(QStringLiteral("127.0.0.1:1, 127.0.0.1:2")), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isConnected());
+  }
+
+  void badPortInAnyEntryIsRefusedBeforeConnecting() {
+    DbParams p = params_;
+    p.server = DbServer{params_.server, params_.port}.text() + QStringLiteral(",127.0.0.1:70000");
+    DbConnection c(QStringLiteral("desk"));
+    c.setParams(p);
+    try {
+      c.open();
+      QFAIL("a port out of range was taken");
+    } catch (const EDatabaseError& e) {
+      QVERIFY2(e.message().contains(QStringLiteral("\"70000\"")), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isConnected());
+  }
+
   void emptyPasswordConnectsWithoutOne() {
     DbConnection admin(QStringLiteral("admin"));
     admin.setParams(params_);

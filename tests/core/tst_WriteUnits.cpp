@@ -100,6 +100,49 @@ class TestWriteUnits : public QObject {
     QCOMPARE(count(QStringLiteral("1")), kTrials * kStatements);
   }
 
+  // A desk that names two servers (a proxy and the server behind it, as two
+  // nodes of one cluster) goes on through the second when the first breaks
+  // mid-unit, without asking the user, and the unit ends stored once.
+  void unitIsAppliedOnceThroughTheNextServer_data() { unitIsAppliedExactlyOnce_data(); }
+  void unitIsAppliedOnceThroughTheNextServer() {
+    QFETCH(int, fault);
+    QFETCH(QByteArray, trigger);
+    QFETCH(bool, explicitCall);
+    FaultProxy proxy(parsePort(params_.port).value());
+    const QString viaProxy = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    const QString direct = DbServer{params_.server, params_.port}.text();
+    DbParams p = params_;
+    p.server = viaProxy + QStringLiteral(", ") + direct;
+    int asked = 0;
+    int moved = 0;
+    // Each trial connects twice and looks the old session up: fewer of them.
+    constexpr int kMoves = kTrials / 4;
+    for (int t = 0; t < kMoves; ++t) {
+      DbConnection desk(QStringLiteral("desk"));
+      desk.setParams(p);
+      desk.onConnectionLost = [&](const EDatabaseError&) {
+        ++asked;
+        return true;
+      };
+      desk.open();
+      QCOMPARE(desk.currentServer(), viaProxy);
+      proxy.arm(FaultProxy::Fault(fault), trigger);
+      if (explicitCall) {
+        QVERIFY(ExecInTransaction(unitScript(t), &desk));
+      } else {
+        TQrySCRIPT s(&desk);
+        s.setSQL(unitScript(t));
+        s.execute();
+      }
+      QVERIFY(proxy.fired());
+      if (desk.currentServer() == direct) ++moved;
+      QCOMPARE(count(QStringLiteral("trial = %1").arg(t)), kStatements);
+    }
+    QCOMPARE(moved, kMoves);
+    QCOMPARE(asked, 0);
+    QCOMPARE(count(QStringLiteral("1")), kMoves * kStatements);
+  }
+
   void sessionKilledMidBatchLeavesTheUnitOnce() {
     auto desk = std::make_unique<DbConnection>(QStringLiteral("desk"));
     desk->setParams(params_);
