@@ -16,7 +16,14 @@
 // transaction was lost, in which case it is repeated too. The commit goes
 // through DbConnection::commitTransaction so that the token is written; a
 // plain "COMMIT" could be lost after it committed and the unit repeated.
+//
+// A cluster node has been seen to answer a commit with success for a unit
+// that another node's write set had aborted in the commit itself: nothing of
+// it stayed. So the unit also stores a mark of its own first, and after the
+// commit the mark is looked up on the same node (which sees its own commits
+// at once): a unit whose mark is missing did not commit and is repeated.
 #include <QRandomGenerator>
+#include <QUuid>
 #include <chrono>
 #include <thread>
 #include <type_traits>
@@ -62,6 +69,26 @@ inline void rollbackQuietly(DbConnection& db) {
 // Runs work inside one transaction on db and commits it; work reads and
 // writes through db (ExecInTransaction(…, &db) nests in it). Inside a
 // transaction the caller already opened, work is simply part of it.
+// The mark of one attempt, or an empty text where the schema has no table
+// for it.
+inline QString mark(DbConnection& db) {
+  const QString m = QUuid::createUuid().toString(QUuid::Id128);
+  try {
+    db.exec(QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values ('%1', now())").arg(m));
+  } catch (const EDatabaseError& e) {
+    if (e.code() == 1146) return QString();  // no such table
+    throw;
+  }
+  return m;
+}
+
+inline bool marked(DbConnection& db, const QString& m) {
+  return m.isEmpty() ||
+         db.query(QStringLiteral("select count(*) from sistema_unidades_gravadas where token = '%1'").arg(m))
+                 .text(0, 0)
+                 .toInt() > 0;
+}
+
 template <class F>
 auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(work()) {
   using R = decltype(work());
@@ -71,15 +98,20 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
       db.beginTransaction();
+      const QString m = mark(db);
       if constexpr (std::is_void_v<R>) {
         work();
         db.commitTransaction();
-        return;
+        if (marked(db, m)) return;
       } else {
         R out = work();
         db.commitTransaction();
-        return out;
+        if (marked(db, m)) return out;
       }
+      if (attempt >= options.attempts)
+        throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
+                             kDeadlock, QStringLiteral("40001"));
+      pause(attempt);
     } catch (const EDatabaseError& e) {
       rollbackQuietly(db);
       // Lost and reconnected: the layer found the unit did not commit.
