@@ -21,6 +21,8 @@
 #include "cashier/attendance/AttendanceSave.h"
 #include "cashier/attendance/PaymentStates.h"
 #include "cashier/fees/Model_Caixa_Ato.h"
+#include "cashier/finance/uAtd_Financeiro.h"
+#include "cashier/search/uAtd_Busca.h"
 #include "cashier/uAtd_Caixa.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -108,9 +110,9 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
   root->addWidget(pcPrincipal, 1);
   {
     auto* l = new QVBoxLayout(tsFinanceiro);
-    auto* t = new QLabel(ModulePendingText(), tsFinanceiro);
-    t->setObjectName(QStringLiteral("lbFinanceiroPendente"));
-    l->addWidget(t, 0, Qt::AlignCenter);
+    l->setContentsMargins(0, 0, 0, 0);
+    Financeiro = new TAtd_Financeiro(this, db_, tsFinanceiro);
+    l->addWidget(Financeiro);
   }
 
   auto* page = new QVBoxLayout(tsAtendimento);
@@ -601,6 +603,7 @@ void TAtd_Principal::keyPressEvent(QKeyEvent* e) {
     btBusca->click();
     return;
   }
+  if (!atendimento && Financeiro->handleKey(e->key())) return;
   if (atendimento && e->key() == Qt::Key_Insert && FId > 0) {
     NovoAto();
     return;
@@ -626,4 +629,5 @@ bool TAtd_Principal::eventFilter(QObject* o, QEvent* e) {
 
 void InstallAttendanceWindows() {
   ModuleForms::registerWindow(QStringLiteral("TAtd_Principal"), [] { return new TAtd_Principal(); });
+  InstallAttendanceSearch();
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class DbConnection;
+class TAtd_Financeiro;
 
 class TAtd_Principal : public TModuleForm {
   Q_OBJECT
@@ -71,6 +72,7 @@ class TAtd_Principal : public TModuleForm {
   QTabWidget* pcPrincipal;
   QWidget* tsAtendimento;
   QWidget* tsFinanceiro;
+  TAtd_Financeiro* Financeiro;  // the page "Controle Financeiro"
   QWidget* pnLista;
   QWidget* pnEntrada;
   QLineEdit* AtendEdNumero;
