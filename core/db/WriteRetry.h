@@ -99,14 +99,17 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
       db.beginTransaction();
       const QString m = mark(db);
+      // Work that rolled back on purpose (nothing to store) has no mark to find.
       if constexpr (std::is_void_v<R>) {
         work();
+        const bool open = db.inTransaction();
         db.commitTransaction();
-        if (marked(db, m)) return;
+        if (!open || marked(db, m)) return;
       } else {
         R out = work();
+        const bool open = db.inTransaction();
         db.commitTransaction();
-        if (marked(db, m)) return out;
+        if (!open || marked(db, m)) return out;
       }
       if (attempt >= options.attempts)
         throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
