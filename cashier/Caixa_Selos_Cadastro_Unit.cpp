@@ -28,6 +28,7 @@
 #include "core/ui/TitleHandlers.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "core/db/WriteRetry.h"
 
 namespace {
 const QString kAtencao = QStringLiteral("    ATENÇÃO\r\r    ");
@@ -44,24 +45,23 @@ QString sealList(const QStringList& seals) {
 // are returned and nothing is deleted. One transaction: the range's rows stay
 // locked from the check to the delete, so no desk reserves one in between.
 QStringList deleteUnlessBlocked(DbConnection& db, const QString& where, const QString& deleteSql) {
-  return db.withRecovery([&]() -> QStringList {
-    db.exec(QStringLiteral("start transaction"));
-    try {
+  // On a cluster a desk reserving one of the rows on another node conflicts
+  // with the delete at commit; the later of the two is repeated.
+  try {
+    return WriteRetry::run(db, [&]() -> QStringList {
       const DbResult r = db.query(SealStockSql::blockedInRangeSql(where));
       QStringList blocked;
       for (int i = 0; i < r.rowCount(); ++i) blocked << r.text(i, 0);
-      if (blocked.isEmpty()) db.exec(deleteSql);
-      db.exec(blocked.isEmpty() ? QStringLiteral("commit") : QStringLiteral("rollback"));
+      if (blocked.isEmpty())
+        db.exec(deleteSql);
+      else
+        db.rollbackTransaction();
       return blocked;
-    } catch (const EDatabaseError& e) {
-      if (e.isConnectionLoss()) throw;
-      try {
-        db.exec(QStringLiteral("rollback"));
-      } catch (const EDatabaseError&) {
-      }
-      throw Exception(e.message());
-    }
-  });
+    });
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+    throw Exception(e.message());
+  }
 }
 
 QPushButton* flatButton(const QString& name, const QString& caption, QWidget* parent) {

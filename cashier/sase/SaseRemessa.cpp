@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
 
 #include "core/db/DbConnection.h"
+#include "core/db/WriteRetry.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/Exceptions.h"
 
 namespace {
-constexpr unsigned kDeadlock = 1213;
-constexpr int kAttempts = 5;
-
 QString xmlEscape(const QString& t) {
   QString s = t;
   s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
@@ -34,12 +33,6 @@ QByteArray encodeLine(const QString& line) {
   return out + "\r\n";
 }
 
-void rollbackQuietly(DbConnection& db) {
-  try {
-    db.rollbackTransaction();
-  } catch (...) {
-  }
-}
 }  // namespace
 
 namespace SaseRemessa {
@@ -76,59 +69,49 @@ Result Generate(DbConnection& db, const QString& chosenPath, int proposedLote, c
   const QFileInfo chosen(chosenPath);
   const bool proposedName = chosen.fileName() == ProposedFileName(proposedLote, limitDate);
 
-  DbConnection::Hold hold(db);
-  for (int attempt = 1;; ++attempt) {
-    try {
-      db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-      db.beginTransaction();
-      // The lock comes first: every read after it sees the lotes of the desk before.
-      if (db.query(QStringLiteral("select versao from caixa_sase_remessa_trava where id = 1 for update")).rowCount() == 0)
-        throw Exception(QStringLiteral("Controle de remessas SASE ausente no banco de dados."));
-      db.exec(QStringLiteral("update caixa_sase_remessa_trava set versao = versao + 1 where id = 1"));
-      const int lote = ProposedLote(db);
-      Result result;
-      result.lote = lote;
-      result.path = proposedName && lote != proposedLote
-                        ? chosen.dir().filePath(ProposedFileName(lote, limitDate))
-                        : chosen.filePath();
-      const QString referencia = QFileInfo(result.path).fileName();
-      const QString stamp = QStringLiteral("update caixa_mov_itens set sd_lote = %1, sd_referencia = %2 where id in (%3) "
-                                           "and sd_lote is null;")
-                                .arg(db.quote(QString::number(lote)), db.quote(referencia), ids.join(QLatin1Char(',')));
-      const int free = db.query(QStringLiteral("select count(*) from caixa_mov_itens where id in (%1) and sd_lote is null "
-                                               "for update")
-                                    .arg(ids.join(QLatin1Char(','))))
-                           .text(0, 0)
-                           .toInt();
-      if (free != ids.size())
-        throw Exception(QStringLiteral("Há atos já informados em outra remessa. Liste os atos novamente."));
-      ExecInTransaction(stamp, &db);
-      if (beforeCommit) beforeCommit();
+  // The file is written before the commit and takes its name after it.
+  std::unique_ptr<QSaveFile> file;
+  Result result = WriteRetry::run(db, [&] {
+    // The lock comes first: every read after it sees the lotes of the desk
+    // before; the bump makes two desks on two nodes of a cluster conflict.
+    if (db.query(QStringLiteral("select versao from caixa_sase_remessa_trava where id = 1 for update")).rowCount() == 0)
+      throw Exception(QStringLiteral("Controle de remessas SASE ausente no banco de dados."));
+    db.exec(QStringLiteral("update caixa_sase_remessa_trava set versao = versao + 1 where id = 1"));
+    const int lote = ProposedLote(db);
+    Result r;
+    r.lote = lote;
+    r.path = proposedName && lote != proposedLote ? chosen.dir().filePath(ProposedFileName(lote, limitDate))
+                                                  : chosen.filePath();
+    const QString referencia = QFileInfo(r.path).fileName();
+    const QString stamp = QStringLiteral("update caixa_mov_itens set sd_lote = %1, sd_referencia = %2 where id in (%3) "
+                                         "and sd_lote is null;")
+                              .arg(db.quote(QString::number(lote)), db.quote(referencia), ids.join(QLatin1Char(',')));
+    const int free = db.query(QStringLiteral("select count(*) from caixa_mov_itens where id in (%1) and sd_lote is null "
+                                             "for update")
+                                  .arg(ids.join(QLatin1Char(','))))
+                         .text(0, 0)
+                         .toInt();
+    if (free != ids.size())
+      throw Exception(QStringLiteral("Há atos já informados em outra remessa. Liste os atos novamente."));
+    ExecInTransaction(stamp, &db);
+    if (beforeCommit) beforeCommit();
 
-      QSaveFile file(result.path);
-      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(result.path) +
-                        QStringLiteral(": ") + file.errorString());
-      db.commitTransaction();
-      if (!file.commit()) {
-        // The stamp is already committed: take it back, so no act is reported without its file.
-        ExecInTransaction(QStringLiteral("update caixa_mov_itens set sd_lote = null, sd_referencia = null where sd_lote = %1 "
-                                         "and id in (%2);")
-                              .arg(db.quote(QString::number(lote)), ids.join(QLatin1Char(','))),
-                          &db);
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(result.path) +
-                        QStringLiteral(": ") + file.errorString());
-      }
-      return result;
-    } catch (const EDatabaseError& e) {
-      rollbackQuietly(db);
-      if (!e.isConnectionLoss() && e.code() == kDeadlock && attempt < kAttempts) continue;
-      throw;
-    } catch (...) {
-      rollbackQuietly(db);
-      throw;
-    }
+    file = std::make_unique<QSaveFile>(r.path);
+    if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
+      throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(r.path) +
+                      QStringLiteral(": ") + file->errorString());
+    return r;
+  });
+  if (!file->commit()) {
+    // The stamp is already committed: take it back, so no act is reported without its file.
+    ExecInTransaction(QStringLiteral("update caixa_mov_itens set sd_lote = null, sd_referencia = null where sd_lote = %1 "
+                                     "and id in (%2);")
+                          .arg(db.quote(QString::number(result.lote)), ids.join(QLatin1Char(','))),
+                      &db);
+    throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(result.path) +
+                    QStringLiteral(": ") + file->errorString());
   }
+  return result;
 }
 
 Found FindRemessa(DbConnection& db, const QString& filePath) {

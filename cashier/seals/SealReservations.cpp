@@ -6,46 +6,22 @@
 
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/DbConnection.h"
+#include "core/db/WriteRetry.h"
 #include "core/db/sist_KernelDB_Unit.h"
 
 namespace {
-// Deadlock and lock wait time-out: InnoDB rolled the transaction back (a
-// cluster reports its write conflicts at commit the same way), so the unit
-// is repeated whole.
-bool repeatable(const EDatabaseError& e) { return e.code() == 1213 || e.code() == 1205; }
-constexpr int kAttempts = 8;
-
+// No gap locks: desks reserving and using seals of one type at once wait only
+// for the rows they both touch. Conflicts (a cluster's at commit included)
+// repeat the unit whole.
 template <class F>
 auto inSealTransaction(DbConnection& db, F&& work) -> decltype(work()) {
-  return db.withRecovery([&] {
-    // Inside the caller's transaction the work is part of the caller's unit.
-    if (db.inTransaction()) return work();
-    for (int attempt = 1;; ++attempt) {
-      try {
-        // No gap locks: desks reserving and using seals of one type at once
-        // wait only for the rows they both touch.
-        db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        db.exec(QStringLiteral("START TRANSACTION"));
-        auto out = work();
-        db.exec(QStringLiteral("COMMIT"));
-        return out;
-      } catch (const EDatabaseError& e) {
-        if (e.isConnectionLoss()) throw;
-        try {
-          db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const EDatabaseError&) {
-        }
-        if (!repeatable(e) || attempt >= kAttempts) throw;
-      } catch (...) {
-        try {
-          db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const EDatabaseError&) {
-        }
-        throw;
-      }
-    }
-  });
+  return WriteRetry::run(db, std::forward<F>(work));
 }
+
+// The server a reservation's session lives on. Not @@server_id: the nodes of
+// a cluster usually share it, and a node would take another node's live
+// sessions for gone ones.
+#define LEDRANO_SEAL_SERVER "CRC32(CONCAT(@@hostname, ':', @@port, ':', @@datadir))"
 
 QString inList(DbConnection& db, const QStringList& values) {
   QStringList quoted;
@@ -57,7 +33,7 @@ QString inList(DbConnection& db, const QStringList& values) {
 // The columns a reservation writes.
 QString reserveSet(DbConnection& db, const SealHolder& h) {
   return QStringLiteral("SET EMPENHO = %1, empenho_usuario = %2, empenho_data = NOW(),"
-                        " empenho_sessao = CONNECTION_ID(), empenho_servidor = @@server_id")
+                        " empenho_sessao = CONNECTION_ID(), empenho_servidor = " LEDRANO_SEAL_SERVER)
       .arg(db.quote(h.key), db.quote(h.usuario.left(50)));
 }
 
@@ -217,11 +193,11 @@ int releaseStale(DbConnection& db) {
     db.exec(QStringLiteral(
                 "/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r"
                 " WHERE empenho_sessao IS NOT NULL AND UTILIZADO IS NULL\r"
-                "   AND ((empenho_servidor = @@server_id\r"
+                "   AND ((empenho_servidor = " LEDRANO_SEAL_SERVER "\r"
                 "         AND (empenho_data < NOW() - INTERVAL (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
                 " WHERE VARIABLE_NAME = 'UPTIME') SECOND\r"
                 "              OR empenho_sessao NOT IN (SELECT ID FROM information_schema.PROCESSLIST)))\r"
-                "        OR (empenho_servidor <> @@server_id AND empenho_data < NOW() - INTERVAL 1 DAY))")
+                "        OR (empenho_servidor <> " LEDRANO_SEAL_SERVER " AND empenho_data < NOW() - INTERVAL 1 DAY))")
                 .arg(QLatin1String(kFreeSet)));
     return int(db.lastAffectedRows());
   });

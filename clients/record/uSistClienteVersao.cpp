@@ -2,6 +2,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbResult.h"
+#include "core/db/WriteRetry.h"
 
 #include <QUuid>
 
@@ -10,12 +11,6 @@ QString jsonOrNull(const QString& json, bool present,
                    const std::function<QString(const QString&)>& quote)
 {
     return present ? quote(json) : QStringLiteral("null");
-}
-
-// Deadlock and lock wait timeout: the whole unit is repeated.
-bool isRetryable(const EDatabaseError& e)
-{
-    return e.code() == 1213 || e.code() == 1205;
 }
 
 QString text(const DbResult& r, int row, const char* col)
@@ -107,8 +102,11 @@ qint32 SistClienteVersao::Save(DbConnection& db, qint32 V, const TSistClienteDad
                                    : QStringLiteral("rollback"));
                 } catch (const EDatabaseError&) {
                 }
-                if (nested || !isRetryable(e) || attempt >= 3)
+                // A deadlock, a lock wait or a cluster's conflict at commit:
+                // the whole unit is repeated.
+                if (nested || !WriteRetry::isConflict(e) || attempt >= WriteRetry::Options().attempts)
                     throw;
+                WriteRetry::pause(attempt);
             }
         }
     });

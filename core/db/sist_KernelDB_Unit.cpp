@@ -1,5 +1,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 
+#include "core/db/WriteRetry.h"
+
 #include <atomic>
 
 #include "core/db/SqlParams.h"
@@ -175,6 +177,13 @@ bool execInTransaction(DbConnection& db, const std::function<QString()>& build) 
       db.exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
     } catch (const EDatabaseError& e) {
       if (e.isConnectionLoss()) throw;
+      // A deadlock (on a cluster, a conflict with another node) undid the
+      // whole transaction: the outer unit must see it to repeat itself.
+      if (WriteRetry::isConflict(e, false)) throw;
+      // The savepoint is gone with the transaction: the server undid it all
+      // (a cluster node may do so without a deadlock error of its own).
+      if (e.code() == 1305)
+        throw EDatabaseError(e.message(), WriteRetry::kDeadlock, QStringLiteral("40001"));
       try {
         db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
       } catch (const EDatabaseError&) {

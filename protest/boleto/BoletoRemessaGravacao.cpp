@@ -3,23 +3,15 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QSet>
+#include <memory>
 
 #include "core/db/DbConnection.h"
+#include "core/db/WriteRetry.h"
 #include "core/kernel/Exceptions.h"
 
 namespace {
-constexpr unsigned kLockWaitTimeout = 1205;
-constexpr unsigned kDeadlock = 1213;
-constexpr int kTentativas = 5;
 
 QString seis(int n) { return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0')); }
-
-void rollbackQuietly(DbConnection& db) {
-  try {
-    db.rollbackTransaction();
-  } catch (const std::exception&) {
-  }
-}
 
 QString ids(const QList<BoletoRemessaTitulo>& titulos) {
   QStringList l;
@@ -27,7 +19,8 @@ QString ids(const QList<BoletoRemessaTitulo>& titulos) {
   return l.join(u',');
 }
 
-BoletoRemessaGravada umaVez(DbConnection& db, const BoletoRemessaPedido& p) {
+// Everything up to the commit; the file is written, not yet under its name.
+BoletoRemessaGravada umaVez(DbConnection& db, const BoletoRemessaPedido& p, std::unique_ptr<QSaveFile>& arquivo) {
   BoletoRemessaGravada g;
   // The lock: every file of every desk goes through this row.
   const DbResult lk = db.query(
@@ -77,33 +70,19 @@ BoletoRemessaGravada umaVez(DbConnection& db, const BoletoRemessaPedido& p) {
   }
 
   g.caminho = QDir(p.pasta).filePath(a.nome);
-  QSaveFile f(g.caminho);
+  arquivo = std::make_unique<QSaveFile>(g.caminho);
+  QSaveFile& f = *arquivo;
   f.setDirectWriteFallback(false);
   if (!f.open(QIODevice::WriteOnly) || f.write(a.bytes) != a.bytes.size())
     throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(g.caminho) +
                     QStringLiteral(": ") + f.errorString());
 
   if (p.remessa == 0) db.exec(BoletoRemessaGravacao::scriptCarimbos(db, titulos, g.incluidos, g.remessa));
+  // The sequence row is written by every file: two desks on two nodes of a
+  // cluster conflict at commit, and the later one is repeated.
   db.exec(QStringLiteral("/*ERRO_PRT_000006*/\rUPDATE tb_protesto_boleto_sequencial SET ultimo = %1 WHERE id = 1")
               .arg(g.sequencial));
   if (p.antesDoCommit) p.antesDoCommit();
-  db.commitTransaction();
-  // Only now the file takes its name; the temporary one is gone either way.
-  if (!f.commit()) {
-    const QString erro = f.errorString();
-    if (p.remessa == 0) {
-      // Give the titles back, so that no stamp stands without its file.
-      try {
-        db.executeUnit(QStringLiteral("/*ERRO_PRT_000006*/\rUPDATE tb_protesto SET ap_boleto_remessa = NULL, "
-                                      "ap_boleto_emissao = NULL, ap_boleto_vencimento = NULL, ap_boleto_valor = NULL "
-                                      "WHERE ap_boleto_emissao = CURDATE() AND ap_boleto_remessa = %1")
-                           .arg(g.remessa));
-      } catch (const std::exception&) {
-      }
-    }
-    throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(g.caminho) +
-                    QStringLiteral(": ") + erro);
-  }
   return g;
 }
 
@@ -133,26 +112,42 @@ QString scriptCarimbos(DbConnection& db, const QList<BoletoRemessaTitulo>& titul
 }
 
 BoletoRemessaGravada gravar(DbConnection& db, const BoletoRemessaPedido& pedido) {
-  DbConnection::Hold hold(db);
-  for (int tentativa = 1;; ++tentativa) {
-    try {
-      // Every read after the lock sees what the desk before committed.
-      db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-      db.beginTransaction();
-      return umaVez(db, pedido);
-    } catch (const EDatabaseError& e) {
-      rollbackQuietly(db);
-      if (e.isConnectionLoss()) throw Exception(e.message());
-      if (e.code() == kLockWaitTimeout)
-        throw Exception(QStringLiteral("Outra estação está gerando uma remessa de boletos. Aguarde o término e tente "
-                                       "novamente."));
-      if (e.code() == kDeadlock && tentativa < kTentativas) continue;
-      throw Exception(e.message());
-    } catch (...) {
-      rollbackQuietly(db);
-      throw;
-    }
+  std::unique_ptr<QSaveFile> f;
+  BoletoRemessaGravada g;
+  WriteRetry::Options o;
+  o.retryLockWait = false;
+  try {
+    g = WriteRetry::run(
+        db,
+        [&] {
+          f.reset();
+          return umaVez(db, pedido, f);
+        },
+        o);
+  } catch (const EDatabaseError& e) {
+    if (e.code() == WriteRetry::kLockWaitTimeout)
+      throw Exception(QStringLiteral("Outra estação está gerando uma remessa de boletos. Aguarde o término e tente "
+                                     "novamente."));
+    throw Exception(e.message());
   }
+  if (!f) return g;  // every title was left out
+  // Only now the file takes its name; the temporary one is gone either way.
+  if (!f->commit()) {
+    const QString erro = f->errorString();
+    if (pedido.remessa == 0) {
+      // Give the titles back, so that no stamp stands without its file.
+      try {
+        db.executeUnit(QStringLiteral("/*ERRO_PRT_000006*/\rUPDATE tb_protesto SET ap_boleto_remessa = NULL, "
+                                      "ap_boleto_emissao = NULL, ap_boleto_vencimento = NULL, ap_boleto_valor = NULL "
+                                      "WHERE ap_boleto_emissao = CURDATE() AND ap_boleto_remessa = %1")
+                           .arg(g.remessa));
+      } catch (const std::exception&) {
+      }
+    }
+    throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(g.caminho) +
+                    QStringLiteral(": ") + erro);
+  }
+  return g;
 }
 
 }  // namespace BoletoRemessaGravacao

@@ -2,18 +2,11 @@
 
 #include "core/db/DbConnection.h"
 #include "core/db/DbResult.h"
+#include "core/db/WriteRetry.h"
 #include "core/db/sist_KernelDB_Unit.h"
 
 namespace {
 
-constexpr int kAttempts = 20;
-bool repeatable(const EDatabaseError& e) { return e.code() == 1213 || e.code() == 1205; }
-void rollback(DbConnection& db) {
-  try {
-    db.exec(QStringLiteral("ROLLBACK"));
-  } catch (const EDatabaseError&) {
-  }
-}
 
 QString dateLiteral(const QDate& d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
 
@@ -119,30 +112,15 @@ QString ScriptCarimbo(int numero, const QList<qint64>& protestos, const QList<qi
 
 void Carimbar(DbConnection& db, int numero, const QList<qint64>& protestos, const QList<qint64>& cancelamentos) {
   const QString script = ScriptCarimbo(numero, protestos, cancelamentos);
-  db.withRecovery([&] {
-    for (int attempt = 1;; ++attempt) {
-      try {
-        // Each read after the lock sees what the desk before committed.
-        db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        db.exec(QStringLiteral("START TRANSACTION"));
-        db.query(QStringLiteral("SELECT versao FROM tb_protesto_remessa_numeracao WHERE id = 1 FOR UPDATE"));
-        const int livre = ProximoNumero(db);
-        if (livre != numero) throw ERemessaNumeroTomado(numero, livre);
-        ExecInTransaction(script, &db);
-        // The bump makes two desks' units conflict on a cluster as well.
-        db.exec(QStringLiteral("/*ERRO_PRT_000002*/\rUPDATE tb_protesto_remessa_numeracao SET versao = versao + 1 "
-                               "WHERE id = 1"));
-        db.exec(QStringLiteral("COMMIT"));
-        return;
-      } catch (const EDatabaseError& e) {
-        if (e.isConnectionLoss()) throw;
-        rollback(db);
-        if (!repeatable(e) || attempt >= kAttempts) throw;
-      } catch (...) {
-        rollback(db);
-        throw;
-      }
-    }
+  // Each read after the lock sees what the desk before committed; the bump
+  // makes two desks' units conflict on a cluster as well.
+  WriteRetry::run(db, [&] {
+    db.query(QStringLiteral("SELECT versao FROM tb_protesto_remessa_numeracao WHERE id = 1 FOR UPDATE"));
+    const int livre = ProximoNumero(db);
+    if (livre != numero) throw ERemessaNumeroTomado(numero, livre);
+    ExecInTransaction(script, &db);
+    db.exec(QStringLiteral("/*ERRO_PRT_000002*/\rUPDATE tb_protesto_remessa_numeracao SET versao = versao + 1 "
+                           "WHERE id = 1"));
   });
 }
 

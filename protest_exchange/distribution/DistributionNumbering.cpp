@@ -3,20 +3,12 @@
 #include <QSet>
 
 #include "core/db/DbConnection.h"
+#include "core/db/WriteRetry.h"
 #include "protest_exchange/distribution/DistributionProtocol.h"
 
 namespace {
-bool repeatable(const EDatabaseError& e) { return e.code() == 1213 || e.code() == 1205; }
-constexpr int kAttempts = 20;
 
 QString twoDigits(int office) { return QStringLiteral("%1").arg(office, 2, 10, QLatin1Char('0')); }
-
-void rollback(DbConnection& db) {
-  try {
-    db.exec(QStringLiteral("ROLLBACK"));
-  } catch (const EDatabaseError&) {
-  }
-}
 
 // The window's entry columns: the manual insert writes only these.
 const QSet<QString>& entryColumns() {
@@ -105,35 +97,14 @@ bool exists(DbConnection& db, qint64 id) {
 }
 
 void underLock(DbConnection& db, const std::function<void()>& work) {
-  db.withRecovery([&] {
-    const auto lockAndWork = [&] {
-      db.query(QStringLiteral("SELECT versao FROM tb_pt_distribuicao_numeracao WHERE id = 1 FOR UPDATE"));
-      work();
-      // The bump makes two desks' units conflict on a cluster as well.
-      db.exec(QStringLiteral("/*ERRO_DST_000020*/\rUPDATE tb_pt_distribuicao_numeracao SET versao = versao + 1 "
-                             "WHERE id = 1"));
-    };
-    if (db.inTransaction()) {
-      lockAndWork();
-      return;
-    }
-    for (int attempt = 1;; ++attempt) {
-      try {
-        // Each read after the lock sees what the desk before committed.
-        db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-        db.exec(QStringLiteral("START TRANSACTION"));
-        lockAndWork();
-        db.exec(QStringLiteral("COMMIT"));
-        return;
-      } catch (const EDatabaseError& e) {
-        if (e.isConnectionLoss()) throw;
-        rollback(db);
-        if (!repeatable(e) || attempt >= kAttempts) throw;
-      } catch (...) {
-        rollback(db);
-        throw;
-      }
-    }
+  // Each read after the lock sees what the desk before committed; the bump
+  // makes two desks' units conflict on a cluster as well, where the lock
+  // does not reach the other nodes.
+  WriteRetry::run(db, [&] {
+    db.query(QStringLiteral("SELECT versao FROM tb_pt_distribuicao_numeracao WHERE id = 1 FOR UPDATE"));
+    work();
+    db.exec(QStringLiteral("/*ERRO_DST_000020*/\rUPDATE tb_pt_distribuicao_numeracao SET versao = versao + 1 "
+                           "WHERE id = 1"));
   });
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/db/DbConnection.h"
+#include "core/db/WriteRetry.h"
 #include "core/kernel/Cp1252.h"
 #include "protest/record/Auditoria.h"
 #include "protest_exchange/cra/CraLayout.h"
@@ -53,30 +54,14 @@ QList<qint64> travar(DbConnection& db, const std::vector<TituloSolicitacao>& row
 int emTransacao(DbConnection& db, const std::vector<TituloSolicitacao>& rows, const QString& condicao,
                 const std::function<QString(const QList<qint64>&)>& script) {
   if (rows.empty()) return 0;
-  int n = 0;
-  for (int tentativa = 0;; ++tentativa) {
-    db.beginTransaction();
-    try {
-      const QList<qint64> alvo = travar(db, rows, condicao);
-      n = int(alvo.size());
-      if (!alvo.isEmpty()) db.executeUnit(script(alvo));
-      db.commitTransaction();
-      return n;
-    } catch (const EDatabaseError& e) {
-      try {
-        db.rollbackTransaction();
-      } catch (...) {
-      }
-      if ((e.code() == 1213 || e.code() == 1205) && tentativa < 5) continue;
-      throw;
-    } catch (...) {
-      try {
-        db.rollbackTransaction();
-      } catch (...) {
-      }
-      throw;
-    }
-  }
+  // Two desks on two nodes of a cluster both lock the rows on their own node;
+  // the later one conflicts at commit and is repeated, and then finds them
+  // taken.
+  return WriteRetry::run(db, [&] {
+    const QList<qint64> alvo = travar(db, rows, condicao);
+    if (!alvo.isEmpty()) db.executeUnit(script(alvo));
+    return int(alvo.size());
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "cashier/attendance/AttendanceSave.h"
 #include "core/LoginFixture.h"
@@ -168,8 +169,10 @@ class TestAttendanceSave : public QObject {
              QString::number(lines[0].id));
   }
 
+  // Two desks on one server; eight over the nodes of a cluster.
   void twoDesksSavingAndNumberingAtOnceGetDistinctAttendances() {
-    constexpr int kDesks = 2, kRounds = 25;
+    const int kDesks = ClusterDesks::desks(2);
+    constexpr int kRounds = 25;
     const DbParams p = dm_->DATABASE.params();
     QList<QList<std::pair<int, QString>>> got(kDesks);
     QList<QString> errors(kDesks);
@@ -178,7 +181,7 @@ class TestAttendanceSave : public QObject {
       threads.emplace_back(QThread::create([&, d] {
         try {
           DbConnection c(QStringLiteral("desk%1").arg(d));
-          c.setParams(p);
+          c.setParams(ClusterDesks::forDesk(p, d));
           c.open();
           c.exec(QStringLiteral("set sql_mode = ''"));
           for (int i = 0; i < kRounds; ++i) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cashier/attendance/PaymentStates.h"
+#include "common/ClusterDesks.h"
 #include "common/TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "core/kernel/Exceptions.h"
@@ -115,8 +116,11 @@ class TestAttendanceStates : public QObject {
                                                           .arg(db_.quote(n)).arg(next)));
   }
 
+  // Over the nodes of a cluster when the tests run on one: there two desks'
+  // numberings meet only at commit, and the later one is repeated.
   void eightDesksNeverGetTheSameNumber() {
-    constexpr int desks = 8, each = 1000;
+    const int desks = ClusterDesks::desks(8);
+    constexpr int each = 1000;
     db_.exec(QStringLiteral("insert into caixa_mov_atendimento (cliente) select 'CONCORRENTE' from seq_1_to_%1").arg(desks * each));
     const DbResult ids = db_.query(QStringLiteral("select id from caixa_mov_atendimento where cliente = 'CONCORRENTE' order by id"));
     QCOMPARE(ids.rowCount(), desks * each);
@@ -127,11 +131,12 @@ class TestAttendanceStates : public QObject {
       threads.emplace_back([&, d] {
         try {
           DbConnection c(QStringLiteral("desk%1").arg(d));
-          c.setParams(params_);
+          c.setParams(ClusterDesks::forDesk(params_, d));
           c.open();
-          // Interleaved: every desk numbers every eighth attendance.
+          // Interleaved: every desk numbers every eighth attendance, each a
+          // write unit of its own as the desk's save does it.
           for (int i = d; i < desks * each; i += desks)
-            got[d].push_back(c.query(PaymentStates::numberSql(ids.text(i, 0).toInt())).text(0, 0));
+            got[d].push_back(c.executeUnit(PaymentStates::numberSql(ids.text(i, 0).toInt())).back().text(0, 0));
         } catch (...) {
           ++failures;
         }
@@ -149,6 +154,10 @@ class TestAttendanceStates : public QObject {
     }
     QCOMPARE(int(all.size()), desks * each);
     QCOMPARE(scalar(QStringLiteral("select count(distinct atendimento) from caixa_mov_atendimento where cliente = 'CONCORRENTE'")).toInt(),
+             desks * each);
+    // The day's sequence has no holes: the numbers run on from the first.
+    QCOMPARE(scalar(QStringLiteral("select max(right(atendimento, 4)) - min(right(atendimento, 4)) + 1 "
+                                   "from caixa_mov_atendimento where cliente = 'CONCORRENTE'")).toInt(),
              desks * each);
   }
 

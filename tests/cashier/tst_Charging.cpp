@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ClusterDesks.h"
 #include "FailureOf.h"
 #include "FocusKeys.h"
 #include "cashier/charging/ChargePosting.h"
@@ -496,7 +497,8 @@ class TestCharging : public QObject {
   // other is refused with a clear message and writes nothing.
   void twoDesksChargeAnActOnce() {
     DbConnection other(QStringLiteral("desk2"));
-    other.setParams(db().params());
+    // On a cluster the other desk works on another node.
+    other.setParams(ClusterDesks::forDesk(db().params(), 1));
     other.open();
     const std::vector<PendingAct> a = ListActs(db(), Sector::Rtd, kLimit, QStringLiteral("EMPRESA GAMA"));
     const std::vector<PendingAct> b = ListActs(other, Sector::Rtd, kLimit, QStringLiteral("EMPRESA GAMA"));

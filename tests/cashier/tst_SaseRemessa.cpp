@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cashier/sase/SaseRemessa.h"
+#include "common/ClusterDesks.h"
 #include "common/TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "core/kernel/Exceptions.h"
@@ -110,6 +111,7 @@ class TestSaseRemessa : public QObject {
     QVERIFY(filesIn(dir.path()).isEmpty());
   }
 
+  // On a cluster the two desks work on two nodes.
   void twoDesksGetDifferentLotes() {
     const auto a = items(20, QStringLiteral("A"));
     const auto b = items(20, QStringLiteral("B"));
@@ -118,18 +120,18 @@ class TestSaseRemessa : public QObject {
     const QString name = dir.filePath(SaseRemessa::ProposedFileName(proposed, kLimite));
     SaseRemessa::Result ra, rb;
     QString errA, errB;
-    auto desk = [&](const QList<SaseRemessa::Item>& its, SaseRemessa::Result& out, QString& err) {
+    auto desk = [&](int d, const QList<SaseRemessa::Item>& its, SaseRemessa::Result& out, QString& err) {
       try {
         DbConnection c(QStringLiteral("desk"));
-        c.setParams(params_);
+        c.setParams(ClusterDesks::forDesk(params_, d));
         c.open();
         out = SaseRemessa::Generate(c, name, proposed, kLimite, QStringLiteral("1"), its);
       } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
       }
     };
-    std::thread ta(desk, std::cref(a), std::ref(ra), std::ref(errA));
-    std::thread tb(desk, std::cref(b), std::ref(rb), std::ref(errB));
+    std::thread ta(desk, 0, std::cref(a), std::ref(ra), std::ref(errA));
+    std::thread tb(desk, 1, std::cref(b), std::ref(rb), std::ref(errB));
     ta.join();
     tb.join();
     QCOMPARE(errA, QString());

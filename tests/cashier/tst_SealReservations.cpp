@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "cashier/seals/SealReservations.h"
 #include "core/db/DbConnection.h"
@@ -40,11 +41,12 @@ DbParams workerParams() {
   return p;
 }
 
-// A desk in a process of its own: "use N TIPO" reserves and uses N seals in
-// acts of a few seals each; "hold N TIPO" reserves N seals and waits to be killed.
+// A desk in a process of its own: "use N TIPO [DESK]" reserves and uses N
+// seals in acts of a few seals each; "hold N TIPO" reserves N seals and waits
+// to be killed. A desk number puts it on its node of a cluster.
 int runWorker(const QStringList& args) {
   DbConnection db(QStringLiteral("worker"));
-  db.setParams(workerParams());
+  db.setParams(args.size() > 3 ? ClusterDesks::forDesk(workerParams(), args.value(3).toInt()) : workerParams());
   db.open();
   const int n = args.value(1).toInt(), tipo = args.value(2).toInt();
   const SealHolder h = SealHolder::current();
@@ -263,11 +265,12 @@ class TestSealReservations : public QObject {
     }
   }
 
-  // Eight desks, each in its own process, take 500 seals each from 4,000.
+  // Eight desks, each in its own process (over the nodes of a cluster when
+  // there is one), take 500 seals each from 4,000.
   void eightDesksAtOnceNeverShareASeal() {
     stock(*db_, 5, 4000);
     std::vector<std::unique_ptr<QProcess>> desks;
-    for (int i = 0; i < 8; ++i) desks.push_back(worker({"use", "500", "5"}));
+    for (int i = 0; i < 8; ++i) desks.push_back(worker({"use", "500", "5", QString::number(i)}));
     for (auto& p : desks) {
       QVERIFY(p->waitForFinished(300000));
       QCOMPARE(p->exitStatus(), QProcess::NormalExit);
@@ -286,9 +289,10 @@ class TestSealReservations : public QObject {
 
   void sealsOfADeskKilledBeforeUsingThemAreFreedByTheRule() {
     stock(*db_, 1, 30);
-    // A live desk's reservation stays.
+    // A live desk's reservation stays, also one held on another node of a
+    // cluster (whose nodes may share a server id).
     DbConnection other(QStringLiteral("other"));
-    other.setParams(workerParams());
+    other.setParams(ClusterDesks::forDesk(workerParams(), 1));
     QCOMPARE(Seals::reserveNext(other, 1, 5, holder("k-live")).size(), 5);
 
     auto desk = worker({"hold", "20", "1"});

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ClusterDesks.h"
 #include "FocusKeys.h"
 #include "LoginFixture.h"
 #include "core/books/BookLock.h"
@@ -127,9 +128,10 @@ class tst_ProtocolBooks : public QObject {
                   "sistema_livros_protocolo%for update wait%'"_s)
         .toInt();
   }
-  std::unique_ptr<DbConnection> desk() {
+  // Desk k on its node of a cluster, when the tests run on one.
+  std::unique_ptr<DbConnection> desk(int k = 0) {
     auto c = std::make_unique<DbConnection>(u"desk"_s);
-    c->setParams(db().params());
+    c->setParams(ClusterDesks::forDesk(db().params(), k));
     c->open();
     return c;
   }
@@ -655,6 +657,35 @@ class tst_ProtocolBooks : public QObject {
     QCOMPARE(errors[1], QString());
     QCOMPARE(scalar(u"select count(*) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
     QCOMPARE(scalar(u"select count(distinct numero) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
+  }
+
+  // Without a desk holding the book: eight desks (over the nodes of a
+  // cluster, where the book's lock does not reach the other nodes and the
+  // runs meet at commit) append it at once; each line gets one number.
+  void eightDesksAtOnceAppendTheRegistryBookOnce() {
+    startBook(u"tb_rpj_a_protocolo"_s, d(2020, 3, 1), 1, 1, 0);
+    for (int i = 0; i < 40; ++i) addRpj(1 + i, d(2020, 3, 2).addDays(i / 4));
+    const int desks = ClusterDesks::desks(8);
+    std::vector<QString> errors(desks);
+    std::vector<std::unique_ptr<QThread>> threads;
+    RegistryBook::Settings s;
+    s.city = u"Fortaleza"_s;
+    for (int k = 0; k < desks; ++k) {
+      threads.emplace_back(QThread::create([this, k, &errors, s] {
+        try {
+          auto c = desk(k);
+          RegistryBook::run(*c, RegistryBook::Book::RPJ, s);
+        } catch (const std::exception& e) {
+          errors[k] = QString::fromUtf8(e.what());
+        }
+      }));
+      threads.back()->start();
+    }
+    for (auto& t : threads) QVERIFY(t->wait(60000));
+    for (const QString& e : errors) QCOMPARE(e, QString());
+    QCOMPARE(scalar(u"select count(*) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
+    QCOMPARE(scalar(u"select count(distinct numero) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
+    QCOMPARE(scalar(u"select max(numero) - min(numero) + 1 from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
   }
 
   void menuEntriesRunTheBooks() {

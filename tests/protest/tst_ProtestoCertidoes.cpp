@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ClusterDesks.h"
 #include "FocusKeys.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
@@ -358,14 +359,16 @@ class TestProtestoCertidoes : public QObject {
     const Certidao::Preparo c = preparar(Certidao::kSegundaVia, QString(), QString(), QStringLiteral("304"));
     DbParams p = TestDatabase::serverParams();
     p.database = TestDatabase::schemaName();
-    constexpr int kDesks = 2, kCertidoes = 25;
+    // Two desks on one server, eight over the nodes of a cluster.
+    const int kDesks = ClusterDesks::desks(2);
+    constexpr int kCertidoes = 25;
     std::atomic<int> failures{0};
     std::vector<std::unique_ptr<QThread>> desks;
     for (int d = 0; d < kDesks; ++d) {
       desks.emplace_back(QThread::create([p, d, c, &failures] {
         try {
           DbConnection k(QStringLiteral("mesa%1").arg(d));
-          k.setParams(p);
+          k.setParams(ClusterDesks::forDesk(p, d));
           k.open();
           for (int i = 0; i < kCertidoes; ++i) {
             const QStringList s = Seals::reserveNext(k, 4, 1);
@@ -383,7 +386,10 @@ class TestProtestoCertidoes : public QObject {
     QCOMPARE(failures.load(), 0);
     QCOMPARE(scalar(QStringLiteral("select concat(count(*), ' ', count(distinct numero), ' ', count(distinct selo)) "
                                    "from tb_protesto_certidoes")),
-             QStringLiteral("50 50 50"));
+             QStringLiteral("%1 %1 %1").arg(kDesks * kCertidoes));
+    // The numbers run on without a hole.
+    QCOMPARE(scalar(QStringLiteral("select max(numero) - min(numero) + 1 from tb_protesto_certidoes")).toInt(),
+             kDesks * kCertidoes);
   }
 
   void theSearchesReadThroughIndexes() {

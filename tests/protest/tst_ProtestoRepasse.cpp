@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ClusterDesks.h"
 #include "FocusKeys.h"
 #include "core/LoginFixture.h"
 #include "core/login/UserAuth.h"
@@ -279,7 +280,9 @@ class TestProtestoRepasse : public QObject {
 
   void twoDesksConfirmingAtOnceNeverShareANumber() {
     db().exec(QStringLiteral("delete from tb_protesto"));
-    constexpr int kDesks = 4, kBatches = 40, kPerBatch = 2;
+    // Four desks on one server, eight over the nodes of a cluster.
+    const int kDesks = ClusterDesks::desks(4);
+    constexpr int kBatches = 40, kPerBatch = 2;
     for (int d = 0; d < kDesks; ++d)
       for (int i = 0; i < kBatches * kPerBatch; ++i)
         db().exec(QStringLiteral("insert into tb_protesto (chave, situacao, apres_nome) values ('d%1-%2', 'PAGO', 'MESA %1')")
@@ -296,7 +299,7 @@ class TestProtestoRepasse : public QObject {
       desks.emplace_back(QThread::create([p, d, ids, &failures] {
         try {
           DbConnection c(QStringLiteral("mesa%1").arg(d));
-          c.setParams(p);
+          c.setParams(ClusterDesks::forDesk(p, d));
           c.open();
           for (int b = 0; b < kBatches; ++b) Repasse::confirmar(c, ids.mid(b * kPerBatch, kPerBatch));
         } catch (const std::exception& e) {
@@ -308,13 +311,13 @@ class TestProtestoRepasse : public QObject {
     }
     for (auto& t : desks) QVERIFY(t->wait(QDeadlineTimer(120000)));
     QCOMPARE(failures.load(), 0);
-    // Every batch number is one desk's batch of two, numbered 1..160 without a repeat.
+    // Every batch number is one desk's batch of two, numbered 1..160 (four desks) without a repeat.
     const DbResult r = db().query(QStringLiteral(
         "select count(*), count(distinct apres_nome), min(pg_repasse_numero) from tb_protesto group by pg_repasse_numero "
         "having count(*) <> 2 or count(distinct apres_nome) <> 1"));
     QCOMPARE(r.rowCount(), 0);
     QCOMPARE(scalar(QStringLiteral("select concat(count(distinct pg_repasse_numero), ' ', max(pg_repasse_numero)) from tb_protesto")),
-             QStringLiteral("160 160"));
+             QStringLiteral("%1 %1").arg(kDesks * kBatches));
   }
 
   // A desk in the middle of its batch holds the lock; the other desk waits

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -189,14 +190,16 @@ class TestProtestoTitulo : public QObject {
     db_.exec(QStringLiteral("update tb_protesto_numeracao set ultimo = 0"));
     DbParams p = TestDatabase::serverParams();
     p.database = TestDatabase::schemaName();
-    constexpr int kDesks = 8, kTitles = 500;
+    const int kDesks = ClusterDesks::desks(8);
+    constexpr int kTitles = 500;
     std::atomic<int> failures{0};
     std::vector<std::unique_ptr<QThread>> desks;
     for (int d = 0; d < kDesks; ++d) {
       desks.emplace_back(QThread::create([p, d, &failures] {
         try {
           DbConnection c(QStringLiteral("desk%1").arg(d));
-          c.setParams(p);
+          // Over the nodes of a cluster when the tests run on one.
+          c.setParams(ClusterDesks::forDesk(p, d));
           c.open();
           for (int i = 0; i < kTitles; ++i) {
             // The title and its audit row in one unit, as the register saves it.

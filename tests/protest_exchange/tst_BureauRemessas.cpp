@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "protest_exchange/bureau/BureauRemessas.h"
@@ -134,9 +135,10 @@ class TestBureauRemessas : public QObject {
     for (int i = 1; i <= 60; ++i) values << QStringLiteral("(%1, %1, 'PROTESTADO', '2024-03-01')").arg(i);
     db_->exec(QStringLiteral("INSERT INTO tb_protesto (id, numero, situacao, pt_data) VALUES ") + values.join(','));
     std::atomic<int> retries{0};
+    // On a cluster the two desks work on two nodes.
     auto desk = [&](int first) {
       DbConnection db;
-      db.setParams(db_->params());
+      db.setParams(ClusterDesks::forDesk(db_->params(), first - 1));
       for (int id = first; id <= 60; id += 2) {
         int numero = BureauRemessas::ProximoNumero(db);
         for (;;) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "cashier/seals/SealReservations.h"
 #include "core/db/DbConnection.h"
@@ -288,9 +289,10 @@ class TestCraRemessaEletronica : public QObject {
     std::vector<TituloRemessa> rows;
     QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("t.txt"), fixture::bytes(tres())), rows, 1));
     std::atomic<int> ok{0}, refused{0};
-    auto desk = [&] {
+    // On a cluster the two desks work on two nodes.
+    auto desk = [&](int d) {
       DbConnection db;
-      db.setParams(db_->params());
+      db.setParams(ClusterDesks::forDesk(db_->params(), d));
       try {
         EntrarCraRemessa(db, rows, {});
         ++ok;
@@ -298,7 +300,7 @@ class TestCraRemessaEletronica : public QObject {
         if (e.message().contains(QStringLiteral("outro terminal"))) ++refused;
       }
     };
-    std::unique_ptr<QThread> a(QThread::create(desk)), b(QThread::create(desk));
+    std::unique_ptr<QThread> a(QThread::create(desk, 0)), b(QThread::create(desk, 1));
     a->start();
     b->start();
     QVERIFY(a->wait(60000));

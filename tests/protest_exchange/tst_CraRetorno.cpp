@@ -11,6 +11,7 @@
 #include <latch>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "core/kernel/Cp1252.h"
@@ -228,9 +229,10 @@ class TestCraRetorno : public QObject {
   void twoDesksAtOnceSendOneReturn() {
     std::atomic<int> ok{0}, refused{0};
     std::latch both(2);
-    auto desk = [&] {
+    // On a cluster the two desks work on two nodes.
+    auto desk = [&](int d) {
       DbConnection db;
-      db.setParams(db_->params());
+      db.setParams(ClusterDesks::forDesk(db_->params(), d));
       CraRetornoAmbiente a = ambiente();
       a.enviar = [](const QString&) { return true; };
       try {
@@ -247,7 +249,7 @@ class TestCraRetorno : public QObject {
         ++refused;
       }
     };
-    std::unique_ptr<QThread> a(QThread::create(desk)), b(QThread::create(desk));
+    std::unique_ptr<QThread> a(QThread::create(desk, 0)), b(QThread::create(desk, 1));
     a->start();
     b->start();
     QVERIFY(a->wait(60000));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ClusterDesks.h"
 #include "FailureOf.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
@@ -38,7 +39,8 @@ int runDesk(const QStringList& args) {
   DbParams p = TestDatabase::serverParams();
   p.database = TestDatabase::schemaName();
   DbConnection db(QStringLiteral("desk"));
-  db.setParams(p);
+  // The desk's node of a cluster, when the tests run on one.
+  db.setParams(ClusterDesks::forDesk(p, args.value(1).toInt()));
   db.open();
   const int n = args.value(0).toInt();
   for (int i = 0; i < n; ++i)
@@ -150,7 +152,7 @@ class TestDistributionNumbering : public QObject {
     for (int i = 0; i < 8; ++i) {
       auto p = std::make_unique<QProcess>();
       p->setProgram(QCoreApplication::applicationFilePath());
-      p->setArguments({QStringLiteral("--desk"), QStringLiteral("500")});
+      p->setArguments({QStringLiteral("--desk"), QStringLiteral("500"), QString::number(i)});
       p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
       p->start();
       desks.push_back(std::move(p));

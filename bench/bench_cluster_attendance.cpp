@@ -1,0 +1,232 @@
+// Eight desks saving and numbering 1,000 attendances each (two act lines, the
+// number of the day drawn in the save's own unit), on one server and on a
+// three-node cluster with the desks spread over the nodes, side by side: the
+// median time of a few repeats, the ratio, and how many conflicts the
+// servers reported and the program repeated (on one server deadlocks; on the
+// cluster mostly write sets refused at commit because another node numbered
+// first).
+//
+// Run it against a private server and a cluster, for instance:
+//   scripts/build
+//   scripts/db start var/bench 3399
+//   scripts/db cluster start var/bench-cluster        # prints the nodes' ports
+//   LEDRANO_BENCH_DB_PORT=3399 LEDRANO_BENCH_DB_PASSWORD="$(scripts/db password var/bench)" \
+//   LEDRANO_BENCH_CLUSTER_PORTS="$(scripts/db cluster ports var/bench-cluster)" \
+//   LEDRANO_BENCH_CLUSTER_PASSWORD="$(cat var/bench-cluster.admin)" build/bench/bench_cluster_attendance
+//   scripts/db cluster stop var/bench-cluster; scripts/db stop var/bench
+// Either side may be left out. LEDRANO_BENCH_REPEATS (3), LEDRANO_BENCH_DESKS (8)
+// and LEDRANO_BENCH_SAVES (1000) change the work. The schema
+// `ledrano_bench_cluster` is created afresh on each side.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <atomic>
+#include <cstdio>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "cashier/attendance/AttendanceSave.h"
+#include "core/db/DbConnection.h"
+#include "core/db/SchemaLoader.h"
+
+using namespace Attendance;
+
+namespace {
+const char kSchema[] = "ledrano_bench_cluster";
+
+QString env(const char* name, const QString& def = QString()) {
+  const QByteArray v = qgetenv(name);
+  return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
+
+Line act(const char* codigo, const char* emol) {
+  Line l;
+  l.codigo = QString::fromLatin1(codigo);
+  l.descricao = QStringLiteral("ATO ") + l.codigo;
+  l.valor = {m(emol), m("1.1"), m("2.5"), m("0.5"), m("0.3"), m("0.5")};
+  return l;
+}
+
+struct Side {
+  QString name;
+  QStringList ports;
+  QString password;
+  std::vector<double> seconds;
+  std::vector<long> conflicts;
+  bool ok = true;
+};
+
+DbParams paramsOn(const Side& s, int node) {
+  DbParams p;
+  p.server = env("LEDRANO_BENCH_DB_HOST", QStringLiteral("127.0.0.1"));
+  p.port = s.ports.at(node % s.ports.size());
+  p.userName = env("LEDRANO_BENCH_DB_USER", QStringLiteral("root"));
+  p.password = s.password;
+  return p;
+}
+
+// Conflicts the servers reported so far: deadlocks on one server; on a
+// cluster node also its write sets refused at commit and its transactions
+// aborted by another node's.
+long conflictsSoFar(const Side& s) {
+  long n = 0;
+  for (int k = 0; k < s.ports.size(); ++k) {
+    DbConnection c(QStringLiteral("status"));
+    c.setParams(paramsOn(s, k));
+    const DbResult r = c.query(QStringLiteral(
+        "select ifnull(sum(variable_value), 0) from information_schema.global_status where variable_name in "
+        "('INNODB_DEADLOCKS', 'WSREP_LOCAL_CERT_FAILURES', 'WSREP_LOCAL_BF_ABORTS')"));
+    n += r.text(0, 0).toLong();
+  }
+  return n;
+}
+
+void prepare(Side& s) {
+  DbConnection admin(QStringLiteral("schema"));
+  admin.setParams(paramsOn(s, 0));
+  SchemaLoader::createSchema(admin, QString::fromLatin1(kSchema), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+}
+
+void clear(Side& s) {
+  DbConnection c(QStringLiteral("clear"));
+  DbParams p = paramsOn(s, 0);
+  p.database = QString::fromLatin1(kSchema);
+  c.setParams(p);
+  c.exec(QStringLiteral("delete from caixa_mov_itens; delete from caixa_mov_atendimento;"
+                        " update caixa_mov_atendimento_numeracao set dia = null, ultimo = 0"));
+}
+
+// One run: the desks connect first, then all start together; the time is
+// from the start to the last desk's last save.
+double runOnce(Side& s, int desks, int saves) {
+  std::latch connected(desks + 1), go(1);
+  std::vector<QString> errors(desks);
+  std::vector<std::thread> threads;
+  for (int d = 0; d < desks; ++d)
+    threads.emplace_back([&, d] {
+      DbConnection c(QStringLiteral("desk%1").arg(d));
+      try {
+        DbParams p = paramsOn(s, d);
+        p.database = QString::fromLatin1(kSchema);
+        c.setParams(p);
+        c.open();
+        c.exec(QStringLiteral("set sql_mode = ''"));
+      } catch (const std::exception& e) {
+        errors[d] = QString::fromUtf8(e.what());
+      }
+      connected.count_down();
+      go.wait();
+      if (!errors[d].isEmpty()) return;
+      try {
+        for (int i = 0; i < saves; ++i) {
+          std::vector<Line> lines{act("1001", "10"), act("2001", "20")};
+          SaveRequest r;
+          r.usuarioId = 7;
+          r.hoje = QDate::currentDate();
+          r.header = Header{QDate::currentDate(), QStringLiteral("MESA %1 #%2").arg(d).arg(i),
+                            QStringLiteral("52998224725"), QString()};
+          r.numerar = true;
+          save(c, r, lines);
+        }
+      } catch (const std::exception& e) {
+        errors[d] = QString::fromUtf8(e.what());
+      }
+    });
+  connected.arrive_and_wait();
+  QElapsedTimer t;
+  t.start();
+  go.count_down();
+  for (auto& th : threads) th.join();
+  const double sec = double(t.nsecsElapsed()) / 1e9;
+  for (int d = 0; d < desks; ++d)
+    if (!errors[d].isEmpty()) {
+      std::fprintf(stderr, "%s, desk %d: %s\n", qPrintable(s.name), d, qPrintable(errors[d]));
+      s.ok = false;
+    }
+  return sec;
+}
+
+// Every attendance stored once, every number once.
+bool checked(Side& s, int expected) {
+  DbConnection c(QStringLiteral("check"));
+  DbParams p = paramsOn(s, 0);
+  p.database = QString::fromLatin1(kSchema);
+  c.setParams(p);
+  if (s.ports.size() > 1) c.exec(QStringLiteral("set session wsrep_sync_wait = 1"));
+  const DbResult r = c.query(QStringLiteral(
+      "select count(*), count(distinct atendimento), max(right(atendimento, 4)) - min(right(atendimento, 4)) + 1 "
+      "from caixa_mov_atendimento"));
+  const bool ok = r.text(0, 0).toInt() == expected && r.text(0, 1).toInt() == expected && r.text(0, 2).toInt() == expected;
+  if (!ok)
+    std::fprintf(stderr, "%s: %s attendances, %s numbers, a span of %s (expected %d)\n", qPrintable(s.name),
+                 qPrintable(r.text(0, 0)), qPrintable(r.text(0, 1)), qPrintable(r.text(0, 2)), expected);
+  return ok;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int repeats = env("LEDRANO_BENCH_REPEATS", QStringLiteral("3")).toInt();
+  const int desks = env("LEDRANO_BENCH_DESKS", QStringLiteral("8")).toInt();
+  const int saves = env("LEDRANO_BENCH_SAVES", QStringLiteral("1000")).toInt();
+  if (desks * saves > 9999) {
+    std::fprintf(stderr, "at most 9,999 numbered attendances a day\n");
+    return 2;
+  }
+  std::vector<Side> sides;
+  if (!env("LEDRANO_BENCH_DB_PORT").isEmpty())
+    sides.push_back({QStringLiteral("one server"), {env("LEDRANO_BENCH_DB_PORT")}, env("LEDRANO_BENCH_DB_PASSWORD")});
+  const QStringList nodes =
+      env("LEDRANO_BENCH_CLUSTER_PORTS").split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+  if (!nodes.isEmpty())
+    sides.push_back({QStringLiteral("cluster, %1 nodes").arg(nodes.size()), nodes, env("LEDRANO_BENCH_CLUSTER_PASSWORD")});
+  if (sides.empty()) {
+    std::fprintf(stderr, "set LEDRANO_BENCH_DB_PORT and/or LEDRANO_BENCH_CLUSTER_PORTS (see the source)\n");
+    return 2;
+  }
+
+  try {
+    for (Side& s : sides) prepare(s);
+    // Interleaved, so that both sides meet the same load of the machine.
+    for (int k = 0; k < repeats; ++k)
+      for (Side& s : sides) {
+        clear(s);
+        const long before = conflictsSoFar(s);
+        s.seconds.push_back(runOnce(s, desks, saves));
+        s.conflicts.push_back(conflictsSoFar(s) - before);
+        if (!checked(s, desks * saves)) s.ok = false;
+      }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+
+  std::printf("%d desks x %d attendance saves (numbered, two act lines each), median of %d\n\n", desks, saves,
+              repeats);
+  std::printf("%-22s", "");
+  for (const Side& s : sides) std::printf("%20s", qPrintable(s.name));
+  if (sides.size() == 2) std::printf("%10s", "ratio");
+  std::printf("\n%-22s", "time (s)");
+  for (const Side& s : sides) std::printf("%20.2f", median(s.seconds));
+  if (sides.size() == 2) std::printf("%10.2f", median(sides[1].seconds) / median(sides[0].seconds));
+  std::printf("\n%-22s", "saves per second");
+  for (const Side& s : sides) std::printf("%20.0f", desks * saves / median(s.seconds));
+  std::printf("\n%-22s", "conflicts retried");
+  for (const Side& s : sides) {
+    std::vector<double> c(s.conflicts.begin(), s.conflicts.end());
+    std::printf("%20.0f", median(c));
+  }
+  std::printf("\n%-22s", "stored exactly once");
+  for (const Side& s : sides) std::printf("%20s", s.ok ? "yes" : "NO");
+  std::printf("\n");
+  return std::all_of(sides.begin(), sides.end(), [](const Side& s) { return s.ok; }) ? 0 : 1;
+}
