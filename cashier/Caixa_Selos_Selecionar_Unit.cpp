@@ -13,6 +13,7 @@
 #include "cashier/seals/SealReservations.h"
 #include "cashier/seals/SealTypes.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
@@ -30,12 +31,7 @@ namespace {
 QString count3(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(30);
-  return b;
+  return MakeKeyButton(name, caption, parent, 30);
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/NumberText.h"
 #include "core/controls/CadastroKeyHandler.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -56,12 +57,7 @@ int deskCaixa() {
 DbConnection& db() { return sist_DModule->DATABASE; }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(34);
-  return b;
+  return MakeKeyButton(name, caption, parent, 34);
 }
 
 Money amountOf(const QLineEdit* e) {

@@ -15,17 +15,13 @@
 #include "core/kernel/Exceptions.h"
 #include "core/login/UserAuth.h"
 #include "core/login/sist_LoginPermissao_Unit.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(30);
-  return b;
+  return MakeKeyButton(name, caption, parent, 30);
 }
 constexpr int kCodigo = 4, kDescricao = 8, kAbreviada = 9;
 }  // namespace

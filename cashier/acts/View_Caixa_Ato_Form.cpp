@@ -13,6 +13,7 @@
 #include "cashier/acts/View_Caixa_Ato_Busca.h"
 #include "cashier/fees/Model_Caixa_Ato.h"
 #include "core/kernel/TypedAmount.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -20,12 +21,7 @@
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(30);
-  return b;
+  return MakeKeyButton(name, caption, parent, 30);
 }
 
 QLineEdit* moneyBox(const QString& name, QWidget* parent, bool readOnly) {
@@ -36,7 +32,7 @@ QLineEdit* moneyBox(const QString& name, QWidget* parent, bool readOnly) {
   return e;
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) { return IsEnterKey(key); }
 }  // namespace
 
 TAtd_AtoForm::TAtd_AtoForm(QWidget* parent) : QDialog(parent) {

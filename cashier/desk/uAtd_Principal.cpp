@@ -30,6 +30,7 @@
 #include "core/kernel/IniFile.h"
 #include "core/kernel/NumberText.h"
 #include "core/kernel/RecordKey.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -42,15 +43,10 @@ namespace {
 QPointer<TAtd_Principal> gDesk;
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(32);
-  return b;
+  return MakeKeyButton(name, caption, parent, 32);
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) { return IsEnterKey(key); }
 
 QString shownNumber(const QString& atendimento) {
   return atendimento.isEmpty() ? QString() : atendimento.left(8) + QLatin1Char('.') + atendimento.mid(8, 4);

@@ -19,20 +19,16 @@
 #include "core/controls/CadastroKeyHandler.h"
 #include "core/settings/CadastroItens.h"
 #include "core/settings/sist_Configuracoes_Listas_Unit.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(34);
-  return b;
+  return MakeKeyButton(name, caption, parent, 34);
 }
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) { return IsEnterKey(key); }
 const QString kDestinoPadrao = QStringLiteral("CAIXA");
 const QString kFormaPadrao = QStringLiteral("MOEDA CORRENTE");
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/kernel/NumberText.h"
 #include "core/settings/CadastroItens.h"
 #include "core/settings/sist_Configuracoes_Listas_Unit.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/AppComponents.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
@@ -29,7 +30,7 @@ const QString kDateMask = QStringLiteral("99/99/9999;1;_");
 const QString kFontePadrao = QStringLiteral("CAIXA");
 const QString kWindowName = QStringLiteral("Atd_Despesas");
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) { return IsEnterKey(key); }
 
 QPushButton* listButton(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(QStringLiteral("..."), parent);

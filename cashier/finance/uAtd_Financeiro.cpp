@@ -22,17 +22,13 @@
 #include "core/kernel/NumberText.h"
 #include "core/login/UserAuth.h"
 #include "core/login/sist_LoginPermissao_Unit.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(30);
-  return b;
+  return MakeKeyButton(name, caption, parent, 30);
 }
 QDateEdit* dateEdit(const QString& name, QWidget* parent) {
   auto* d = new QDateEdit(QDate::currentDate(), parent);

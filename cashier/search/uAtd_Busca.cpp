@@ -23,6 +23,7 @@
 #include "core/frame/ModuleForms.h"
 #include "core/kernel/Exceptions.h"
 #include "core/text/RtfReader.h"
+#include "core/ui/Buttons.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
@@ -31,14 +32,9 @@ using namespace AttendanceSearch;
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(32);
-  return b;
+  return MakeKeyButton(name, caption, parent, 32);
 }
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) { return IsEnterKey(key); }
 const QString kSemSelecao = QStringLiteral("Nenhum atendimento selecionado");
 const QString kNaoDisponivel = QStringLiteral("Função não disponível nesta versão.");
 }  // namespace
