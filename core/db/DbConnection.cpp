@@ -94,7 +94,11 @@ DbType typeOf(const MYSQL_FIELD& f, bool binary) {
 
 QString fromServer(const char* s) { return s ? Cp1252::decode(s, qsizetype(strlen(s))) : QString(); }
 
-constexpr int kConflictRetries = 8;
+// On a cluster several desks' units conflict at commit under load; each is
+// repeated with growing pauses (at most half a second) before it is reported.
+constexpr int kConflictRetries = 40;
+// A lock wait already waited the server's time-out: fewer repeats.
+constexpr int kLockWaitRetries = 8;
 constexpr int kDuplicateKeyRetries = 5;
 // How long a lost session may take to end on the server before the outcome
 // of its unit is looked up.
@@ -140,7 +144,10 @@ QString newToken() {
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(w), sizeof w).toHex());
 }
 
-bool isConflict(unsigned int code) { return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT; }
+// 1467: a cluster aborting an INSERT … SELECT reports it as an auto-increment read failure.
+bool isConflict(unsigned int code) {
+  return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT || code == 1467;
+}
 
 // "Duplicate entry 'x' for key 'ux_tabela_chave'": a record key drawn twice.
 bool isDuplicateRecordKey(const EDatabaseError& e) {
@@ -776,7 +783,8 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
         continue;  // certainly not committed: run it again
       }
       rollbackQuietly();
-      if (isConflict(e.code()) && conflicts < kConflictRetries) {
+      if (isConflict(e.code()) &&
+          conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
         ++conflictsRetried_;
         const int base = std::min(500, 10 << conflicts);

@@ -327,8 +327,9 @@ class TestProtestoRepasse : public QObject {
     db().exec(QStringLiteral("insert into tb_protesto (chave, situacao, apres_nome) values ('m1', 'PAGO', 'X'), "
                              "('m2', 'PAGO', 'X')"));
     const qint64 m2 = scalar(QStringLiteral("select id from tb_protesto where chave = 'm2'")).toLongLong();
-    DbParams p = TestDatabase::serverParams();
-    p.database = TestDatabase::schemaName();
+    // A row lock holds only on its own server: on a cluster both desks and
+    // the watch on the process list use the node of the test's connection.
+    DbParams p = db().params();
     DbConnection a(QStringLiteral("mesaA"));
     a.setParams(p);
     a.open();
