@@ -126,6 +126,8 @@ class TestClusterFailover : public QObject {
       s.execute();
     }
     if (killer.joinable()) killer.join();
+    // A kill that landed after the last unit is noticed by the next statement.
+    QCOMPARE(desk.query(QStringLiteral("select 1")).text(0, 0), QStringLiteral("1"));
     QVERIFY(desk.currentServer() != cluster_->node(victim));
     QCOMPARE(asked, 0);
     QVERIFY(cluster_->restore());
