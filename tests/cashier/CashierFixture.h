@@ -1,13 +1,11 @@
 #pragma once
-// What the cashier's window tests share: the desk's data module on the test
-// schema, the keys that answer the kernel's dialogs, where screenshots go,
-// and a stored function made to fail as a server fault would.
+// What the cashier's window tests share: the desk (ModuleDesk), the keys
+// that answer the kernel's dialogs, where screenshots go, and a stored
+// function made to fail as a server fault would.
 #include <QDir>
-#include <QTemporaryDir>
-#include <memory>
 
-#include "TestDatabase.h"
-#include "core/LoginFixture.h"
+#include "ModuleDesk.h"
+#include "core/db/DbConnection.h"
 #include "core/ui/DialogScript.h"
 
 namespace CashierFixture {
@@ -53,22 +51,6 @@ struct FailingStateFunction : FailingFunction {
       : FailingFunction(db, QStringLiteral("caixa_mov_itens_pgto_update"), QStringLiteral("int"), QStringLiteral("0")) {}
 };
 
-// The desk's data module on the test schema, for a test class to hold.
-struct Desk {
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
-  // For cleanupTestCase: the module closed, the schema dropped.
-  void dropDesk() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  // For init: every dialog answered by script from inside its modal loop.
-  static void scriptDialogs() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
-};
+using Desk = ModuleDesk;
 
 }  // namespace CashierFixture

@@ -4,12 +4,12 @@
 // and one client with every part of the record filled in.
 #include <QtTest>
 
+#include "ModuleDesk.h"
 #include "TestDatabase.h"
 #include "clients/record/uSistClienteEntidades.h"
 #include "clients/record/uSistClienteVersao.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
-#include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 namespace ClientsFixture {
@@ -69,12 +69,6 @@ struct Schema {
     {
         SetDefaultConnection(nullptr);
         closeSchema();
-    }
-    // For init: every dialog answered by script from inside its modal loop.
-    static void scriptDialogs()
-    {
-        DialogScript::reset();
-        DialogScript::setModalLoop(true);
     }
 };
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "TestDatabase.h"
+#include "ModuleDesk.h"
 #include "core/LoginFixture.h"
 #include "core/data/CadastroCache.h"
 #include "core/login/UserAuth.h"
@@ -33,12 +33,8 @@ inline void recusa() {
   DialogScript::push([](QDialog& d) { static_cast<Tsist_LoginPermissao&>(d).btCancelar->click(); });
 }
 
-// The data module on the test schema, for a test class to hold.
-struct Desk {
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
+// The desk's module with a few readers over it.
+struct Desk : ModuleDesk {
   // The first column of every row.
   QStringList column(const QString& sql) {
     const DbResult r = db().query(sql);
@@ -67,16 +63,6 @@ struct Desk {
     r.consultar = true;
     for (const char* c : forms) UserAuth::GrantRights(db(), ana, QString::fromLatin1(c), r);
     dm_->UsuarioNick = QStringLiteral("ANA");
-  }
-  // For cleanupTestCase: the module closed, the schema dropped.
-  void dropDesk() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  // For init: every dialog answered by script from inside its modal loop.
-  static void scriptDialogs() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
   }
 };
 
