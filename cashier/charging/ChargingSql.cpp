@@ -24,27 +24,44 @@ QString setting(const QString& code) {
 
 QString literal(const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
 
+// What the kinds over one table share.
+RowKind table(const QString& from, const QString& id, const QString& client, const QString& document, const QString& date,
+              const QString& vrDoc, const QString& nOrdem, FeeRule rule = FeeRule::Plain) {
+  RowKind k;
+  k.from = from;
+  k.id = id;
+  k.client = client;
+  k.document = document;
+  k.date = date;
+  k.vrDoc = vrDoc;
+  k.nOrdem = nOrdem;
+  k.rule = rule;
+  return k;
+}
+
+// One kind of act: what the kinds over its table share (`table`) with its
+// own label, catalogue reference, seal and pending condition.
+RowKind kindOf(RowKind table, const QString& servico, const QString& ref, const QString& seal, const QString& pending) {
+  table.servico = servico;
+  table.referencia = ref;
+  table.seal = seal;
+  table.pending = pending;
+  return table;
+}
+
 std::vector<RowKind> notas() {
   const QString card = QStringLiteral("tb_notas_autografo c");
   const QString recs = QStringLiteral("tb_notas_autografo_recs r join tb_notas_autografo c on c.id = r.firma_id");
   const QString notPublic = QStringLiteral(" and coalesce(c.tipo, '') <> 'SINAL PÚBLICO'");
   const QString dut = QStringLiteral(" and r.forma in ('DUT', 'SINAL PÚBLICO (DUT)')");
-  auto base = [&](QString servico, QString ref, bool onCard, QString seal, QString pending) {
-    RowKind k;
-    k.servico = literal(servico);
-    k.referencia = ref;
-    k.from = onCard ? card : recs;
-    k.id = onCard ? QStringLiteral("c.id") : QStringLiteral("r.id");
-    k.client = QStringLiteral("trim(c.nome)");
-    k.document = QStringLiteral("c.cpf_cnpj");
-    k.date = onCard ? QStringLiteral("date(c.dtabertura)") : QStringLiteral("date(r.data)");
-    k.until = onCard ? QStringLiteral("c.dtabertura < @data + interval 1 day")
-                     : QStringLiteral("r.data < @data + interval 1 day");
-    k.seal = seal;
-    k.vrDoc = QStringLiteral("0");
-    k.nOrdem = QStringLiteral("c.numero");
-    k.pending = pending;
-    return k;
+  RowKind onCard = table(card, QStringLiteral("c.id"), QStringLiteral("trim(c.nome)"), QStringLiteral("c.cpf_cnpj"),
+                         QStringLiteral("date(c.dtabertura)"), QStringLiteral("0"), QStringLiteral("c.numero"));
+  onCard.until = QStringLiteral("c.dtabertura < @data + interval 1 day");
+  RowKind onRecs = table(recs, QStringLiteral("r.id"), onCard.client, onCard.document, QStringLiteral("date(r.data)"),
+                         onCard.vrDoc, onCard.nOrdem);
+  onRecs.until = QStringLiteral("r.data < @data + interval 1 day");
+  auto base = [&](QString servico, QString ref, bool card, QString seal, QString pending) {
+    return kindOf(card ? onCard : onRecs, literal(servico), ref, seal, pending);
   };
   std::vector<RowKind> v;
   v.push_back(base(QStringLiteral("AUTOGRAFO - ABERTURA"), QStringLiteral("XX2006"), true, QStringLiteral("'99'"),
@@ -67,23 +84,17 @@ std::vector<RowKind> notas() {
 }
 
 std::vector<RowKind> distribuicao() {
-  auto base = [](QString servico, QString ref, QString stamp) {
-    RowKind k;
-    k.servico = literal(servico);
-    k.referencia = ref;
-    k.from = QStringLiteral("tb_pt_distribuicao d");
-    k.id = QStringLiteral("d.id");
-    k.client = QStringLiteral("trim(d.apres_nome)");
-    k.document = firstValidDocument(QStringLiteral("d"), {QStringLiteral("apres_cpf_cnpj"), QStringLiteral("sac_cpf_cnpj"),
-                                                          QStringLiteral("ced_cpf_cnpj")},
-                                    QStringLiteral("dev_cpf_cnpj"));
-    k.date = QStringLiteral("d.proc_ds_data");
-    k.seal = sealOf(QStringLiteral("01-"), QStringLiteral("d.proc_ds_selo"));
-    k.vrDoc = QStringLiteral("d.tit_vr_saldo");
-    // The distribution number is the row's key.
-    k.nOrdem = QStringLiteral("d.id");
-    k.pending = stamp + QStringLiteral(" is null and coalesce(d.tit_especie_sigla, '') <> 'CDA'");
-    return k;
+  const QString document = firstValidDocument(
+      QStringLiteral("d"), {QStringLiteral("apres_cpf_cnpj"), QStringLiteral("sac_cpf_cnpj"), QStringLiteral("ced_cpf_cnpj")},
+      QStringLiteral("dev_cpf_cnpj"));
+  // The distribution number is the row's key.
+  const RowKind distributions = table(QStringLiteral("tb_pt_distribuicao d"), QStringLiteral("d.id"),
+                                      QStringLiteral("trim(d.apres_nome)"), document, QStringLiteral("d.proc_ds_data"),
+                                      QStringLiteral("d.tit_vr_saldo"), QStringLiteral("d.id"));
+  const QString seal = sealOf(QStringLiteral("01-"), QStringLiteral("d.proc_ds_selo"));
+  auto base = [&](QString servico, QString ref, QString stamp) {
+    return kindOf(distributions, literal(servico), ref, seal,
+                  stamp + QStringLiteral(" is null and coalesce(d.tit_especie_sigla, '') <> 'CDA'"));
   };
   return {base(QStringLiteral("DISTRIBUIÇÃO"), QStringLiteral("DSTPRT"), QStringLiteral("d.cx_ds")),
           base(QStringLiteral("DISTRIBUIÇÃO [DIGITALIZAÇÃO]"), QStringLiteral("XX5023"), QStringLiteral("d.cx_dg"))};
@@ -101,20 +112,11 @@ std::vector<RowKind> protesto() {
   const QString sit = QStringLiteral("trim(p.situacao)");
   auto t = [&](QString servico, QString ref, QString client, QString shown, QString doc, QString date, QString seal,
                QString pending, QString until = QString()) {
-    RowKind k;
-    k.servico = literal(servico);
-    k.referencia = ref;
-    k.from = QStringLiteral("tb_protesto p");
-    k.id = QStringLiteral("p.id");
-    k.client = client;
+    RowKind k = kindOf(table(QStringLiteral("tb_protesto p"), QStringLiteral("p.id"), client, doc, date,
+                             QStringLiteral("p.tit_valorprotestado"), QStringLiteral("p.numero")),
+                       literal(servico), ref, seal, pending);
     k.shownClient = shown;
-    k.document = doc;
-    k.date = date;
     k.until = until;
-    k.seal = seal;
-    k.vrDoc = QStringLiteral("p.tit_valorprotestado");
-    k.nOrdem = QStringLiteral("p.numero");
-    k.pending = pending;
     return k;
   };
   auto s = [](const char* prefix, const char* col) { return sealOf(QLatin1String(prefix), QStringLiteral("p.") + QLatin1String(col)); };
@@ -167,20 +169,12 @@ std::vector<RowKind> protesto() {
   };
   v.insert(v.end(), c.begin(), c.end());
   // Certificates.
+  const RowKind certificates = table(QStringLiteral("tb_protesto_certidoes t"), QStringLiteral("t.id"),
+                                     QStringLiteral("trim(t.cliente)"), QStringLiteral("t.cliente_cpf_cnpj"),
+                                     QStringLiteral("t.data"), QStringLiteral("0"), QStringLiteral("t.numero"),
+                                     FeeRule::Certificate);
   auto cert = [&](QString servico, QString ref, QString seal, QString extra, QString pending) {
-    RowKind k;
-    k.servico = literal(servico);
-    k.referencia = ref;
-    k.from = QStringLiteral("tb_protesto_certidoes t");
-    k.id = QStringLiteral("t.id");
-    k.client = QStringLiteral("trim(t.cliente)");
-    k.document = QStringLiteral("t.cliente_cpf_cnpj");
-    k.date = QStringLiteral("t.data");
-    k.seal = seal;
-    k.vrDoc = QStringLiteral("0");
-    k.nOrdem = QStringLiteral("t.numero");
-    k.pending = pending;
-    k.rule = FeeRule::Certificate;
+    RowKind k = kindOf(certificates, literal(servico), ref, seal, pending);
     k.extra = extra;
     return k;
   };
@@ -212,20 +206,11 @@ std::vector<RowKind> rtd() {
   const QString sealed = QStringLiteral("coalesce(r.selo, '') <> ''");
   auto k = [&](QString suffix, QString ref, QString from, QString id, bool onRegistration, QString date, QString seal,
                QString pending, QString until = QString()) {
-    RowKind x;
-    x.servico = QStringLiteral("concat(r.tipo, ' - %1')").arg(suffix);
-    x.referencia = ref;
-    x.from = from;
-    x.id = id;
-    x.client = onRegistration ? name : plainName;
-    x.document = onRegistration ? doc : QStringLiteral("r.apres_cpf_cnpj");
-    x.date = date;
+    RowKind x = kindOf(table(from, id, onRegistration ? name : plainName,
+                             onRegistration ? doc : QStringLiteral("r.apres_cpf_cnpj"), date, QStringLiteral("r.valor"),
+                             QStringLiteral("r.numero"), FeeRule::ValueBand),
+                       QStringLiteral("concat(r.tipo, ' - %1')").arg(suffix), ref, seal, pending);
     x.until = until;
-    x.seal = seal;
-    x.vrDoc = QStringLiteral("r.valor");
-    x.nOrdem = QStringLiteral("r.numero");
-    x.pending = pending;
-    x.rule = FeeRule::ValueBand;
     return x;
   };
   return {
@@ -242,22 +227,13 @@ std::vector<RowKind> rtd() {
 }
 
 std::vector<RowKind> rcpj() {
-  auto k = [](QString servico, QString ref, QString seal, QString pending) {
-    RowKind x;
-    x.servico = literal(servico);
-    x.referencia = ref;
-    x.from = QStringLiteral("tb_rpj_b_registro j");
-    x.id = QStringLiteral("j.id");
-    // An entity without a name is listed, and charged, by its president.
-    x.client = QStringLiteral("coalesce(trim(j.entidade), trim(j.presidente))");
-    x.document = QStringLiteral("j.entcpf_cnpj");
-    x.date = QStringLiteral("j.data");
-    x.seal = seal;
-    x.vrDoc = QStringLiteral("j.valor");
-    x.nOrdem = QStringLiteral("j.numero");
-    x.pending = pending;
-    x.rule = FeeRule::ValueBand;
-    return x;
+  // An entity without a name is listed, and charged, by its president.
+  const RowKind entities = table(QStringLiteral("tb_rpj_b_registro j"), QStringLiteral("j.id"),
+                                 QStringLiteral("coalesce(trim(j.entidade), trim(j.presidente))"),
+                                 QStringLiteral("j.entcpf_cnpj"), QStringLiteral("j.data"), QStringLiteral("j.valor"),
+                                 QStringLiteral("j.numero"), FeeRule::ValueBand);
+  auto k = [&](QString servico, QString ref, QString seal, QString pending) {
+    return kindOf(entities, literal(servico), ref, seal, pending);
   };
   const QString sealed = QStringLiteral("coalesce(j.selo, '') <> '' and ");
   return {

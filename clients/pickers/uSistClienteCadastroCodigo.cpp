@@ -9,6 +9,28 @@
 using namespace Qt::StringLiterals;
 namespace T = SistClienteTabelas;
 
+namespace {
+
+// The picker of one coded table, shown over the dimmed screen.
+bool pick(const QString& objectName, const QString& title, const QString& label,
+          const QList<QPair<QString, qint32>>& items, qint32& Codigo)
+{
+    TSistClienteCadastroCodigo d(objectName, title, label, items);
+    return TSistClienteCadastroCodigo::Run(d, Codigo);
+}
+
+// The items of a table: each code with its listed text, in the table's order.
+template <class Codes, class Text>
+QList<QPair<QString, qint32>> itemsOf(const Codes& codes, Text text)
+{
+    QList<QPair<QString, qint32>> out;
+    for (const qint32 c : codes)
+        out.append({text(c), c});
+    return out;
+}
+
+}  // namespace
+
 TSistClienteCadastroCodigo::TSistClienteCadastroCodigo(const QString& objectName,
                                                        const QString& title, const QString& label,
                                                        const QList<QPair<QString, qint32>>& items,
@@ -43,17 +65,13 @@ bool TSistClienteCadastroCodigo::Run(TSistClienteCadastroCodigo& dialog, qint32&
 
 bool TSistClienteCadastroEstadoCivil::Change(qint32& Codigo)
 {
-    TSistClienteCadastroCodigo d(u"SistClienteCadastroEstadoCivil"_s, u"   Estado Civil"_s,
-                                 u"Selecione o estado civil desejado"_s, Itens());
-    return TSistClienteCadastroCodigo::Run(d, Codigo);
+    return pick(u"SistClienteCadastroEstadoCivil"_s, u"   Estado Civil"_s,
+                u"Selecione o estado civil desejado"_s, Itens(), Codigo);
 }
 
 QList<QPair<QString, qint32>> TSistClienteCadastroEstadoCivil::Itens()
 {
-    QList<QPair<QString, qint32>> out;
-    for (const qint32 c : T::EstadoCivilCodigos())
-        out.append({T::EstadoCivilCaption(c), c});
-    return out;
+    return itemsOf(T::EstadoCivilCodigos(), T::EstadoCivilCaption);
 }
 
 QString TSistClienteCadastroEstadoCivil::Caption(qint32 Codigo)
@@ -75,17 +93,14 @@ QString TSistClienteCadastroEstadoCivil::GetFeminino(qint32 Codigo)
 
 bool TSistClienteCadastroNacionalidade::Change(qint32& Codigo)
 {
-    TSistClienteCadastroCodigo d(u"SistClienteCadastroNacionalidade"_s, u"  Pais"_s,
-                                 u"Selecione o pais desejado"_s, Itens());
-    return TSistClienteCadastroCodigo::Run(d, Codigo);
+    return pick(u"SistClienteCadastroNacionalidade"_s, u"  Pais"_s,
+                u"Selecione o pais desejado"_s, Itens(), Codigo);
 }
 
 QList<QPair<QString, qint32>> TSistClienteCadastroNacionalidade::Itens()
 {
-    QList<QPair<QString, qint32>> out;
-    for (const qint32 c : T::PaisCodigos())
-        out.append({u"%1 - %2"_s.arg(c, 3, 10, QLatin1Char('0')).arg(T::Pais(c)), c});
-    return out;
+    return itemsOf(T::PaisCodigos(),
+                   [](qint32 c) { return u"%1 - %2"_s.arg(c, 3, 10, QLatin1Char('0')).arg(T::Pais(c)); });
 }
 
 QString TSistClienteCadastroNacionalidade::GetPais(qint32 Codigo)
@@ -107,17 +122,14 @@ QString TSistClienteCadastroNacionalidade::GetFeminino(qint32 Codigo)
 
 bool TSistClienteCadastroProfissao::Change(qint32& Codigo)
 {
-    TSistClienteCadastroCodigo d(u"SistClienteCadastroProfissao"_s, u"  Profissão"_s,
-                                 u"Selecione a profissão desejado"_s, Itens());
-    return TSistClienteCadastroCodigo::Run(d, Codigo);
+    return pick(u"SistClienteCadastroProfissao"_s, u"  Profissão"_s,
+                u"Selecione a profissão desejado"_s, Itens(), Codigo);
 }
 
 QList<QPair<QString, qint32>> TSistClienteCadastroProfissao::Itens()
 {
-    QList<QPair<QString, qint32>> out;
-    for (const qint32 c : T::ProfissaoListaCodigos())
-        out.append({(GetMasculino(c) + u'/' + GetFeminino(c)).toUpper(), c});
-    return out;
+    return itemsOf(T::ProfissaoListaCodigos(),
+                   [](qint32 c) { return (GetMasculino(c) + u'/' + GetFeminino(c)).toUpper(); });
 }
 
 QString TSistClienteCadastroProfissao::Caption(qint32 Codigo)

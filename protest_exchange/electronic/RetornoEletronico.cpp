@@ -5,6 +5,7 @@
 #include "protest/worklist/FeeTerms.h"
 #include "protest_exchange/cra/CraLayout.h"
 #include "protest_exchange/electronic/CraRetorno.h"
+#include "protest_exchange/electronic/TituloLinha.h"
 
 namespace {
 
@@ -47,14 +48,8 @@ QList<Consulta> consultas(bool refazer) {
   };
 }
 
-Money money(const DbResult& r, int row, int col) {
-  if (r.isNull(row, col)) return Money();
-  return Money::parseDecimal(r.text(row, col)).value_or(Money());
-}
-
-QDate date(const DbResult& r, int row, int col) {
-  return r.isNull(row, col) ? QDate() : QDate::fromString(r.text(row, col).left(10), QStringLiteral("yyyy-MM-dd"));
-}
+using TituloLinha::date;
+using TituloLinha::money;
 
 qint64 cents(const Money& m) { return m.rounded(2).units() / (Money::kScale / 100); }
 
@@ -124,18 +119,7 @@ std::vector<TituloRetorno> Listar(DbConnection& db, const QString& codigo, const
     const DbResult r = db.query(sqls[k]);
     for (int i = 0; i < r.rowCount(); ++i) {
       TituloRetorno t;
-      t.id = r.text(i, 0).toLongLong();
-      t.numero = r.text(i, 1).toLongLong();
-      t.data = date(r, i, 2);
-      t.ap_livro = r.text(i, 3);
-      t.ap_folha = r.text(i, 4);
-      t.ap_folhan = r.text(i, 5);
-      t.ap_flado = r.text(i, 6);
-      t.tit_especie_sigla = r.text(i, 7);
-      t.tit_endosso = r.text(i, 8);
-      t.tit_venc = r.text(i, 9);
-      t.tit_numero = r.text(i, 10);
-      t.tit_valor = money(r, i, 11);
+      TituloLinha::lerInicio(r, i, t);
       t.tit_saldo = money(r, i, 12);
       t.apres_nome = r.text(i, 13);
       t.dev_nome = r.text(i, 14);

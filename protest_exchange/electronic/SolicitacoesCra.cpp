@@ -10,6 +10,7 @@
 #include "core/kernel/Cp1252.h"
 #include "protest/record/Auditoria.h"
 #include "protest_exchange/cra/CraLayout.h"
+#include "protest_exchange/electronic/TituloLinha.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ QStringList lerLinhas(const QString& FileName) {
   return l;
 }
 
-QDate date(const DbResult& r, int row, int col) {
-  return r.isNull(row, col) ? QDate() : QDate::fromString(r.text(row, col).left(10), QStringLiteral("yyyy-MM-dd"));
-}
+using TituloLinha::date;
 
 QString in(DbConnection& db, const QStringList& protocolos) {
   QStringList q;
@@ -78,18 +77,7 @@ std::vector<TituloSolicitacao> Titulos(DbConnection& db, const QStringList& prot
           .arg(in(db, protocolos), condicao.isEmpty() ? QString() : QStringLiteral(" AND ") + condicao));
   for (int i = 0; i < r.rowCount(); ++i) {
     TituloSolicitacao t;
-    t.id = r.text(i, 0).toLongLong();
-    t.numero = r.text(i, 1).toLongLong();
-    t.data = date(r, i, 2);
-    t.ap_livro = r.text(i, 3);
-    t.ap_folha = r.text(i, 4);
-    t.ap_folhan = r.text(i, 5);
-    t.ap_flado = r.text(i, 6);
-    t.tit_especie_sigla = r.text(i, 7);
-    t.tit_endosso = r.text(i, 8);
-    t.tit_venc = r.text(i, 9);
-    t.tit_numero = r.text(i, 10);
-    t.tit_valor = r.isNull(i, 11) ? Money() : Money::parseDecimal(r.text(i, 11)).value_or(Money());
+    TituloLinha::lerInicio(r, i, t);
     t.apres_nome = r.text(i, 12);
     t.dev_nome = r.text(i, 13);
     t.situacao = r.text(i, 14);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FocusKeys.h"
 #include "cashier/acts/AtoCatalog.h"
 #include "cashier/acts/View_Caixa_Ato_Busca.h"
@@ -21,6 +22,7 @@
 #include "core/login/UserAuth.h"
 #include "core/ui/DialogScript.h"
 
+using namespace CashierFixture;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
@@ -41,19 +43,10 @@ QString focusName() {
   while (w && w->objectName().isEmpty()) w = w->parentWidget();
   return w ? w->objectName() : QString();
 }
-QString shotDir() {
-  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
-  QDir().mkpath(dir);
-  return dir;
-}
 }  // namespace
 
-class TestActDialog : public QObject {
+class TestActDialog : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-
   void act(int codigo, const QString& ref, const QString& emol, const QString& ferm, const QString& ini,
            const QString& fin, const QString& intervalo, const QString& valor, const QString& maximo,
            const QString& de = QStringLiteral("2000-01-01")) {
@@ -82,13 +75,9 @@ class TestActDialog : public QObject {
   }
   void cleanupTestCase() {
     TDBContainerFactory::SetConnection(nullptr);
-    dm_.reset();
-    TestDatabase::dropSchema();
+    dropDesk();
   }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
   void aNewRecordStopsAtTheCode() {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FocusKeys.h"
 #include "ReportDatabase.h"
 #include "cashier/acts/View_Caixa_Ato_Form.h"
@@ -31,17 +32,13 @@
 #include "core/ui/DialogScript.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
+using namespace CashierFixture;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
 const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
 Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
-QString shotDir() {
-  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
-  QDir().mkpath(dir);
-  return dir;
-}
 // One act through the act dialog: code, Enter through description and
 // quantity (Up adds one more), Enter on the total confirms.
 void answerAct(const QString& codigo, int extra = 0) {
@@ -69,18 +66,10 @@ void back(QWidget& desk, QWidget* focus) {
   QVERIFY(QTest::qWaitForWindowActive(&desk));
   focus->setFocus();
 }
-void answerOk() { DialogScript::pushKey(Qt::Key_Return, QStringLiteral("\r")); }
-void answerYes() { DialogScript::pushKey(Qt::Key_S, QStringLiteral("s")); }
-void answerNo() { DialogScript::pushKey(Qt::Key_N, QStringLiteral("n")); }
 }  // namespace
 
-class TestAttendanceDesk : public QObject {
+class TestAttendanceDesk : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
-
   void act(int codigo, const char* emol, const char* ferm) {
     db().exec(QStringLiteral("insert into caixa_atos (codigo, referencia, uf, data_inicial, data_final, descricao, "
                              "descricao_abreviada, valor_emolumento, valor_fermoju, valor_ferc, aliquota_faadep, "
@@ -122,10 +111,7 @@ class TestAttendanceDesk : public QObject {
     TDBContainerFactory::SetConnection(nullptr);
     ReportDatabase::close(dm_);
   }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void init() { scriptDialogs(); }
   void cleanup() {
     DialogScript::setModalLoop(false);
     db().exec(QStringLiteral("update caixa_mov set data_fechamento = now() where data_fechamento is null"));

@@ -6,12 +6,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "cashier/attendance/AttendanceSave.h"
 #include "core/LoginFixture.h"
 #include "core/db/DbConnection.h"
 
+using namespace CashierFixture;
 using namespace Attendance;
 
 namespace {
@@ -33,30 +35,10 @@ SaveRequest request(const QString& cliente = QStringLiteral("MARIA DA SILVA")) {
   return r;
 }
 
-// Replaces the state function with one that fails, as a server fault in the
-// unit's last statement would; restores the real one afterwards.
-struct FailingStateFunction {
-  DbConnection& db;
-  QString body;
-  explicit FailingStateFunction(DbConnection& c) : db(c) {
-    body = db.query(QStringLiteral("show create function caixa_mov_itens_pgto_update")).text(0, 2);
-    db.exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db.exec(QStringLiteral("create function caixa_mov_itens_pgto_update(p_id INT) returns int modifies sql data begin "
-                           "signal sqlstate '45000' set message_text = 'falha de teste'; return 0; end"));
-  }
-  ~FailingStateFunction() {
-    db.exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db.exec(body);
-  }
-};
 }  // namespace
 
-class TestAttendanceSave : public QObject {
+class TestAttendanceSave : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   int count(const QString& table) { return scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
 
  private slots:
@@ -64,10 +46,7 @@ class TestAttendanceSave : public QObject {
     dm_ = LoginFixture::makeDModule(dir_);
     QVERIFY(db().isConnected());
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
+  void cleanupTestCase() { dropDesk(); }
 
   void aNewAttendanceIsStoredWithItsLinesInOneUnit() {
     std::vector<Line> lines{act("1001", "10"), act("1001", "10"), act("2001", "20.125")};

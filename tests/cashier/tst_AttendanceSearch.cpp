@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FocusKeys.h"
 #include "cashier/desk/uAtd_Principal.h"
 #include "cashier/search/AttendanceSearch.h"
@@ -29,21 +30,13 @@
 #include "core/kernel/Exceptions.h"
 #include "core/ui/DialogScript.h"
 
+using namespace CashierFixture;
 using namespace AttendanceSearch;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
 const QDate kDe(2025, 3, 1), kAte(2025, 3, 10);
-
-QString shotDir() {
-  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
-  QDir().mkpath(dir);
-  return dir;
-}
-void answerOk() { DialogScript::pushKey(Qt::Key_Return, QStringLiteral("\r")); }
-void answerYes() { DialogScript::pushKey(Qt::Key_S, QStringLiteral("s")); }
-void answerNo() { DialogScript::pushKey(Qt::Key_N, QStringLiteral("n")); }
 
 QList<int> idsOf(const DbResult& r) {
   QList<int> ids;
@@ -54,28 +47,14 @@ QList<int> idsOf(const DbResult& r) {
 
 // Replaces the numbering with one that fails, as a server fault in the unit's
 // last statement would; restores the real one afterwards.
-struct FailingNumbering {
-  DbConnection& db;
-  QString body;
-  explicit FailingNumbering(DbConnection& c) : db(c) {
-    body = db.query(QStringLiteral("show create function caixa_mov_atendimento_gerar")).text(0, 2);
-    db.exec(QStringLiteral("drop function caixa_mov_atendimento_gerar"));
-    db.exec(QStringLiteral("create function caixa_mov_atendimento_gerar(p_id INT) returns varchar(14) modifies sql data "
-                           "begin signal sqlstate '45000' set message_text = 'falha de teste'; return null; end"));
-  }
-  ~FailingNumbering() {
-    db.exec(QStringLiteral("drop function caixa_mov_atendimento_gerar"));
-    db.exec(body);
-  }
+struct FailingNumbering : FailingFunction {
+  explicit FailingNumbering(DbConnection& c)
+      : FailingFunction(c, QStringLiteral("caixa_mov_atendimento_gerar"), QStringLiteral("varchar(14)"), QStringLiteral("null")) {}
 };
 }  // namespace
 
-class TestAttendanceSearch : public QObject {
+class TestAttendanceSearch : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
 
   // A budget of today's date moved by `days`, with one act line; its id.
   int budget(int days, const QString& cliente = QStringLiteral("ORÇAMENTO")) {
@@ -160,14 +139,8 @@ class TestAttendanceSearch : public QObject {
         "(102, 8, 15, null, null)"));
     InstallAttendanceSearch();
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void cleanupTestCase() { dropDesk(); }
+  void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
   void eachPlaceFindsItsAttendancesWithinThePeriod_data() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FocusKeys.h"
 #include "TestDatabase.h"
 #include "cashier/attendance/CashRegister.h"
@@ -18,6 +19,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/DialogScript.h"
 
+using namespace CashierFixture;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
@@ -25,13 +27,9 @@ namespace {
 Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
 }  // namespace
 
-class TestCashRegisterPayment : public QObject {
+class TestCashRegisterPayment : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
   int user_ = 0;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
 
   // An attendance with one line of the given net amount; its id.
   int attendance(const char* valor) {
@@ -58,14 +56,8 @@ class TestCashRegisterPayment : public QObject {
     user_ = LoginFixture::addUser(db(), QStringLiteral("CAIXA1"), QStringLiteral("x"));
     dm_->UsuarioID = user_;
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void cleanupTestCase() { dropDesk(); }
+  void init() { scriptDialogs(); }
   void cleanup() {
     DialogScript::setModalLoop(false);
     db().exec(QStringLiteral("update caixa_mov set data_fechamento = now() where data_fechamento is null"));
@@ -141,18 +133,15 @@ class TestCashRegisterPayment : public QObject {
     const int caixa = CashRegister::open(db(), user_, m("0"));
     const int a = attendance("20");
     const QString before = scalar(QStringLiteral("select status_pgto from caixa_mov_atendimento where id = %1").arg(a));
-    const QString body = db().query(QStringLiteral("show create function caixa_mov_itens_pgto_update")).text(0, 2);
-    db().exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db().exec(QStringLiteral("create function caixa_mov_itens_pgto_update(p_id INT) returns int modifies sql data begin "
-                             "signal sqlstate '45000' set message_text = 'falha de teste'; return 0; end"));
     bool threw = false;
-    try {
-      Payment::record(db(), a, caixa, {line("DINHEIRO", "10"), line("PIX", "10")});
-    } catch (const EDatabaseError&) {
-      threw = true;
+    {
+      FailingStateFunction fault(db());
+      try {
+        Payment::record(db(), a, caixa, {line("DINHEIRO", "10"), line("PIX", "10")});
+      } catch (const EDatabaseError&) {
+        threw = true;
+      }
     }
-    db().exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db().exec(body);
     QVERIFY(threw);
     QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_pgto where indice = %1").arg(a)), QStringLiteral("0"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_itens where indice = %1 and caixa_id is not null").arg(a)), QStringLiteral("0"));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -622,6 +623,33 @@ class TestCharging : public QObject {
     QVERIFY(!w.fatPnParamsProtesto->isVisible());
     w.fatCbSetor->setCurrentText(QStringLiteral("RCPJ"));
     QVERIFY(w.fatProtestoClientes->findText(QStringLiteral("FUTURA LTDA")) > 0);
+  }
+
+  // Every statement the sectors build, to the byte, against the text kept
+  // beside the tests: a change in a row kind's shape shows as a diff here.
+  void statementsAreTheKeptText_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("limit date") << u"limit_date.txt"_s << LimitDateStatement(kLimit);
+    const char* names[] = {"none", "notas", "distribuicao", "protesto", "rtd", "rcpj"};
+    for (int s = int(Sector::None); s <= int(Sector::Rcpj); ++s) {
+      const QString n = QLatin1String(names[s]);
+      QTest::newRow(qPrintable(n + u" clients"_s)) << n + u"_clients.txt"_s << ClientListSql(Sector(s));
+      QTest::newRow(qPrintable(n + u" acts"_s)) << n + u"_acts.txt"_s << ActListSql(Sector(s), false);
+      QTest::newRow(qPrintable(n + u" acts of all"_s)) << n + u"_acts_all.txt"_s << ActListSql(Sector(s), true);
+    }
+  }
+  void statementsAreTheKeptText() {
+    QFETCH(QString, file);
+    QFETCH(QString, sql);
+    QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/charging/") + file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+    const QString kept = QString::fromUtf8(f.readAll());
+    if (sql != kept) {
+      int i = 0;
+      while (i < sql.size() && i < kept.size() && sql[i] == kept[i]) ++i;
+      QFAIL(qPrintable(u"differs at %1: built \"%2\", kept \"%3\""_s.arg(i).arg(sql.mid(i, 80), kept.mid(i, 80))));
+    }
   }
 
   void listQueriesReadThroughIndexes_data() {

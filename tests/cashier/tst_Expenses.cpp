@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FaultProxy.h"
 #include "FocusKeys.h"
 #include "cashier/attendance/CashRegister.h"
@@ -19,20 +20,16 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 
+using namespace CashierFixture;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
-void answerOk() { DialogScript::pushKey(Qt::Key_Return, QStringLiteral("\r")); }
 QString today() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
 }  // namespace
 
-class TestExpenses : public QObject {
+class TestExpenses : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   int caixa_ = 0;
 
   Expenses::Form paid() {
@@ -56,14 +53,8 @@ class TestExpenses : public QObject {
                              "('ATDDSPTIP', 'ALUGUEL', 'SIM', 'SIM'), ('ATDDSPTIP', 'ENERGIA', 'SIM', 'NÃO'), "
                              "('ATDRECDES', 'BANCO', '', ''), ('ATDRECDES', 'CAIXA', '', '')"));
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void cleanupTestCase() { dropDesk(); }
+  void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
   void theFormIsCheckedInOrder_data() {

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "FocusKeys.h"
 #include "ReportDatabase.h"
 #include "cashier/attendance/CashRegister.h"
@@ -34,19 +35,12 @@
 #include "core/ui/TMaskEdit.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
+using namespace CashierFixture;
 using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
 const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
-QString shotDir() {
-  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
-  QDir().mkpath(dir);
-  return dir;
-}
-void answerOk() { DialogScript::pushKey(Qt::Key_Return, QStringLiteral("\r")); }
-void answerYes() { DialogScript::pushKey(Qt::Key_S, QStringLiteral("s")); }
-void answerNo() { DialogScript::pushKey(Qt::Key_N, QStringLiteral("n")); }
 QList<int> idsOf(const std::vector<Receipts::Receipt>& rows, const QSet<int>& among) {
   QList<int> out;
   for (const Receipts::Receipt& r : rows)
@@ -54,30 +48,10 @@ QList<int> idsOf(const std::vector<Receipts::Receipt>& rows, const QSet<int>& am
   return out;
 }
 
-// Replaces the state function with one that fails, as a server fault in the
-// unit's last statement would; restores the real one afterwards.
-struct FailingStateFunction {
-  DbConnection& db;
-  QString body;
-  explicit FailingStateFunction(DbConnection& c) : db(c) {
-    body = db.query(QStringLiteral("show create function caixa_mov_itens_pgto_update")).text(0, 2);
-    db.exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db.exec(QStringLiteral("create function caixa_mov_itens_pgto_update(p_id INT) returns int modifies sql data begin "
-                           "signal sqlstate '45000' set message_text = 'falha de teste'; return 0; end"));
-  }
-  ~FailingStateFunction() {
-    db.exec(QStringLiteral("drop function caixa_mov_itens_pgto_update"));
-    db.exec(body);
-  }
-};
 }  // namespace
 
-class TestFinancialPage : public QObject {
+class TestFinancialPage : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   int ana_ = 0;
   int caixa_ = 0;
   // Today's fixture: pending, paid, finalised, yesterday's, without lines, a budget.
@@ -186,10 +160,7 @@ class TestFinancialPage : public QObject {
     QCOMPARE(QList<int>({state(devedor_), state(pago_), state(finalizado_), state(orcado_)}), QList<int>({2, 3, 9, 1}));
   }
   void cleanupTestCase() { ReportDatabase::close(dm_); }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
   void todaysReceiptsAreListedByState_data() {

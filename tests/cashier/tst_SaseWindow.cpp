@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "cashier/sase/SaseEditor.h"
 #include "cashier/sase/uAtd_SASE.h"
 #include "core/LoginFixture.h"
@@ -16,12 +17,9 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
 
+using namespace CashierFixture;
+
 namespace {
-QString shotDir() {
-  const QString dir = QDir::temp().filePath(QStringLiteral("ledrano-shots"));
-  QDir().mkpath(dir);
-  return dir;
-}
 void answerFile(const QString& path) {
   DialogScript::push([path](QDialog& d) {
     auto* fd = qobject_cast<QFileDialog*>(&d);
@@ -39,14 +37,10 @@ void answerFile(const QString& path) {
 }
 }  // namespace
 
-class TestSaseWindow : public QObject {
+class TestSaseWindow : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
   QList<int> items_;
 
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   int item(int atendimento, int numero) {
     db().exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, ato_valor_doc, valor_emolumento, execucao_data) "
                              "values (%1, '2006', 10, 20, '2024-07-09 10:00:00')").arg(atendimento));
@@ -78,14 +72,8 @@ class TestSaseWindow : public QObject {
     const int b = scalar(QStringLiteral("select id from caixa_mov_atendimento where atendimento = '202407090002'")).toInt();
     items_ = {item(a, 71), item(b, 72), item(a, 73)};
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void cleanupTestCase() { dropDesk(); }
+  void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
   void topMenuOpensTheWindow() {

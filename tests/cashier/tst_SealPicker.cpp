@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
@@ -15,12 +16,10 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 
-class TestSealPicker : public QObject {
-  Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
+using namespace CashierFixture;
 
-  DbConnection& db() { return dm_->DATABASE; }
+class TestSealPicker : public QObject, Desk {
+  Q_OBJECT
   void stock(int tipo, int first, int last) {
     for (int i = first; i <= last; ++i)
       db().exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values (%1, 'AB%2', curdate())")
@@ -56,13 +55,9 @@ class TestSealPicker : public QObject {
     dm_->UsuarioID = LoginFixture::addUser(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
     dm_->UsuarioNick = QStringLiteral("CHEFE");
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
+  void cleanupTestCase() { dropDesk(); }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     SealStockReportSeam = nullptr;
     db().exec(QStringLiteral("delete from caixa_selos_estoque; delete from caixa_selos_utilizados"));
   }

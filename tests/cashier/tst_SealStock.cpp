@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CashierFixture.h"
 #include "cashier/Caixa_Selos_Cadastro_Unit.h"
 #include "cashier/seals/SealReservations.h"
 #include "cashier/seals/SealStockSql.h"
@@ -18,13 +19,12 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 
-class TestSealStock : public QObject {
+using namespace CashierFixture;
+
+class TestSealStock : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
   int master_ = 0, clerk_ = 0;
 
-  DbConnection& db() { return dm_->DATABASE; }
   int count(const QString& where = QStringLiteral("1")) {
     return LoginFixture::scalar(db(), QStringLiteral("select count(*) from caixa_selos_estoque where ") + where).toInt();
   }
@@ -81,13 +81,9 @@ class TestSealStock : public QObject {
     master_ = LoginFixture::addUser(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe"), QStringLiteral("MASTER"));
     clerk_ = LoginFixture::addUser(db(), QStringLiteral("CAIXA"), QStringLiteral("caixa"));
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
+  void cleanupTestCase() { dropDesk(); }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     dm_->UsuarioID = master_;
     dm_->UsuarioNick = QStringLiteral("CHEFE");
     db().exec(QStringLiteral("delete from caixa_selos_estoque; delete from caixa_selos_utilizados"));

@@ -7,6 +7,7 @@
 
 #include "common/FocusKeys.h"
 
+#include "ClientsFixture.h"
 #include "TestDatabase.h"
 #include "clients/register/uSistClienteBusca.h"
 #include "clients/register/uSistClienteCadastro.h"
@@ -16,6 +17,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 using namespace Qt::StringLiterals;
+using namespace ClientsFixture;
 
 namespace {
 using FocusKeys::focused;
@@ -30,9 +32,8 @@ TSistClienteBusca& busca(QDialog& d)
 }
 }  // namespace
 
-class TestSistClienteBusca : public QObject {
+class TestSistClienteBusca : public QObject, Schema {
     Q_OBJECT
-    DbConnection db_;
     qint32 mariaV1_ = 0, mariaV2_ = 0, mariaV3_ = 0, joseV_ = 0, marianaV_ = 0;
 
     qint32 save(qint32 v, const QString& doc, const QString& nome)
@@ -54,11 +55,7 @@ class TestSistClienteBusca : public QObject {
 private slots:
     void initTestCase()
     {
-        db_.setParams(TestDatabase::freshSchema());
-        db_.open();
-        db_.exec(u"set sql_mode=\"\""_s);
-        SetDefaultConnection(&db_);
-        InstallDialogKit();
+        openForWindows();
         // A register large enough for the optimizer to prefer its indexes.
         db_.exec(uR"(insert into db_sist_cliente (chave, cpfCnpj)
             select concat('{SEED', seq, '}'), concat('DOC-', seq) from seq_1_to_3000;
@@ -72,17 +69,8 @@ private slots:
         joseV_ = save(0, u"111.444.777-35"_s, u"JOSÉ D'ÁVILA"_s);
         marianaV_ = save(0, u"ISENTO"_s, u"MARIANA DE SOUZA"_s);
     }
-    void cleanupTestCase()
-    {
-        SetDefaultConnection(nullptr);
-        db_.close();
-        TestDatabase::dropSchema();
-    }
-    void init()
-    {
-        DialogScript::reset();
-        DialogScript::setModalLoop(true);
-    }
+    void cleanupTestCase() { closeForWindows(); }
+    void init() { scriptDialogs(); }
 
     void thePatternEndsInPercentUnlessItHasOne_data()
     {

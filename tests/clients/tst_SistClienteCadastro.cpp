@@ -10,6 +10,7 @@
 
 #include "common/FocusKeys.h"
 
+#include "ClientsFixture.h"
 #include "TestDatabase.h"
 #include "clients/ClientsModule.h"
 #include "clients/pickers/uSistClienteTabelas.h"
@@ -21,6 +22,7 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 
 using namespace Qt::StringLiterals;
+using namespace ClientsFixture;
 
 namespace {
 using FocusKeys::focused;
@@ -39,11 +41,8 @@ void clickLabel(QWidget* w)
 }
 }  // namespace
 
-class TestSistClienteCadastro : public QObject {
+class TestSistClienteCadastro : public QObject, Schema {
     Q_OBJECT
-    DbConnection db_;
-
-    int count(const QString& sql) { return db_.query(sql).text(0, 0).toInt(); }
 
     qint32 seed(const QString& doc, const QString& nome, const QString& genero = u"MASCULINO"_s)
     {
@@ -59,25 +58,9 @@ class TestSistClienteCadastro : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        db_.setParams(TestDatabase::freshSchema());
-        db_.open();
-        db_.exec(u"set sql_mode=\"\""_s);
-        SetDefaultConnection(&db_);
-        InstallDialogKit();
-    }
-    void cleanupTestCase()
-    {
-        SetDefaultConnection(nullptr);
-        db_.close();
-        TestDatabase::dropSchema();
-    }
-    void init()
-    {
-        DialogScript::reset();
-        DialogScript::setModalLoop(true);
-    }
+    void initTestCase() { openForWindows(); }
+    void cleanupTestCase() { closeForWindows(); }
+    void init() { scriptDialogs(); }
 
     void whatTheFormShows_data()
     {
@@ -333,23 +316,7 @@ private slots:
         const QByteArray dir = qgetenv("LEDRANO_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("LEDRANO_SCREENSHOT_DIR not set");
-        TSistClienteDados d;
-        d.cpfCnpj = u"123.456.789-09"_s;
-        d.nomeCompleto = u"JOSÉ D'ÁVILA SANTOS"_s;
-        d.genero = u"MASCULINO"_s;
-        d.nacionalidade = 1;
-        d.estadoCivil = 2;
-        d.profissao = 8;
-        d.filiacao = QStringList{u"MARIA D'ÁVILA"_s, u"JOÃO SANTOS"_s};
-        d.endereco = TEndereco::New();
-        d.endereco->logradouro = u"RUA SÃO JOSÉ"_s;
-        d.endereco->numero = u"120"_s;
-        d.endereco->bairro = u"CENTRO"_s;
-        d.endereco->cidade = 2304400;
-        d.telefone = TTelefone::New();
-        d.telefone->area = u"85"_s;
-        d.telefone->numero = u"988887777"_s;
-        d.email = u"jose@exemplo.com.br"_s;
+        const TSistClienteDados d = dAvila();
         TSistClienteCadastro f;
         f.Carregar(SistClienteVersao::Save(db_, 0, d));
         f.show();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ClientsFixture.h"
 #include "TestDatabase.h"
 #include "clients/record/uSistClienteEntidades.h"
 #include "clients/record/uSistClienteVersao.h"
@@ -12,57 +13,23 @@
 #include "core/kernel/UiHooks.h"
 
 using namespace Qt::StringLiterals;
+using namespace ClientsFixture;
 
-namespace {
-TSistClienteDados dAvila()
-{
-    TSistClienteDados d;
-    d.cpfCnpj = u"529.982.247-25"_s;
-    d.nomeCompleto = u"JOSÉ D'ÁVILA"_s;
-    d.genero = u"MASCULINO"_s;
-    d.nacionalidade = 1;
-    d.estadoCivil = 2;
-    d.profissao = 8;
-    d.filiacao = QStringList{u"MARIA D'ÁVILA"_s, u"JOÃO \"JJ\" D'ÁVILA"_s};
-    d.endereco = TEndereco::New();
-    d.endereco->cep = u"60115170"_s;
-    d.endereco->logradouro = u"RUA SÃO JOSÉ"_s;
-    d.endereco->numero = u"12"_s;
-    d.endereco->bairro = u"CENTRO"_s;
-    d.endereco->cidade = 2304400;
-    d.telefone = TTelefone::New();
-    d.telefone->area = u"85"_s;
-    d.telefone->numero = u"988887777"_s;
-    d.email = u"jose@exemplo.com.br"_s;
-    d.observacao = u"cliente antigo"_s;
-    return d;
-}
-}  // namespace
-
-class TestSistClienteVersao : public QObject {
+class TestSistClienteVersao : public QObject, Schema {
     Q_OBJECT
-    DbConnection db_;
     QStringList messages_;
-
-    int count(const QString& sql) { return db_.query(sql).text(0, 0).toInt(); }
 
 private slots:
     void initTestCase()
     {
-        db_.setParams(TestDatabase::freshSchema());
-        db_.open();
-        db_.exec(u"set sql_mode=\"\""_s);
+        openSchema();
         UiHooks::setMessageBox([this](const QString& t) { messages_ << t; });
         // A version named FALHA fails in the last write of the batch.
         db_.exec(uR"(create trigger tst_falha before insert on db_sist_cliente_historico for each row
                      begin if new.nomeCompleto = 'FALHA' then
                      signal sqlstate '45000' set message_text = 'falha de teste'; end if; end)"_s);
     }
-    void cleanupTestCase()
-    {
-        db_.close();
-        TestDatabase::dropSchema();
-    }
+    void cleanupTestCase() { closeSchema(); }
     void init() { messages_.clear(); }
 
     void theSavingBatchesOfANewAndAChangedClient()

@@ -13,6 +13,7 @@
 
 #include "ClusterDesks.h"
 #include "FocusKeys.h"
+#include "HeldBook.h"
 #include "LoginFixture.h"
 #include "core/books/BookLock.h"
 #include "core/books/DayBook.h"
@@ -123,11 +124,7 @@ class tst_ProtocolBooks : public QObject {
                   .arg(iso(data)));
   }
   // Sessions waiting for a book's row.
-  int waitingDesks() {
-    return scalar(u"select count(*) from information_schema.processlist where info like 'select versao from "
-                  "sistema_livros_protocolo%for update wait%'"_s)
-        .toInt();
-  }
+  int waitingDesks() { return HeldBook::waitingDesks(db()); }
   // Desk k on its node of a cluster, when the tests run on one; without k
   // on the node of the program's own connection, since a row lock holds
   // only on its own node.
@@ -364,30 +361,10 @@ class tst_ProtocolBooks : public QObject {
   void twoDesksAtOnceCloseEachDayOnce() {
     closedDay(u"tb_protesto_livro"_s, d(2020, 3, 2), 1, 1, 0);
     for (int i = 0; i < 60; ++i) addTitle(100 + i, d(2020, 3, 3).addDays(i / 3));
-    // A third session holds the book, so both desks are waiting when it lets go.
-    auto holder = desk();
-    holder->beginTransaction();
-    holder->query(u"select versao from sistema_livros_protocolo where livro = 'PRTAPT' for update"_s);
     QString errors[2];
-    QThread* threads[2];
-    for (int k = 0; k < 2; ++k) {
-      threads[k] = QThread::create([this, k, &errors] {
-        try {
-          auto c = desk();
-          DayBook::run(*c, DayBook::Kind::Protesto, false);
-        } catch (const std::exception& e) {
-          errors[k] = QString::fromUtf8(e.what());
-        }
-      });
-      threads[k]->start();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(
-        waitingDesks(), 2, 5000);
-    holder->commitTransaction();
-    for (QThread* t : threads) {
-      QVERIFY(t->wait(30000));
-      delete t;
-    }
+    HeldBook::twoDesksBehindAHolder(db(), [this] { return desk(); }, u"PRTAPT"_s,
+                                    [](DbConnection& c, int) { DayBook::run(c, DayBook::Kind::Protesto, false); }, errors);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(errors[0], QString());
     QCOMPARE(errors[1], QString());
     // One desk numbered, the other found the same book and placed the same.
@@ -630,31 +607,12 @@ class tst_ProtocolBooks : public QObject {
   void twoDesksAtOnceAppendTheRegistryBookOnce() {
     startBook(u"tb_rpj_a_protocolo"_s, d(2020, 3, 1), 1, 1, 0);
     for (int i = 0; i < 40; ++i) addRpj(1 + i, d(2020, 3, 2).addDays(i / 4));
-    auto holder = desk();
-    holder->beginTransaction();
-    holder->query(u"select versao from sistema_livros_protocolo where livro = 'RPJ' for update"_s);
-    QString errors[2];
-    QThread* threads[2];
     RegistryBook::Settings s;
     s.city = u"Fortaleza"_s;
-    for (int k = 0; k < 2; ++k) {
-      threads[k] = QThread::create([this, k, &errors, s] {
-        try {
-          auto c = desk();
-          RegistryBook::run(*c, RegistryBook::Book::RPJ, s);
-        } catch (const std::exception& e) {
-          errors[k] = QString::fromUtf8(e.what());
-        }
-      });
-      threads[k]->start();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(
-        waitingDesks(), 2, 5000);
-    holder->commitTransaction();
-    for (QThread* t : threads) {
-      QVERIFY(t->wait(30000));
-      delete t;
-    }
+    QString errors[2];
+    HeldBook::twoDesksBehindAHolder(db(), [this] { return desk(); }, u"RPJ"_s,
+                                    [s](DbConnection& c, int) { RegistryBook::run(c, RegistryBook::Book::RPJ, s); }, errors);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(errors[0], QString());
     QCOMPARE(errors[1], QString());
     QCOMPARE(scalar(u"select count(*) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);

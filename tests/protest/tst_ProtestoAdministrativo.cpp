@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "ProtestFixture.h"
 #include "FocusKeys.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "core/LoginFixture.h"
@@ -23,26 +24,10 @@
 #include "protest/admin/Protesto_Administrativo_Unit.h"
 #include "protest/record/ProtestoColunas.h"
 
-namespace {
-void concede() {
-  DialogScript::push([](QDialog& d) {
-    auto& f = static_cast<Tsist_LoginPermissao&>(d);
-    f.EdSenha->setFocus();
-    QTest::keyClicks(f.EdSenha, QStringLiteral("ana"));
-    f.btOk->click();
-  });
-}
-void recusa() {
-  DialogScript::push([](QDialog& d) { static_cast<Tsist_LoginPermissao&>(d).btCancelar->click(); });
-}
-}  // namespace
+using namespace ProtestFixture;
 
-class TestProtestoAdministrativo : public QObject {
+class TestProtestoAdministrativo : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   QString coluna(const QString& c, int numero) {
     return scalar(QStringLiteral("select ifnull(%1, 'null') from tb_protesto where numero = %2").arg(c).arg(numero));
   }
@@ -79,22 +64,11 @@ class TestProtestoAdministrativo : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
-    const int ana = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
-    UserAuth::Rights r;
-    r.consultar = true;
-    for (const char* c : {"PRTCT20032", "PRTCT20034"}) UserAuth::GrantRights(db(), ana, QString::fromLatin1(c), r);
-    dm_->UsuarioNick = QStringLiteral("ANA");
+    loginAna({"PRTCT20032", "PRTCT20034"});
     InstallDialogKit();
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
-  void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
-  }
+  void cleanupTestCase() { dropDesk(); }
+  void init() { scriptDialogs(); }
 
   void undoGoesBackOneStep_data() {
     QTest::addColumn<int>("numero");

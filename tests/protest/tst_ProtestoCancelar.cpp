@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ProtestFixture.h"
 #include "FocusKeys.h"
+#include "HeldBook.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "core/LoginFixture.h"
 #include "core/data/CadastroCache.h"
@@ -18,6 +20,8 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "protest/cancellation/ProtestoCancelar.h"
 #include "protest/cancellation/Protesto_Cancelar_Unit.h"
+
+using namespace ProtestFixture;
 
 namespace {
 // Types the answer into the question and confirms it.
@@ -40,29 +44,8 @@ DialogScript::Answer picker(QList<int>* asked) {
 }
 }  // namespace
 
-class TestProtestoCancelar : public QObject {
+class TestProtestoCancelar : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
-  QStringList column(const QString& sql) {
-    const DbResult r = db().query(sql);
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 0);
-    return out;
-  }
-  std::unique_ptr<DbConnection> desk() {
-    auto c = std::make_unique<DbConnection>(QStringLiteral("desk"));
-    c->setParams(db().params());
-    c->open();
-    return c;
-  }
-  void setting(const char* code, const QString& value) {
-    db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values ('%1', %2)")
-                  .arg(QString::fromLatin1(code), db().quote(value)));
-    ClearCadastroCache();
-  }
   void title(int numero, const QString& especie, const QString& situacao = QStringLiteral("PROTESTADO"),
              const QString& devedor = QStringLiteral("111.444.777-35")) {
     db().exec(QStringLiteral("insert into tb_protesto (chave, numero, data, situacao, tit_especie_sigla, tit_numero, "
@@ -84,13 +67,9 @@ class TestProtestoCancelar : public QObject {
     setting("PRTAPTSEL", QStringLiteral("NÃO"));
     InstallDialogKit();
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
+  void cleanupTestCase() { dropDesk(); }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     db().exec(QStringLiteral("drop trigger if exists falha_no_fim"));
     db().exec(QStringLiteral("delete from tb_protesto"));
     db().exec(QStringLiteral("delete from sistema_usuarios_auditoria"));
@@ -280,31 +259,10 @@ class TestProtestoCancelar : public QObject {
     // Both prepared from the same base.
     for (auto& l : lote) ProtestoCancelar::preparar(l, ProtestoCancelar::baseProcesso(db()), {}, {}, false);
     QCOMPARE(lote[0].first().caProcesso, lote[1].first().caProcesso);
-    auto holder = desk();
-    holder->beginTransaction();
-    holder->query(QStringLiteral("select versao from sistema_livros_protocolo where livro = 'PRTCAN' for update"));
     QString errors[2];
-    QThread* threads[2];
-    for (int k = 0; k < 2; ++k) {
-      threads[k] = QThread::create([this, k, &errors, &lote] {
-        try {
-          auto c = desk();
-          ProtestoCancelar::confirmar(*c, lote[k], QStringLiteral("MESA"));
-        } catch (const std::exception& e) {
-          errors[k] = QString::fromUtf8(e.what());
-        }
-      });
-      threads[k]->start();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(scalar(QStringLiteral("select count(*) from information_schema.processlist where info like "
-                                                    "'select versao from sistema_livros_protocolo%for update wait%'"))
-                                  .toInt(),
-                              2, 5000);
-    holder->commitTransaction();
-    for (QThread* t : threads) {
-      QVERIFY(t->wait(30000));
-      delete t;
-    }
+    HeldBook::twoDesksBehindAHolder(db(), [this] { return desk(); }, QStringLiteral("PRTCAN"),
+                                    [&](DbConnection& c, int k) { ProtestoCancelar::confirmar(c, lote[k], QStringLiteral("MESA")); }, errors);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(errors[0], QString());
     QCOMPARE(errors[1], QString());
     QCOMPARE(column(QStringLiteral("select ca_processo from tb_protesto order by ca_processo")),

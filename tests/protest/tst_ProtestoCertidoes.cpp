@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ProtestFixture.h"
 #include "ClusterDesks.h"
 #include "FocusKeys.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
@@ -29,19 +30,13 @@
 #include "protest/certificates/Protesto_Certidoes_Unit.h"
 #include "protest/printing/ProtestoRelatorio.h"
 
+using namespace ProtestFixture;
+
 namespace {
 const QString kDocA = QStringLiteral("529.982.247-25");  // protested six years ago
 const QString kDocB = QStringLiteral("111.444.777-35");  // entered, deadline run out
 const QString kDocC = QStringLiteral("12.345.678/0001-95");  // cancelled titles
 
-void concede() {
-  DialogScript::push([](QDialog& d) {
-    auto& f = static_cast<Tsist_LoginPermissao&>(d);
-    f.EdSenha->setFocus();
-    QTest::keyClicks(f.EdSenha, QStringLiteral("ana"));
-    f.btOk->click();
-  });
-}
 // Answers the request form.
 void pedido(const QString& tipo, const QString& nome, const QString& doc, const QString& protocolo = QString()) {
   DialogScript::push([=](QDialog& d) {
@@ -59,13 +54,8 @@ void seloProposto() {
 }
 }  // namespace
 
-class TestProtestoCertidoes : public QObject {
+class TestProtestoCertidoes : public QObject, Desk, OpenedReports {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  QList<QStringList> relatorios_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
   QList<Certidao::Feriado> feriados() {
     QList<Certidao::Feriado> l;
     const DbResult r = db().query(QStringLiteral("select data, ifnull(dia, 0), ifnull(mes, 0) from sistema_calendario_feriados"));
@@ -106,27 +96,18 @@ class TestProtestoCertidoes : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
-    const int ana = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
-    UserAuth::Rights r;
-    r.consultar = true;
-    UserAuth::GrantRights(db(), ana, QStringLiteral("PRTCT20031"), r);
-    dm_->UsuarioNick = QStringLiteral("ANA");
+    loginAna({"PRTCT20031"});
     // A state holiday on a fixed date, besides the national ones of the calendar.
     db().exec(QStringLiteral("insert into sistema_calendario_feriados (data) values ('2026-03-19'), ('2025-03-19'), ('2025-12-31')"));
     InstallDialogKit();
-    ProtestoRelatorio::AbrirSeam = [this](int id, bool exibir, const QStringList& a) {
-      relatorios_ << (QStringList{QString::number(id), exibir ? QStringLiteral("exibir") : QStringLiteral("direto")} + a);
-    };
+    noteReports();
   }
   void cleanupTestCase() {
-    ProtestoRelatorio::AbrirSeam = nullptr;
-    dm_.reset();
-    TestDatabase::dropSchema();
+    stopNotingReports();
+    dropDesk();
   }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     relatorios_.clear();
   }
 

@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ProtestFixture.h"
 #include "FocusKeys.h"
+#include "HeldBook.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "core/LoginFixture.h"
 #include "core/data/CadastroCache.h"
@@ -23,6 +25,8 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "protest/deadline_after/ProtestoProtestar.h"
 #include "protest/deadline_after/Protesto_Protestar_Unit.h"
+
+using namespace ProtestFixture;
 
 namespace {
 QDate d(int y, int m, int day) { return QDate(y, m, day); }
@@ -50,29 +54,8 @@ DialogScript::Answer enterAll() {
 }
 }  // namespace
 
-class TestProtestoProtestar : public QObject {
+class TestProtestoProtestar : public QObject, Desk {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
-  QStringList column(const QString& sql) {
-    const DbResult r = db().query(sql);
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 0);
-    return out;
-  }
-  std::unique_ptr<DbConnection> desk() {
-    auto c = std::make_unique<DbConnection>(QStringLiteral("desk"));
-    c->setParams(db().params());
-    c->open();
-    return c;
-  }
-  void setting(const char* code, const QString& value) {
-    db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values ('%1', %2)")
-                  .arg(QString::fromLatin1(code), db().quote(value)));
-    ClearCadastroCache();
-  }
   void empty() {
     db().exec(QStringLiteral("drop trigger if exists falha_no_fim"));
     db().exec(QStringLiteral("delete from tb_protesto"));
@@ -118,13 +101,9 @@ class TestProtestoProtestar : public QObject {
     setting("PRTAPTSEL", QStringLiteral("NÃO"));
     InstallDialogKit();
   }
-  void cleanupTestCase() {
-    dm_.reset();
-    TestDatabase::dropSchema();
-  }
+  void cleanupTestCase() { dropDesk(); }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     empty();
   }
 
@@ -473,31 +452,10 @@ class TestProtestoProtestar : public QObject {
     }
     QCOMPARE(sel[0].first().rsFolhan, sel[1].first().rsFolhan);
     // A third session holds the book, so both desks wait and go together.
-    auto holder = desk();
-    holder->beginTransaction();
-    holder->query(QStringLiteral("select versao from sistema_livros_protocolo where livro = 'PRTPRT' for update"));
     QString errors[2];
-    QThread* threads[2];
-    for (int k = 0; k < 2; ++k) {
-      threads[k] = QThread::create([this, k, &errors, &sel, limites] {
-        try {
-          auto c = desk();
-          ProtestoProtestar::confirmar(*c, sel[k], limites, QStringLiteral("MESA%1").arg(k));
-        } catch (const std::exception& e) {
-          errors[k] = QString::fromUtf8(e.what());
-        }
-      });
-      threads[k]->start();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(scalar(QStringLiteral("select count(*) from information_schema.processlist where info like "
-                                                    "'select versao from sistema_livros_protocolo%for update wait%'"))
-                                  .toInt(),
-                              2, 5000);
-    holder->commitTransaction();
-    for (QThread* t : threads) {
-      QVERIFY(t->wait(30000));
-      delete t;
-    }
+    HeldBook::twoDesksBehindAHolder(db(), [this] { return desk(); }, QStringLiteral("PRTPRT"),
+                                    [&](DbConnection& c, int k) { ProtestoProtestar::confirmar(c, sel[k], limites, QStringLiteral("MESA%1").arg(k)); }, errors);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(errors[0], QString());
     QCOMPARE(errors[1], QString());
     QCOMPARE(column(QStringLiteral("select concat(pt_livro, '/', pt_folha, '/', pt_folhan, pt_flado) from tb_protesto "

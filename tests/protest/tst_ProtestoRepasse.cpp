@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ProtestFixture.h"
 #include "ClusterDesks.h"
 #include "FocusKeys.h"
 #include "core/LoginFixture.h"
@@ -25,28 +26,10 @@
 #include "protest/transfers/RepasseSql.h"
 #include "protest/worklist/MarkedList.h"
 
-namespace {
-void concede() {
-  DialogScript::push([](QDialog& d) {
-    auto& f = static_cast<Tsist_LoginPermissao&>(d);
-    f.EdSenha->setFocus();
-    QTest::keyClicks(f.EdSenha, QStringLiteral("ana"));
-    f.btOk->click();
-  });
-}
-void recusa() {
-  DialogScript::push([](QDialog& d) { static_cast<Tsist_LoginPermissao&>(d).btCancelar->click(); });
-}
-}  // namespace
+using namespace ProtestFixture;
 
-class TestProtestoRepasse : public QObject {
+class TestProtestoRepasse : public QObject, Desk, OpenedReports {
   Q_OBJECT
-  QTemporaryDir dir_;
-  std::unique_ptr<Tsist_DModule> dm_;
-  QList<QStringList> relatorios_;
-  DbConnection& db() { return dm_->DATABASE; }
-  QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
-
   // The catalogue (ISS from the transfers' default of 5%) and the titles:
   //  101 BANCO A: fees paid at presentation 12.70 + 4.20, distribution 6.30 -> 123.20
   //  102 " BANCO A " (blanks), electronic, distribution 9.99 -> 59.99, paid first
@@ -89,25 +72,16 @@ class TestProtestoRepasse : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = LoginFixture::makeDModule(dir_);
-    const int ana = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
-    UserAuth::Rights r;
-    r.consultar = true;
-    UserAuth::GrantRights(db(), ana, QStringLiteral("PRTCT30033"), r);
-    dm_->UsuarioNick = QStringLiteral("ANA");
+    loginAna({"PRTCT30033"});
     InstallDialogKit();
-    ProtestoRelatorio::AbrirSeam = [this](int id, bool exibir, const QStringList& a) {
-      relatorios_ << (QStringList{QString::number(id), exibir ? QStringLiteral("exibir") : QStringLiteral("direto")} + a);
-    };
+    noteReports();
   }
   void cleanupTestCase() {
-    ProtestoRelatorio::AbrirSeam = nullptr;
-    dm_.reset();
-    TestDatabase::dropSchema();
+    stopNotingReports();
+    dropDesk();
   }
   void init() {
-    DialogScript::reset();
-    DialogScript::setModalLoop(true);
+    scriptDialogs();
     relatorios_.clear();
   }
 
