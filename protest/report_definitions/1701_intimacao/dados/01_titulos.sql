@@ -9,9 +9,18 @@ WITH RECURSIVE lista (item, resto) AS (
 )
 SELECT p.numero, LPAD(p.numero, 6, '0') AS protocolo, DATE_FORMAT(p.data, '%d/%m/%Y') AS data_apontamento,
        p.dev_nome, p.dev_cpf_cnpj, p.dev_endereco, p.dev_bairro, p.dev_cidade, p.dev_uf, p.dev_cep,
-       TRIM(CONCAT_WS(' ', p.dev_endereco, p.dev_bairro, p.dev_cidade, p.dev_uf)) AS endereco_completo,
+       CONCAT_WS(' - ', NULLIF(TRIM(p.dev_endereco), ''), NULLIF(TRIM(p.dev_bairro), ''),
+                 NULLIF(CONCAT_WS('/', NULLIF(TRIM(p.dev_cidade), ''), NULLIF(TRIM(p.dev_uf), '')), ''),
+                 CONCAT('CEP ', NULLIF(TRIM(p.dev_cep), ''))) AS endereco_completo,
+       CONCAT_WS(' - ', NULLIF(TRIM(p.dev_nome), ''), NULLIF(TRIM(p.dev_cpf_cnpj), '')) AS devedor,
+       CONCAT_WS('   ', CONCAT('Sacador/Credor: ', NULLIF(TRIM(p.cred_nome), '')),
+                 CONCAT('Cedente: ', NULLIF(TRIM(p.ced_nome), ''))) AS partes,
        p.apres_nome, p.cred_nome, p.ced_nome, p.tit_especie, p.tit_numero,
        DATE_FORMAT(p.tit_dataemissao, '%d/%m/%Y') AS emissao, p.tit_venc,
+       CONCAT_WS('   ', CONCAT('Espécie: ', NULLIF(TRIM(p.tit_especie), '')), CONCAT('Número: ', NULLIF(TRIM(p.tit_numero), '')),
+                 CONCAT('Emissão: ', DATE_FORMAT(p.tit_dataemissao, '%d/%m/%Y')),
+                 CONCAT('Vencimento: ', NULLIF(IF(p.tit_venc REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$',
+                                                  DATE_FORMAT(p.tit_venc, '%d/%m/%Y'), TRIM(p.tit_venc)), ''))) AS dados_titulo,
        REPLACE(REPLACE(REPLACE(FORMAT(p.tit_valorprotestado, 2), ',', '#'), '.', ','), '#', '.') AS valor,
        p.ap_notar, p.ap_notforma
 FROM lista

@@ -9,7 +9,9 @@ WITH RECURSIVE lista (item, resto) AS (
 )
 SELECT p.numero, LPAD(p.numero, 6, '0') AS protocolo, DATE_FORMAT(p.data, '%d/%m/%Y') AS data_apontamento,
        p.dev_nome, p.dev_cpf_cnpj, p.dev_endereco, p.dev_bairro, p.dev_cidade, p.dev_uf, p.dev_cep,
-       TRIM(CONCAT_WS(' ', p.dev_endereco, p.dev_bairro, p.dev_cidade, p.dev_uf)) AS endereco_completo,
+       CONCAT_WS(' - ', NULLIF(TRIM(p.dev_endereco), ''), NULLIF(TRIM(p.dev_bairro), ''),
+                 NULLIF(CONCAT_WS('/', NULLIF(TRIM(p.dev_cidade), ''), NULLIF(TRIM(p.dev_uf), '')), ''),
+                 CONCAT('CEP ', NULLIF(TRIM(p.dev_cep), ''))) AS endereco_completo,
        p.apres_nome, p.cred_nome, p.ced_nome, p.tit_especie, p.tit_numero,
        DATE_FORMAT(p.tit_dataemissao, '%d/%m/%Y') AS emissao, p.tit_venc,
        REPLACE(REPLACE(REPLACE(FORMAT(p.tit_valorprotestado, 2), ',', '#'), '.', ','), '#', '.') AS valor,

@@ -9,7 +9,8 @@ WITH RECURSIVE lista (item, resto) AS (
 )
 SELECT LPAD(p.numero, 6, '0') AS protocolo, DATE_FORMAT(p.pg_data, '%d/%m/%Y') AS pagamento,
        p.tit_especie_sigla AS especie, p.tit_numero AS titulo, p.dev_nome AS devedor,
-       CONCAT('R$ ', REPLACE(REPLACE(REPLACE(FORMAT(p.tit_valorprotestado, 2), ',', '#'), '.', ','), '#', '.')) AS valor
+       CONCAT('R$ ', REPLACE(REPLACE(REPLACE(FORMAT(p.tit_valorprotestado, 2), ',', '#'), '.', ','), '#', '.')) AS valor,
+       IFNULL(p.tit_valorprotestado, 0) AS valor_num
 FROM lista
 JOIN tb_protesto p ON p.numero = CAST(lista.item AS SIGNED)
 WHERE lista.item REGEXP '^[0-9]+$' AND p.situacao = 'PAGO'
