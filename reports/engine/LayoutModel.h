@@ -8,5 +8,9 @@
 // with a copy of the model's first band of that element. The copy takes the
 // template band's Name and Child; the model band's objects are renamed to the
 // band's name, "_" and their own name, on the model band itself, so a second
-// replacement in one run prefixes the names again. Returns the bands replaced.
+// replacement in one run prefixes the names again. The copy is fitted to the
+// printable width of its page (paper width less margins, in the page's
+// orientation) from that of the model's page: objects reaching the model's
+// right edge follow the page's, growing when they start in the left half and
+// moving otherwise; a band Width follows too. Returns the bands replaced.
 int ApplyLayoutModel(ReportTemplate& report, const ReportTemplate& model);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "TestDatabase.h"
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
+#include "cashier/seals/SealTypes.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/DialogScript.h"
@@ -94,14 +96,45 @@ class TestSealStockReport : public QObject {
     QVERIFY(text.contains(QStringLiteral("CARTÓRIO DE SELOS DE TESTE")));  // the model's title band
     QVERIFY(text.contains(QStringLiteral("Página 1 de 1")));              // the model's footer
     // Type, free, reserved, first and last free, in type order; the used seals are gone.
-    const QRegularExpression type1(QStringLiteral("Selo 01\\s+1\\s+0\\s+DG000010\\s+DG000010\\n"));
-    const QRegularExpression type5(QStringLiteral("Selo 05\\s+4\\s+1\\s+AB000003\\s+AB000006\\n"));
+    const QRegularExpression type1(QStringLiteral("Selo 01 - REG. DISTRIBUIÇÃO\\s+1\\s+0\\s+DG000010\\s+DG000010\\n"));
+    const QRegularExpression type5(QStringLiteral("Selo 05 - NOTARIAL I\\s+4\\s+1\\s+AB000003\\s+AB000006\\n"));
     QVERIFY2(type1.match(text).hasMatch(), qPrintable(text));
     QVERIFY2(type5.match(text).hasMatch(), qPrintable(text));
     QVERIFY(type1.match(text).capturedStart() < type5.match(text).capturedStart());
     QVERIFY2(QRegularExpression(QStringLiteral("Total\\s+5\\s+1\\s*\\n")).match(text).hasMatch(), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("DG000011")));
     QVERIFY(!text.contains(QStringLiteral("AB000002")));
+  }
+
+  // Each type shows its code and name as the stock window and the picker
+  // caption them, whole in its column; a type outside 1 to 15 keeps its code.
+  void typesShowTheirCodeAndName() {
+    QStringList rows;
+    for (int t = 2; t <= 16; ++t)
+      if (t != 5) rows << QStringLiteral("(%1, 'ZZ%2', curdate())").arg(t).arg(t, 6, 10, QLatin1Char('0'));
+    db().exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values ") + rows.join(','));
+    const auto removeThem = qScopeGuard([this] { db().exec(QStringLiteral("delete from caixa_selos_estoque where selo like 'ZZ%'")); });
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+      TRelatorio r;
+      QVERIFY(r.AbrirPDF(kSealStockReport, {}, pdf));
+    }
+    const QByteArray shots = qgetenv("LEDRANO_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+      QFile f(QString::fromLocal8Bit(shots) + QStringLiteral("/rel_1105.pdf"));
+      if (f.open(QIODevice::WriteOnly)) f.write(pdf.data());
+    }
+    const QString text = pdfText(pdf.data());
+    int at = 0;
+    for (int t = SealTypes::kFirst; t <= SealTypes::kLast; ++t) {
+      const QRegularExpression row(QStringLiteral("\\n\\s*") + QRegularExpression::escape(SealTypes::shortCaption(t)) +
+                                   QStringLiteral("\\s+\\d+\\s+\\d+\\s"));
+      const QRegularExpressionMatch m = row.match(text, at);
+      QVERIFY2(m.hasMatch(), qPrintable(SealTypes::shortCaption(t) + QStringLiteral("\n") + text));
+      at = int(m.capturedEnd());
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("\\n\\s*Selo 16\\s+1\\s+0\\s+ZZ000016")).match(text, at).hasMatch(), qPrintable(text));
   }
 
   void carregarCountsThePages() {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,8 @@ class tst_ReportRunner : public QObject {
   void seededReportBuildsItsSqlFromTheAnswers();
   void lastDefaultWinsBeyondTheQuestions();
   void seededReportAsPdfHoldsItsDataAndTheOfficesBands();
+  void officesBandsRuleAcrossThePage_data();
+  void officesBandsRuleAcrossThePage();
   void detailIsQueriedAgainForEachMasterRow();
   void groupFootersOfAQueryShowTheirGroupsLastRow();
   void carregarGivesThePreparedPageCount();
@@ -251,6 +254,78 @@ void tst_ReportRunner::seededReportAsPdfHoldsItsDataAndTheOfficesBands() {
   QVERIFY(text.contains(QStringLiteral("CARLA D'ÁVILA")));
   QVERIFY(text.contains(QStringLiteral("Total de usuários: 3")));
   QVERIFY2(text.contains(QStringLiteral("CINCO DIAS DO MES DE MARÇO")), qPrintable(text));
+}
+
+// The model's title and footer rules, drawn for a portrait page, run from
+// margin to margin on the delivered reports of either orientation.
+void tst_ReportRunner::officesBandsRuleAcrossThePage_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QStringList>("answers");
+  QTest::addColumn<double>("paperWidthMm");
+  QTest::addColumn<double>("paperHeightMm");
+  QTest::addColumn<double>("marginMm");
+  QTest::newRow("1718 landscape") << 1718 << QStringList{QStringLiteral("0")} << 297.0 << 210.0 << 10.0;
+  QTest::newRow("1105 portrait") << 1105 << QStringList{} << 210.0 << 297.0 << 10.0;
+  QTest::newRow("1701 portrait, wider margins") << 1701 << QStringList{QStringLiteral("0")} << 210.0 << 297.0 << 15.0;
+}
+
+void tst_ReportRunner::officesBandsRuleAcrossThePage() {
+  QFETCH(int, id);
+  QFETCH(QStringList, answers);
+  QFETCH(double, paperWidthMm);
+  QFETCH(double, paperHeightMm);
+  QFETCH(double, marginMm);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    TRelatorio r;
+    QVERIFY(r.AbrirPDF(id, answers, pdf));
+  }
+  QVERIFY2(DialogScript::texts().isEmpty(), qPrintable(DialogScript::texts().join(QLatin1Char('|'))));
+  const QString path = dir_.filePath(QStringLiteral("r%1.pdf").arg(id));
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(pdf.data());
+  }
+  const QByteArray shots = qgetenv("LEDRANO_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    const QString kept = QString::fromLocal8Bit(shots) + QStringLiteral("/rel_%1.pdf").arg(id);
+    QFile::remove(kept);
+    QFile::copy(path, kept);
+  }
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                       QStringLiteral("-singlefile"), path, dir_.filePath(QStringLiteral("p%1").arg(id))});
+  QVERIFY(p.waitForFinished(30000));
+  const QImage page(dir_.filePath(QStringLiteral("p%1.png").arg(id)));
+  QVERIFY(!page.isNull());
+  const double pxPerMm = page.width() / paperWidthMm;
+  QVERIFY(std::abs(page.height() / pxPerMm - paperHeightMm) < 1);
+  // The longest dark run of pixels across the rows of [fromMm, toMm).
+  const auto longestRule = [&](double fromMm, double toMm) {
+    QPair<int, int> best{0, 0};
+    for (int y = int(fromMm * pxPerMm); y < int(toMm * pxPerMm) && y < page.height(); ++y) {
+      int start = -1;
+      for (int x = 0; x <= page.width(); ++x) {
+        const bool dark = x < page.width() && qGray(page.pixel(x, y)) < 128;
+        if (dark && start < 0) start = x;
+        if (!dark && start >= 0) {
+          if (x - start > best.second - best.first) best = {start, x};
+          start = -1;
+        }
+      }
+    }
+    return QPair<double, double>(best.first / pxPerMm, best.second / pxPerMm);
+  };
+  // The title band's rule (within the model's title, below the top margin)
+  // and the footer's (just above the bottom margin of 10 mm).
+  for (const auto& [what, rule] : {qMakePair(QStringLiteral("title"), longestRule(10, 40)),
+                                   qMakePair(QStringLiteral("footer"), longestRule(paperHeightMm - 20, paperHeightMm))}) {
+    const QString at = QStringLiteral("%1 rule from %2 to %3 mm").arg(what).arg(rule.first).arg(rule.second);
+    QVERIFY2(std::abs(rule.first - marginMm) < 1.5, qPrintable(at));
+    QVERIFY2(std::abs(rule.second - (paperWidthMm - marginMm)) < 1.5, qPrintable(at));
+  }
 }
 
 void tst_ReportRunner::groupFootersOfAQueryShowTheirGroupsLastRow() {

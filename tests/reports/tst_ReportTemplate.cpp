@@ -5,6 +5,7 @@
 #include "core/kernel/Exceptions.h"
 #include "reports/engine/LayoutModel.h"
 #include "reports/engine/ReportTemplate.h"
+#include "reports/runner/ReportSeeds.h"
 
 namespace {
 
@@ -49,6 +50,31 @@ ReportTemplate model() {
   </TfrxReportPage>
 </TfrxReport>)");
 }
+
+// A model drawn for a printable width w (in units): logo, office name up to
+// the right edge, a full rule; the footer with a rule, the date on the left
+// half and the page number against the right edge.
+ReportTemplate modelFor(const QString& pageAttributes, double w) {
+  const QString n = QString::number(w, 'f', 2);
+  const QString half = QString::number(w / 2, 'f', 2);
+  return ReportTemplate::read(QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="Page1" %1>
+    <TfrxReportTitle Name="ReportTitle1" Top="0" Height="98" Width="%2">
+      <TfrxPictureView Name="Logo" Left="0" Top="0" Width="86" Height="86"/>
+      <TfrxMemoView Name="Razao" Left="96" Top="0" Width="%3" Height="24" HAlign="haCenter"/>
+      <TfrxLineView Name="Linha" Left="0" Top="92" Width="%2" Height="0"/>
+    </TfrxReportTitle>
+    <TfrxPageFooter Name="PageFooter1" Top="400" Height="24">
+      <TfrxLineView Name="Linha" Left="0" Top="2" Width="%2" Height="0"/>
+      <TfrxMemoView Name="Emissao" Left="0" Top="6" Width="%4" Height="16"/>
+      <TfrxMemoView Name="Paginas" Left="%5" Top="6" Width="%6" Height="16" HAlign="haRight"/>
+    </TfrxPageFooter>
+  </TfrxReportPage></TfrxReport>)")
+                                  .arg(pageAttributes, n, QString::number(w - 96, 'f', 2), half, QString::number(w / 2 - 2, 'f', 2),
+                                       QString::number(w / 2 + 2, 'f', 2))
+                                  .toUtf8());
+}
+
+double rightOf(const TemplateNode& o) { return o.number("Left") + o.number("Width"); }
 
 }  // namespace
 
@@ -178,6 +204,108 @@ class tst_ReportTemplate : public QObject {
     QCOMPARE(second.attribute("Name"), QStringLiteral("CabDefault2"));
     QVERIFY(!second.hasAttribute("Child"));
     QCOMPARE(second.children[0].attribute("Name"), QStringLiteral("CabDefault2_PageHeaderDEFAULT_Memo1"));
+  }
+
+  // The standard bands span the printable width of the page they land on,
+  // whatever the orientation of the page and of the model.
+  void defaultBandsFitThePrintableWidth_data() {
+    QTest::addColumn<QString>("modelPage");
+    QTest::addColumn<double>("modelWidth");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<double>("printable");
+    const QString a4 = QStringLiteral(R"(PaperWidth="210" PaperHeight="297" Orientation="poPortrait")");
+    const double a4w = 190 * kUnitsPerMm;
+    QTest::newRow("portrait on portrait") << a4 << a4w << a4 << a4w;
+    QTest::newRow("landscape") << a4 << a4w << QStringLiteral(R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")")
+                               << 277 * kUnitsPerMm;
+    QTest::newRow("landscape given as portrait sizes")
+        << a4 << a4w << QStringLiteral(R"(PaperWidth="210" PaperHeight="297" Orientation="poLandscape")") << 277 * kUnitsPerMm;
+    QTest::newRow("legal landscape, wide margins")
+        << a4 << a4w
+        << QStringLiteral(R"(PaperWidth="356" PaperHeight="216" Orientation="poLandscape" LeftMargin="20" RightMargin="15")")
+        << 321 * kUnitsPerMm;
+    QTest::newRow("narrow receipt") << a4 << a4w
+                                    << QStringLiteral(R"(PaperWidth="80" PaperHeight="200" LeftMargin="5" RightMargin="5")")
+                                    << 70 * kUnitsPerMm;
+    QTest::newRow("landscape model on portrait")
+        << QStringLiteral(R"(PaperWidth="297" PaperHeight="210" Orientation="poLandscape")") << 277 * kUnitsPerMm << a4 << a4w;
+  }
+
+  void defaultBandsFitThePrintableWidth() {
+    QFETCH(QString, modelPage);
+    QFETCH(double, modelWidth);
+    QFETCH(QString, page);
+    QFETCH(double, printable);
+    ReportTemplate t = ReportTemplate::read(QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="Page1" %1>
+      <TfrxReportTitle Name="ReportTitleDEFAULT" Top="0" Height="98"/>
+      <TfrxMasterData Name="MasterData1" Top="110" Height="20"><TfrxMemoView Name="M" Left="0" Width="300"/></TfrxMasterData>
+      <TfrxPageFooter Name="PageFooterDEFAULT" Top="400" Height="24"/>
+    </TfrxReportPage></TfrxReport>)")
+                                                .arg(page)
+                                                .toUtf8());
+    const ReportTemplate m = modelFor(modelPage, modelWidth);
+    QCOMPARE(ApplyLayoutModel(t, m), 2);
+    const auto near = [](double a, double b) { return std::abs(a - b) < 0.02; };
+    TemplateNode& title = *t.root.findByName("ReportTitleDEFAULT");
+    QVERIFY2(near(title.number("Width"), printable), qPrintable(title.attribute("Width")));
+    const TemplateNode& logo = *t.root.findByName("ReportTitleDEFAULT_Logo");
+    QCOMPARE(logo.attribute("Left"), QStringLiteral("0"));
+    QCOMPARE(logo.attribute("Width"), QStringLiteral("86"));
+    const TemplateNode& razao = *t.root.findByName("ReportTitleDEFAULT_Razao");
+    QCOMPARE(razao.number("Left"), 96.0);
+    QVERIFY2(near(rightOf(razao), printable), qPrintable(razao.attribute("Width")));
+    TemplateNode& footer = *t.root.findByName("PageFooterDEFAULT");
+    QVERIFY(!footer.hasAttribute("Width"));  // the copy gains no attribute the model band lacks
+    for (TemplateNode* band : {&title, &footer}) {
+      const TemplateNode& rule = *band->findByName(band->attribute("Name") + "_Linha");
+      QCOMPARE(rule.number("Left"), 0.0);
+      QVERIFY2(near(rightOf(rule), printable), qPrintable(band->attribute("Name") + " " + rule.attribute("Width")));
+      for (const TemplateNode* o : band->elements())  // nothing past the margin
+        QVERIFY2(o->number("Left") >= 0 && rightOf(*o) <= printable + 0.02, qPrintable(o->attribute("Name")));
+    }
+    // The date keeps its place and its size where it fits; the page number
+    // ends at the right margin.
+    const TemplateNode& emissao = *t.root.findByName("PageFooterDEFAULT_Emissao");
+    QCOMPARE(emissao.number("Left"), 0.0);
+    QVERIFY(near(emissao.number("Width"), std::min(std::round(modelWidth / 2 * 100) / 100, printable)));
+    const TemplateNode& paginas = *t.root.findByName("PageFooterDEFAULT_Paginas");
+    QVERIFY2(near(rightOf(paginas), printable), qPrintable(paginas.attribute("Left") + " " + paginas.attribute("Width")));
+    QVERIFY(paginas.number("Left") >= 0 && paginas.number("Width") > 0);
+    // The report's own bands are not touched; the model keeps its geometry.
+    QCOMPARE(t.root.findByName("M")->attribute("Width"), QStringLiteral("300"));
+    QVERIFY(m.root == modelFor(modelPage, modelWidth).root);
+  }
+
+  // Every delivered report on the office's standard model gets its title and
+  // footer across its own page: the landscape ones included.
+  void deliveredReportsSpanTheirPages() {
+    const QString root = QStringLiteral(LEDRANO_SOURCE_DIR);
+    const ReportSeeds::Model standard = ReportSeeds::readModel(root + "/reports/report_definitions/modelos/modelo_padrao");
+    const ReportTemplate model = ReportTemplate::read(standard.report);
+    int landscape = 0;
+    for (const QString& folder : ReportSeeds::definitionFolders(root)) {
+      const ReportSeeds::Definition d = ReportSeeds::readDefinition(folder);
+      if (d.layout != standard.titulo) continue;
+      ReportTemplate t = ReportTemplate::read(d.report);
+      if (ApplyLayoutModel(t, model) == 0) continue;
+      for (const TemplateNode* pageNode : t.root.elements()) {
+        if (pageNode->tag != QLatin1String("TfrxReportPage")) continue;
+        const auto page = ReportTemplate::readPage(*pageNode);
+        const double printable = (page.widthMm - page.leftMm - page.rightMm) * kUnitsPerMm;
+        if (page.widthMm > page.heightMm) ++landscape;
+        for (const TemplateNode* band : pageNode->elements()) {
+          if (!band->attribute("Name").toUpper().contains("DEFAULT")) continue;
+          double right = 0;
+          for (const TemplateNode* o : band->elements()) right = std::max(right, rightOf(*o));
+          if (band->elements().isEmpty()) continue;
+          QVERIFY2(std::abs(right - printable) < 1, qPrintable(QStringLiteral("%1 %2: %3 of %4")
+                                                                   .arg(folder.section('/', -1), band->attribute("Name"))
+                                                                   .arg(right)
+                                                                   .arg(printable)));
+        }
+      }
+    }
+    QVERIFY(landscape >= 1);  // 1718
   }
 
   void templateWithoutDefaultBandsIsUnchanged() {
