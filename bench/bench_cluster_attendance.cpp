@@ -1,8 +1,8 @@
 // Eight desks saving and numbering 1,000 attendances each (two act lines, the
 // number of the day drawn in the save's own unit), on one server and on a
 // three-node cluster with the desks spread over the nodes, side by side: the
-// median time of a few repeats, the ratio, and how many conflicts the
-// servers reported and the program repeated (on one server deadlocks; on the
+// median time of a few repeats, the ratio, how many conflicts the servers
+// reported and how many units the program repeated for them (on one server deadlocks; on the
 // cluster mostly write sets refused at commit because another node numbered
 // first).
 //
@@ -61,7 +61,8 @@ struct Side {
   QStringList ports;
   QString password;
   std::vector<double> seconds;
-  std::vector<long> conflicts;
+  std::vector<long> conflicts;  // reported by the servers
+  std::vector<long> retried;    // units the program repeated
   bool ok = true;
 };
 
@@ -201,8 +202,10 @@ int main(int argc, char** argv) {
       for (Side& s : sides) {
         clear(s);
         const long before = conflictsSoFar(s);
+        const long repeatedBefore = DbConnection::conflictsRetried();
         s.seconds.push_back(runOnce(s, desks, saves));
         s.conflicts.push_back(conflictsSoFar(s) - before);
+        s.retried.push_back(DbConnection::conflictsRetried() - repeatedBefore);
         if (!checked(s, desks * saves)) s.ok = false;
       }
   } catch (const std::exception& e) {
@@ -220,11 +223,11 @@ int main(int argc, char** argv) {
   if (sides.size() == 2) std::printf("%10.2f", median(sides[1].seconds) / median(sides[0].seconds));
   std::printf("\n%-22s", "saves per second");
   for (const Side& s : sides) std::printf("%20.0f", desks * saves / median(s.seconds));
+  const auto printMedian = [](const std::vector<long>& v) { std::printf("%20.0f", median({v.begin(), v.end()})); };
+  std::printf("\n%-22s", "conflicts reported");
+  for (const Side& s : sides) printMedian(s.conflicts);
   std::printf("\n%-22s", "conflicts retried");
-  for (const Side& s : sides) {
-    std::vector<double> c(s.conflicts.begin(), s.conflicts.end());
-    std::printf("%20.0f", median(c));
-  }
+  for (const Side& s : sides) printMedian(s.retried);
   std::printf("\n%-22s", "stored exactly once");
   for (const Side& s : sides) std::printf("%20s", s.ok ? "yes" : "NO");
   std::printf("\n");

@@ -1,4 +1,5 @@
 #include "core/db/DbConnection.h"
+#include "core/db/SqlStatements.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -142,11 +143,6 @@ QString newToken() {
   quint32 w[4];
   QRandomGenerator::system()->fillRange(w);
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(w), sizeof w).toHex());
-}
-
-// 1467: a cluster aborting an INSERT … SELECT reports it as an auto-increment read failure.
-bool isConflict(unsigned int code) {
-  return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT || code == 1467;
 }
 
 // "Duplicate entry 'x' for key 'ux_tabela_chave'": a record key drawn twice.
@@ -355,6 +351,21 @@ QDateTime toDateTime(QStringView t) {
 // ------------------------------------------------------------ DbConnection
 
 std::atomic<long> DbConnection::conflictsRetried_{0};
+
+bool DbConnection::isConflict(unsigned int code, bool lockWait) {
+  constexpr unsigned int kAutoIncrementRead = 1467;
+  // A cluster node that aborts a transaction while it reads a table's
+  // triggers reports a trigger that cannot be read ("Query was empty").
+  constexpr unsigned int kTriggerUnreadable = ER_ERROR_IN_UNKNOWN_TRIGGER_BODY;
+  return code == ER_LOCK_DEADLOCK || code == kAutoIncrementRead || code == kTriggerUnreadable ||
+         (lockWait && code == ER_LOCK_WAIT_TIMEOUT);
+}
+
+int DbConnection::conflictPauseMs(int attempt) {
+  ++conflictsRetried_;
+  const int base = std::min(500, 10 << std::clamp(attempt, 0, 6));
+  return base / 2 + int(QRandomGenerator::global()->bounded(base));
+}
 
 DbConnection::DbConnection(QString name) : name_(std::move(name)), h_(new Handle) {}
 
@@ -786,9 +797,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
       if (isConflict(e.code()) &&
           conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
-        ++conflictsRetried_;
-        const int base = std::min(500, 10 << conflicts);
-        pauseUnlocked(base / 2 + int(QRandomGenerator::global()->bounded(base)), guard);
+        pauseUnlocked(conflictPauseMs(conflicts), guard);
         continue;
       }
       if (rebuildOnDuplicateKey && isDuplicateRecordKey(e) && duplicates < kDuplicateKeyRetries) {
@@ -932,7 +941,40 @@ int DbConnection::awaitSocket(MYSQL* m, int status, WaitClock& clock, std::chron
   }
 }
 
+namespace {
+bool startsTransaction(const QString& sql) {
+  static const QRegularExpression re(QStringLiteral("^\\s*(start\\s+transaction|begin)\\b"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re.match(sql).hasMatch();
+}
+// Set while a batch is sent statement by statement.
+thread_local bool sendingOneByOne = false;
+}  // namespace
+
 std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
+  // A cluster node that aborts a transaction for another node's write set
+  // in the middle of a batch reports nothing to the batch's later
+  // statements: they run on their own and are committed at once, and a
+  // "commit" among them answers success for what was rolled back. Sent one
+  // by one, each statement after the abort is refused with a deadlock.
+  if (cluster_ && !sendingOneByOne && (transactionOpen_ || startsTransaction(sql))) {
+    const QStringList parts = SqlStatements::split(sql);
+    if (parts.size() > 1) {
+      sendingOneByOne = true;
+      std::vector<DbResult> out;
+      try {
+        for (const QString& part : parts) {
+          std::vector<DbResult> r = executeOnce(part);
+          for (DbResult& x : r) out.push_back(std::move(x));
+        }
+      } catch (...) {
+        sendingOneByOne = false;
+        throw;
+      }
+      sendingOneByOne = false;
+      return out;
+    }
+  }
   refuseNestedUse();
   if (!h_->mysql) open();
   MYSQL* m = h_->mysql;

@@ -172,6 +172,15 @@ class DbConnection {
   // Units repeated after a deadlock or a write conflict (on a cluster, one
   // found at commit), by every connection of the process since it began.
   static long conflictsRetried() { return conflictsRetried_.load(); }
+  // Whether a server error means the unit was refused whole for a conflict
+  // and may be repeated: a deadlock (on a cluster, a write set refused at
+  // commit), an INSERT … SELECT a cluster aborted (1467, "Failed to read
+  // auto-increment value") and, when lockWait, a lock wait that timed out.
+  static bool isConflict(unsigned int code, bool lockWait = true);
+  // The random pause before repeat number attempt of a conflicting unit,
+  // growing to half a second, so that desks that collided do not collide
+  // again in step; counted in conflictsRetried.
+  static int conflictPauseMs(int attempt);
 
   // Holds the connection for a sequence of operations of one thread.
   class Hold {

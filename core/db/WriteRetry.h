@@ -22,7 +22,6 @@
 // it stayed. So the unit also stores a mark of its own first, and after the
 // commit the mark is looked up on the same node (which sees its own commits
 // at once): a unit whose mark is missing did not commit and is repeated.
-#include <QRandomGenerator>
 #include <QUuid>
 #include <chrono>
 #include <thread>
@@ -35,7 +34,6 @@ namespace WriteRetry {
 
 constexpr unsigned kLockWaitTimeout = 1205;
 constexpr unsigned kDeadlock = 1213;
-constexpr unsigned kAutoIncrementRead = 1467;
 
 struct Options {
   // Repeat a unit that waited too long for a row another desk holds; false
@@ -49,14 +47,12 @@ struct Options {
 };
 
 inline bool isConflict(const EDatabaseError& e, bool lockWait = true) {
-  return e.code() == kDeadlock || e.code() == kAutoIncrementRead || (lockWait && e.code() == kLockWaitTimeout);
+  return DbConnection::isConflict(e.code(), lockWait);
 }
 
-// Random pause before the next attempt, growing with the attempt, so that
-// desks that collided do not collide again in step.
+// The layer's pause before the next attempt.
 inline void pause(int attempt) {
-  const int base = std::min(500, 5 << std::min(attempt, 7));
-  std::this_thread::sleep_for(std::chrono::milliseconds(base / 2 + int(QRandomGenerator::global()->bounded(base))));
+  std::this_thread::sleep_for(std::chrono::milliseconds(DbConnection::conflictPauseMs(attempt)));
 }
 
 inline void rollbackQuietly(DbConnection& db) {

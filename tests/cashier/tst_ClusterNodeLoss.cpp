@@ -2,7 +2,7 @@
 // attendances: every desk carries on through another node and the stored
 // attendances are exactly those of a run without the kill (none lost, none
 // stored twice, the day's numbers without a hole). Runs only on a cluster:
-// LEDRANO_TEST_DB_PORTS names its nodes and LEDRANO_TEST_CLUSTER_DIR the
+// LEDRANO_TEST_DB_SERVERS names its nodes and LEDRANO_TEST_CLUSTER_DIR the
 // folder `scripts/db cluster` keeps them in (their pid files; the killed node
 // is started again at the end).
 #include <QProcess>
@@ -35,15 +35,7 @@ Line act(const char* codigo, const char* emol) {
 
 // Every node, the desk's own first, then round the list: where the desk
 // goes when its node is lost.
-DbParams withFailover(DbParams p, int desk) {
-  const QStringList ports = ClusterDesks::ports();
-  QStringList servers;
-  for (int k = 0; k < ports.size(); ++k)
-    servers << QStringLiteral("%1:%2").arg(p.server, ports.at((desk + k) % ports.size()));
-  p.server = servers.join(QLatin1Char(','));
-  p.port = ports.at(desk % ports.size());
-  return p;
-}
+DbParams withFailover(const DbParams& p, int desk) { return TestDatabase::allNodes(p, desk); }
 }  // namespace
 
 class TestClusterNodeLoss : public QObject {
@@ -68,12 +60,11 @@ class TestClusterNodeLoss : public QObject {
           DbConnection c(QStringLiteral("desk%1").arg(d));
           c.setParams(withFailover(params_, d));
           c.afterConnect = [](DbConnection& k) { k.exec(QStringLiteral("set sql_mode = ''")); };
-          // The desk's user says yes to every reconnect.
-          c.onConnectionLost = [&moved, d](const EDatabaseError&) {
-            ++moved[d];
-            return true;
-          };
+          // The desk goes on through another node without asking; were it
+          // asked, its user would say yes.
+          c.onConnectionLost = [](const EDatabaseError&) { return true; };
           c.open();
+          const QString first = c.currentServer();
           for (int i = 0; i < kSaves; ++i) {
             std::vector<Line> lines{act("1001", "10"), act("2001", "20")};
             SaveRequest r;
@@ -85,6 +76,7 @@ class TestClusterNodeLoss : public QObject {
             save(c, r, lines);
             ++saved;
           }
+          moved[d] = c.currentServer() != first;
         } catch (const std::exception& e) {
           errors[d] = QString::fromUtf8(e.what());
         }
@@ -101,7 +93,7 @@ class TestClusterNodeLoss : public QObject {
     if (kill) {
       // The desks of the killed node went on through another one.
       int movedDesks = 0;
-      for (int n : moved) movedDesks += n > 0;
+      for (int n : moved) movedDesks += n;
       QVERIFY(movedDesks >= kDesks / ClusterDesks::nodeCount());
     }
   }

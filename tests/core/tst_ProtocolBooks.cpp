@@ -128,10 +128,12 @@ class tst_ProtocolBooks : public QObject {
                   "sistema_livros_protocolo%for update wait%'"_s)
         .toInt();
   }
-  // Desk k on its node of a cluster, when the tests run on one.
-  std::unique_ptr<DbConnection> desk(int k = 0) {
+  // Desk k on its node of a cluster, when the tests run on one; without k
+  // on the node of the program's own connection, since a row lock holds
+  // only on its own node.
+  std::unique_ptr<DbConnection> desk(int k = -1) {
     auto c = std::make_unique<DbConnection>(u"desk"_s);
-    c->setParams(ClusterDesks::forDesk(db().params(), k));
+    c->setParams(k < 0 ? db().params() : ClusterDesks::forDesk(db().params(), k));
     c->open();
     return c;
   }

@@ -225,7 +225,7 @@ class TestWriteUnits : public QObject {
       TQrySCRIPT s(desk.get());
       s.setSQL(unitScript(t));
       s.execute();
-      proxy.arm(t % 2 ? FaultProxy::Fault::DropAnswer : FaultProxy::Fault::DropRequest, "sistema_unidades_gravadas");
+      proxy.arm(t % 2 ? FaultProxy::Fault::DropAnswer : FaultProxy::Fault::DropRequest, "commit");
       const bool committed = CommitTransaction(desk.get());
       QVERIFY(proxy.fired());
       // Reported done exactly when it is stored.

@@ -362,6 +362,11 @@ class TestProtestoCertidoes : public QObject {
     // Two desks on one server, eight over the nodes of a cluster.
     const int kDesks = ClusterDesks::desks(2);
     constexpr int kCertidoes = 25;
+    // Eight desks need more seals than the fixture's sixty.
+    if (kDesks * kCertidoes > 60)
+      db().exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, UTILIZADO, EMPENHO) "
+                               "select 4, concat('C', lpad(seq, 3, '0')), null, null from seq_61_to_%1")
+                    .arg(kDesks * kCertidoes));
     std::atomic<int> failures{0};
     std::vector<std::unique_ptr<QThread>> desks;
     for (int d = 0; d < kDesks; ++d) {
