@@ -293,14 +293,11 @@ QString SealListDisplay(int column, const QString& value) {
 TCaixa_Selos_Cadastro::TCaixa_Selos_Cadastro(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Caixa_Selos_Cadastro"));
   setWindowTitle(QStringLiteral("Cadastro de Selos"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   resize(1000, 600);
   SetPanelColor(this, QColor(0xFEFEFE));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Financeiro - Cadastro de Selos"), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Financeiro - Cadastro de Selos"), &form_ImgClose,
+                                          {.onClose = [this] { close(); }});
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(10, 10, 10, 10);
@@ -358,7 +355,6 @@ TCaixa_Selos_Cadastro::TCaixa_Selos_Cadastro(QWidget* parent) : QDialog(parent) 
   connect(form_btNovaSeq, &TPanelButton::clicked, this, &TCaixa_Selos_Cadastro::btCadastrarClick);
   connect(form_btBaixar, &TPanelButton::clicked, this, &TCaixa_Selos_Cadastro::btBaixarClick);
   connect(form_btFechar, &TPanelButton::clicked, this, &QDialog::close);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::close);
 }
 
 bool TCaixa_Selos_Cadastro::eventFilter(QObject* o, QEvent* e) {

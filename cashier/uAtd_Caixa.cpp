@@ -72,13 +72,11 @@ TAtd_Caixa::TAtd_Caixa(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Atd_Caixa"));
   setWindowTitle(QStringLiteral("Abertura de Caixa"));
   setProperty("scriptTitle", QStringLiteral("    Caixa [ Abertura / Encerramento ]"));
-  setWindowFlag(Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(420, 340);
-  auto* root = new QVBoxLayout(this);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Caixa [ Abertura / Encerramento ]"), &ImgClose,
+                                          {.closeName = QStringLiteral("ImgClose"), .spacing = -1});
   root->setContentsMargins(0, 0, 0, 12);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Caixa [ Abertura / Encerramento ]"), &ImgClose,
-                                 QStringLiteral("ImgClose")));
   auto* grid = new QGridLayout;
   grid->setContentsMargins(24, 12, 24, 12);
   auto field = [&](const QString& name, const QString& label, int row) {
@@ -120,7 +118,6 @@ TAtd_Caixa::TAtd_Caixa(QWidget* parent) : QDialog(parent) {
     accept();
   });
   connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ImgClose, &TImage::clicked, this, &QDialog::reject);
   connect(btImprimir, &QPushButton::clicked, this, &TAtd_Caixa::Imprimir);
 }
 

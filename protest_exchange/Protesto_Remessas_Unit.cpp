@@ -70,29 +70,13 @@ TProtesto_Remessas::TProtesto_Remessas(QWidget* parent, DbConnection* connection
   // The protest panel finds it by this name.
   setObjectName(QStringLiteral("Protesto_Serasa"));
   setWindowTitle(QStringLiteral("    Controle de Remessas  - SERASA / BOA VISTA"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, windowTitle(), &form_ImgClose, {.onClose = [this] { btFecharClick(); }});
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  LbTitulo = PnTitulo->findChild<QLabel*>(QStringLiteral("PnTituloCaption"));
+  LbTitulo->setObjectName(QStringLiteral("LbTitulo"));
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(900, 600);
-
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  PnTitulo = new QFrame(this);
-  PnTitulo->setObjectName(QStringLiteral("PnTitulo"));
-  PnTitulo->setFixedHeight(30);
-  SetPanelColor(PnTitulo, QColor(0x34474B));
-  auto* tl = new QHBoxLayout(PnTitulo);
-  tl->setContentsMargins(8, 0, 4, 0);
-  LbTitulo = new QLabel(windowTitle(), PnTitulo);
-  LbTitulo->setObjectName(QStringLiteral("LbTitulo"));
-  LbTitulo->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-  tl->addWidget(LbTitulo, 1);
-  form_ImgClose = new TImage(QStringLiteral("form_ImgClose"), PnTitulo);
-  form_ImgClose->setText(QStringLiteral("✕"));
-  form_ImgClose->setStyleSheet(QStringLiteral("color: white;"));
-  tl->addWidget(form_ImgClose);
-  root->addWidget(PnTitulo);
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(8, 8, 8, 8);
@@ -200,7 +184,6 @@ TProtesto_Remessas::TProtesto_Remessas(QWidget* parent, DbConnection* connection
 
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { PageControl1Change(); }); });
   connect(btFechar, &QPushButton::clicked, this, [this] { btFecharClick(); });
-  connect(form_ImgClose, &TImage::clicked, this, [this] { btFecharClick(); });
   connect(btImprimir, &QPushButton::clicked, this, [this] { guarded([this] { btImprimirClick(); }); });
   connect(DBGrid1, &QAbstractItemView::clicked, this,
           [this](const QModelIndex& i) { guarded([&] { DBGrid1CellClick(i.row(), i.column()); }); });

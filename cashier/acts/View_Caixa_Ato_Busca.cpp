@@ -30,11 +30,10 @@ TAtd_AtoBusca::TAtd_AtoBusca(QWidget* parent, DbConnection* connection) : QDialo
   setObjectName(QStringLiteral("Atd_AtoBusca"));
   setWindowTitle(QStringLiteral("Tabela de Atos"));
   setProperty("scriptTitle", windowTitle());
-  setWindowFlag(Qt::FramelessWindowHint);
   resize(980, 560);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Tabela de Atos"), &ImgClose, QStringLiteral("ImgClose")));
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Tabela de Atos"), &ImgClose,
+                          {.closeName = QStringLiteral("ImgClose"), .onClose = [this] { done(2); }, .spacing = -1});
 
   const QList<AtoCatalog::Column>& cols = AtoCatalog::columns();
   PnGrid = new QWidget(this);
@@ -93,7 +92,6 @@ TAtd_AtoBusca::TAtd_AtoBusca(QWidget* parent, DbConnection* connection) : QDialo
   connect(btSalvar, &QPushButton::clicked, this, &TAtd_AtoBusca::btSalvarClick);
   connect(btCancelar, &QPushButton::clicked, this, &TAtd_AtoBusca::btCancelarClick);
   connect(btFechar, &QPushButton::clicked, this, [this] { done(2); });
-  connect(ImgClose, &TImage::clicked, this, [this] { done(2); });
 
   Carregar();
   showGrid();

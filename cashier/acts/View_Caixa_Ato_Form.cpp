@@ -39,11 +39,10 @@ TAtd_AtoForm::TAtd_AtoForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Atd_AtoForm"));
   setWindowTitle(QStringLiteral("    Calcular Ato"));
   setProperty("scriptTitle", windowTitle());
-  setWindowFlag(Qt::FramelessWindowHint);
   resize(620, 330);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Calcular Ato"), &ImgClose, QStringLiteral("ImgClose")));
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Calcular Ato"), &ImgClose,
+                          {.closeName = QStringLiteral("ImgClose"), .onClose = [this] { done(2); }, .spacing = -1});
 
   auto* body = new QGridLayout;
   body->setContentsMargins(12, 8, 12, 8);
@@ -125,7 +124,6 @@ TAtd_AtoForm::TAtd_AtoForm(QWidget* parent) : QDialog(parent) {
   connect(btPercentual, &QPushButton::clicked, this, &TAtd_AtoForm::btPercentualClick);
   connect(btConfirmar, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   connect(btCancelar, &QPushButton::clicked, this, [this] { done(2); });
-  connect(ImgClose, &TImage::clicked, this, [this] { done(2); });
 
   btConfirmar->setEnabled(false);
 }

@@ -50,13 +50,12 @@ TAtd_Faturado::TAtd_Faturado(QWidget* parent, DbConnection* connection) : QDialo
   setObjectName(QStringLiteral("FFaturado"));
   setWindowTitle(QStringLiteral("Faturado"));
   setProperty("scriptTitle", windowTitle());
-  setWindowFlag(Qt::FramelessWindowHint);
   resize(1180, 620);
   if (sist_DModule) usuarioId = sist_DModule->UsuarioID;
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Faturado"), &ImgClose, QStringLiteral("ImgClose")));
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Faturado"), &ImgClose,
+                          {.closeName = QStringLiteral("ImgClose"), .onClose = [this] { done(2); }, .spacing = -1});
 
   auto* params = new QHBoxLayout;
   params->setContentsMargins(12, 8, 12, 0);
@@ -144,7 +143,6 @@ TAtd_Faturado::TAtd_Faturado(QWidget* parent, DbConnection* connection) : QDialo
     rows_[size_t(i->row())].mark = i->checkState() == Qt::Checked;
   });
   connect(fatbtNovo, &QPushButton::clicked, this, &TAtd_Faturado::fatbtConfSelosClick);
-  connect(ImgClose, &TImage::clicked, this, [this] { done(2); });
 
   // Creation: the limit date becomes today and resets the sector.
   fatDtLimite->setDate(QDate::currentDate());

@@ -37,13 +37,11 @@ TAtd_Recebimento::TAtd_Recebimento(QWidget* owner, DbConnection* db) : QDialog(o
   setObjectName(QStringLiteral("Atd_Recebimento"));
   setWindowTitle(QStringLiteral("Controle de Atendimento"));
   setProperty("scriptTitle", QStringLiteral("   Atendimento [Receber Pagamento]"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(560, 380);
-  auto* root = new QVBoxLayout(this);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("   Atendimento [Receber Pagamento]"), &ImgClose,
+                                          {.closeName = QStringLiteral("ImgClose"), .spacing = -1});
   root->setContentsMargins(0, 0, 0, 8);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("   Atendimento [Receber Pagamento]"), &ImgClose,
-                                 QStringLiteral("ImgClose")));
   pnPaginas = new QStackedWidget(this);
   root->addWidget(pnPaginas, 1);
 
@@ -149,7 +147,6 @@ TAtd_Recebimento::TAtd_Recebimento(QWidget* owner, DbConnection* db) : QDialog(o
   connect(btAtdRecItemLimpar, &QPushButton::clicked, this, &TAtd_Recebimento::NovaEntrada);
   connect(btAtdRecItemCancelar, &QPushButton::clicked, this, &TAtd_Recebimento::MostrarLista);
   connect(btAtdRecItemExcluir, &QPushButton::clicked, this, &TAtd_Recebimento::ExcluirLinha);
-  connect(ImgClose, &TImage::clicked, this, &QDialog::reject);
   connect(btDestinoLista, &QPushButton::clicked, this, [this] {
     if (EditCadastroItens(QStringLiteral("ATDRECDES"), {QStringLiteral("Destino do Recurso")}, {300})) loadLists();
   });

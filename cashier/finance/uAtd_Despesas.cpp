@@ -72,12 +72,11 @@ TAtd_Despesas::TAtd_Despesas(QWidget* owner, DbConnection* db) : QDialog(owner),
   setObjectName(kWindowName);
   setWindowTitle(QStringLiteral("Contas a Pagar"));
   setProperty("scriptTitle", QStringLiteral("    Contas a Pagar Pendentes"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(620, 430);
-  auto* root = new QVBoxLayout(this);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Contas a Pagar Pendentes"), &ImgClose,
+                                          {.closeName = QStringLiteral("ImgClose"), .spacing = -1});
   root->setContentsMargins(0, 0, 0, 12);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Contas a Pagar Pendentes"), &ImgClose, QStringLiteral("ImgClose")));
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(16, 8, 16, 8);
@@ -199,7 +198,6 @@ TAtd_Despesas::TAtd_Despesas(QWidget* owner, DbConnection* db) : QDialog(owner),
 
   connect(btAtdPagCancelar, &TPanelButton::clicked, this, &TAtd_Despesas::reject);
   connect(btAtdPagConcluir, &TPanelButton::clicked, this, &TAtd_Despesas::btAtdPagConcluirClick);
-  connect(ImgClose, &TImage::clicked, this, &TAtd_Despesas::reject);
   connect(dsp_dbtTipoBt, &QPushButton::clicked, this, [this] {
     if (!EditCadastroItens(QStringLiteral("ATDDSPTIP"),
                            {QStringLiteral("Tipo"), QStringLiteral("Diário"), QStringLiteral("Cont.")}, {200, 60, 60},

@@ -62,15 +62,11 @@ QString six(int v) { return QStringLiteral("%1").arg(v, 6, 10, QLatin1Char('0'))
 TAtd_SASE::TAtd_SASE(QWidget* parent, DbConnection* connection) : QDialog(parent), db_(connection) {
   setObjectName(QStringLiteral("Atd_SASE"));
   setWindowTitle(QStringLiteral("Fechamento de Caixa"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   resize(1100, 650);
   SetPanelColor(this, QColor(0xFEFEFE));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Controle de Remessas - SISGUIAS/SASE"), &form_ImgClose);
-  root->addWidget(PnTitulo);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::close);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Controle de Remessas - SISGUIAS/SASE"),
+                                          &form_ImgClose, {.onClose = [this] { close(); }});
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   PnListagem = new QFrame(this);
   PnListagem->setObjectName(QStringLiteral("PnListagem"));

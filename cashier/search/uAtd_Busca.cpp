@@ -43,14 +43,15 @@ TAtd_Busca::TAtd_Busca(QWidget* owner, DbConnection* db) : QDialog(owner), db_(d
   setObjectName(QStringLiteral("Atd_Busca"));
   setWindowTitle(QStringLiteral("Busca de Lançamentos"));
   setProperty("scriptTitle", QStringLiteral("    Busca Atendimento"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(1040, 640);
 
-  auto* root = new QVBoxLayout(this);
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Busca Atendimento"), &form_ImgClose, {.spacing = -1});
+
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+
   root->setContentsMargins(0, 0, 0, 8);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Busca Atendimento"), &form_ImgClose);
-  root->addWidget(PnTitulo);
   auto* body = new QVBoxLayout;
   body->setContentsMargins(10, 8, 10, 0);
   root->addLayout(body, 1);
@@ -172,8 +173,6 @@ TAtd_Busca::TAtd_Busca(QWidget* owner, DbConnection* db) : QDialog(owner), db_(d
     b->setEnabled(false);
     b->setToolTip(kNaoDisponivel);
   }
-
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
   connect(btBuscar, &QPushButton::clicked, this, [this] { guarded([this] { Buscar(); }); });
   connect(btAbrir, &QPushButton::clicked, this, [this] { guarded([this] { Abrir(); }); });
   connect(btImprimir, &QPushButton::clicked, this, [this] { guarded([this] { Imprimir(); }); });

@@ -72,22 +72,18 @@ QVBoxLayout* labelled(const QString& caption, QWidget* field)
 TSistClienteCadastroEndereco::TSistClienteCadastroEndereco(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SistClienteCadastroEndereco"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Endereço"));
     setFont(tahoma(13));
     setFixedSize(553, 474);
     SetPanelColor(this, Qt::white);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     // The shared title panel drags the dialog; its close image keeps this
     // dialog's own 37 x 35 size.
-    PnTitulo = MakeTitlePanel(this, QStringLiteral("   Endereço"), &btClose,
-                              QStringLiteral("btClose"));
+    QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("   Endereço"), &btClose,
+                                            {.closeName = QStringLiteral("btClose"),
+                                             .onClose = [this] { btCloseClick(); }});
+    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
     btClose->setFixedSize(37, 35);
-    root->addWidget(PnTitulo);
 
     auto* body = new QFrame(this);
     body->setFrameShape(QFrame::NoFrame);
@@ -153,7 +149,6 @@ TSistClienteCadastroEndereco::TSistClienteCadastroEndereco(QWidget* parent) : QD
             &TSistClienteCadastroEndereco::btConfirmarClick);
     connect(btCancelar, &TPanelButton::clicked, this,
             &TSistClienteCadastroEndereco::btCloseClick);
-    connect(btClose, &TImage::clicked, this, &TSistClienteCadastroEndereco::btCloseClick);
 
     // Only the user's choice refills the municipalities; a caller selecting
     // a state in code runs edEstadoChange itself.

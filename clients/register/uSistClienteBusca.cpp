@@ -100,7 +100,6 @@ QList<TSistClienteBuscaLinha> SistClienteBusca::Buscar(DbConnection& db, const Q
 TSistClienteBusca::TSistClienteBusca(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"SistClienteBusca"_s);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(u"Cadastro de Clientes"_s);
     QFont f(u"Tahoma"_s);
     f.setPixelSize(13);
@@ -108,11 +107,9 @@ TSistClienteBusca::TSistClienteBusca(QWidget* parent) : QDialog(parent)
     setFixedSize(760, 560);
     SetPanelColor(this, Qt::white);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    PnTitulo = MakeTitlePanel(this, u"    Cadastro de Clientes"_s, &btClose, u"btClose"_s);
-    root->addWidget(PnTitulo);
+    QVBoxLayout* root = MakeFramelessDialog(this, u"    Cadastro de Clientes"_s, &btClose,
+                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); }});
+    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 12, 20, 14);
@@ -160,7 +157,6 @@ TSistClienteBusca::TSistClienteBusca(QWidget* parent) : QDialog(parent)
     connect(btBuscar, &TPanelButton::clicked, this, &TSistClienteBusca::btBuscarClick);
     connect(btCadastrar, &TPanelButton::clicked, this, &TSistClienteBusca::btCadastrarClick);
     connect(btVisualizar, &TPanelButton::clicked, this, &TSistClienteBusca::btVisualizarClick);
-    connect(btClose, &TImage::clicked, this, &TSistClienteBusca::btCloseClick);
     connect(lista, &QListWidget::itemDoubleClicked, this, [this] { done(mrOk); });
     AtualizarBotoes();
     edBusca->setFocus();

@@ -116,7 +116,6 @@ TSistClienteCadastroTextos SistClienteCadastroTextos(const TSistClienteDados& d,
 TSistClienteCadastro::TSistClienteCadastro(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"SistClienteCadastro"_s);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(u"Cadastro de Cliente"_s);
     QFont f(u"Tahoma"_s);
     f.setPixelSize(13);
@@ -124,11 +123,9 @@ TSistClienteCadastro::TSistClienteCadastro(QWidget* parent) : QDialog(parent)
     setFixedSize(760, 600);
     SetPanelColor(this, kFundo);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    PnTitulo = MakeTitlePanel(this, u"    Cadastro de Cliente"_s, &btClose, u"btClose"_s);
-    root->addWidget(PnTitulo);
+    QVBoxLayout* root = MakeFramelessDialog(this, u"    Cadastro de Cliente"_s, &btClose,
+                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); }});
+    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(u"PageControl"_s);
@@ -264,7 +261,6 @@ TSistClienteCadastro::TSistClienteCadastro(QWidget* parent) : QDialog(parent)
     connect(btSalvar, &TPanelButton::clicked, this, &TSistClienteCadastro::btSalvarClick);
     connect(btFechar, &TPanelButton::clicked, this, &TSistClienteCadastro::btCloseClick);
     connect(btCancelar, &TPanelButton::clicked, this, &TSistClienteCadastro::btCloseClick);
-    connect(btClose, &TImage::clicked, this, &TSistClienteCadastro::btCloseClick);
     static_cast<ClickLabel*>(lbNacionalidade)->onClick = [this] { NacionalidadeClick(); };
     static_cast<ClickLabel*>(lbEstadoCivil)->onClick = [this] { EstadoCivilClick(); };
     static_cast<ClickLabel*>(lbProfissao)->onClick = [this] { ProfissaoClick(); };

@@ -121,16 +121,13 @@ TDialogPending::TDialogPending(const QString& className, const QString& componen
 
 void BuildPendingDialog(QDialog* dialog, const QString& caption) {
   dialog->setWindowTitle(caption);
-  dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(dialog, QColor(0xFEFEFE));
   dialog->setFixedSize(420, 180);
   dialog->setProperty("scriptText", ModulePendingText());
   dialog->setProperty("scriptTitle", QStringLiteral("    ") + caption);
   dialog->setProperty("scriptButtons", QStringList{QStringLiteral("Fechar")});
-  auto* lay = new QVBoxLayout(dialog);
+  QVBoxLayout* lay = MakeFramelessDialog(dialog, QStringLiteral("    ") + caption, nullptr, {.spacing = -1});
   lay->setContentsMargins(0, 0, 0, 20);
-  TImage* close = nullptr;
-  lay->addWidget(MakeTitlePanel(dialog, QStringLiteral("    ") + caption, &close));
   auto* text = new QLabel(ModulePendingText(), dialog);
   text->setObjectName(QStringLiteral("lbPendente"));
   text->setAlignment(Qt::AlignCenter);
@@ -140,7 +137,6 @@ void BuildPendingDialog(QDialog* dialog, const QString& caption) {
   ok->setFixedSize(100, 39);
   lay->addWidget(ok, 0, Qt::AlignHCenter);
   QObject::connect(ok, &TPanelButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(close, &TImage::clicked, dialog, &QDialog::reject);
 }
 
 namespace ModuleForms {

@@ -83,15 +83,14 @@ void WriteConnectionFields(IniFile& ini, const ConnectionFields& f) {
 Tsist_DModule_Conect::Tsist_DModule_Conect(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_DModule_Conect"));
   setWindowTitle(QStringLiteral("Configurar conexão"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   setFixedSize(418, 456);
   setProperty("scriptTitle", QStringLiteral("    Servidor de Banco de Dados"));
   setProperty("scriptText", QStringLiteral("Configurar conexão"));
-  auto* root = new QVBoxLayout(this);
+  QVBoxLayout* root = MakeFramelessDialog(
+      this, QStringLiteral("    Servidor de Banco de Dados"), &PnTituloCloseImg,
+      {.closeName = QStringLiteral("PnTituloCloseImg"), .onClose = [this] { PnTituloCloseImgClick(); }, .spacing = -1});
   root->setContentsMargins(0, 0, 0, 16);
-  root->addWidget(MakeTitlePanel(this, QStringLiteral("    Servidor de Banco de Dados"), &PnTituloCloseImg,
-                                 QStringLiteral("PnTituloCloseImg")));
   TabbedNotebook1 = new QTabWidget(this);
   TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
   auto* page1 = new QWidget;
@@ -158,7 +157,6 @@ Tsist_DModule_Conect::Tsist_DModule_Conect(QWidget* parent) : QDialog(parent) {
   connect(btTeste, &TPanelButton::clicked, this, [this] { btTeste1Click(); });
   connect(form_btConfirmar, &TPanelButton::clicked, this, &Tsist_DModule_Conect::form_btConfirmarClick);
   connect(form_btCancelar, &TPanelButton::clicked, this, &Tsist_DModule_Conect::PnTituloCloseImgClick);
-  connect(PnTituloCloseImg, &TImage::clicked, this, &Tsist_DModule_Conect::PnTituloCloseImgClick);
   FormCreate();
 }
 

@@ -72,7 +72,6 @@ int ListEditorWidth(const QList<int>& larguras, int screenWidth) {
 
 Tsist_Configuracoes_Listas::Tsist_Configuracoes_Listas(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_Configuracoes_Listas"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   setFixedHeight(358);
   resize(400, 358);
@@ -81,11 +80,10 @@ Tsist_Configuracoes_Listas::Tsist_Configuracoes_Listas(QWidget* parent) : QDialo
   for (int i = 1; i <= 5; ++i) Table->addField(QStringLiteral("v%1").arg(i), FieldType::String);
   Table->createDataSet();
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Configurar Itens"), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Configurar Itens"), &form_ImgClose,
+                                          {.onClose = [this] { close(); }});
+
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(20, 12, 20, 12);
@@ -146,7 +144,6 @@ Tsist_Configuracoes_Listas::Tsist_Configuracoes_Listas(QWidget* parent) : QDialo
   connect(nbCancel, &QToolButton::clicked, this, &Tsist_Configuracoes_Listas::revertEditor);
   connect(btSalvar, &TPanelButton::clicked, this, &Tsist_Configuracoes_Listas::btSalvarClick);
   connect(btCancelar, &TPanelButton::clicked, this, &QDialog::close);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::close);
 }
 
 void Tsist_Configuracoes_Listas::commitEditor() { static_cast<ListGrid*>(DBGrid1)->commit(); }

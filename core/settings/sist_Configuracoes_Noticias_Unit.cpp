@@ -43,7 +43,6 @@ void TExecute::run() {
 
 Tsist_Configuracoes_Noticias::Tsist_Configuracoes_Noticias(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_Configuracoes_Noticias"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(890, 548);
   SetPanelColor(this, Qt::white);
 
@@ -52,11 +51,10 @@ Tsist_Configuracoes_Noticias::Tsist_Configuracoes_Noticias(QWidget* parent) : QD
   cds->createDataSet();
   cds->emptyDataSet();
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Nóticias para exibição do atendimento"), &n, QStringLiteral("n"));
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Nóticias para exibição do atendimento"), &n,
+                                          {.closeName = QStringLiteral("n"), .onClose = [this] { close(); }});
+
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(25, 12, 25, 25);
@@ -92,7 +90,6 @@ Tsist_Configuracoes_Noticias::Tsist_Configuracoes_Noticias(QWidget* parent) : QD
 
   connect(form_btBuscaConfirmar, &TPanelButton::clicked, this, &Tsist_Configuracoes_Noticias::form_btBuscaConfirmarClick);
   connect(form_btBuscaCancelar, &TPanelButton::clicked, this, &QDialog::close);
-  connect(n, &TImage::clicked, this, &QDialog::close);
 }
 
 bool Tsist_Configuracoes_Noticias::eventFilter(QObject* o, QEvent* e) {

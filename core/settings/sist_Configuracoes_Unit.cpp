@@ -106,15 +106,12 @@ class MoneyEdit : public QLineEdit {
 Tsist_Configuracoes::Tsist_Configuracoes(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_Configuracoes"));
   setWindowTitle(QStringLiteral("Configurações"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(902, 601);
   SetPanelColor(this, QColor(0xFEFEFE));
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Configurações"), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Configurações"), &form_ImgClose);
+
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -137,7 +134,6 @@ Tsist_Configuracoes::Tsist_Configuracoes(QWidget* parent) : QDialog(parent) {
 
   connect(btConfirmar, &TPanelButton::clicked, this, &Tsist_Configuracoes::btConfirmarClick);
   connect(btCancelar, &TPanelButton::clicked, this, &QDialog::reject);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
   connect(btRelatorio, &QPushButton::clicked, this, &Tsist_Configuracoes::btRelatorioClick);
   connect(btFonte, &QPushButton::clicked, this, &Tsist_Configuracoes::btFonteClick);
   connect(btSetorIMG, &QPushButton::clicked, this, &Tsist_Configuracoes::btSetorIMGClick);

@@ -17,15 +17,13 @@
 
 Tsist_Feriados::Tsist_Feriados(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_Feriados"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(310, 259);
   SetPanelColor(this, QColor(0xFEFEFE));
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Cadastro de Feriados"), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Cadastro de Feriados"), &form_ImgClose,
+                                          {.onClose = [this] { close(); }, .extraFlags = Qt::WindowStaysOnTopHint});
+
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(24, 20, 24, 12);
@@ -66,7 +64,6 @@ Tsist_Feriados::Tsist_Feriados(QWidget* parent) : QDialog(parent) {
   DateTimePicker1->setDate(QDate::currentDate());
   connect(btAdicionarExcluir, &QPushButton::clicked, this, &Tsist_Feriados::btAdicionarExcluirClick);
   connect(BtNAO, &TPanelButton::clicked, this, &QDialog::close);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::close);
 }
 
 void Tsist_Feriados::btAdicionarExcluirClick() {

@@ -1,5 +1,6 @@
 #include "core/ui/Panels.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QVariant>
 
 #include "core/ui/Icons.h"
@@ -154,6 +156,23 @@ QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeIm
   if (closeImage) *closeImage = img;
   BindTitleHandlers(title);
   return title;
+}
+
+QVBoxLayout* MakeFramelessDialog(QDialog* dialog, const QString& heading, TImage** closeImage,
+                                 const FramelessDialogOptions& options) {
+  if (dialog->windowTitle().isEmpty()) dialog->setWindowTitle(heading.trimmed());
+  dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | options.extraFlags);
+  auto* root = new QVBoxLayout(dialog);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(options.spacing);
+  TImage* close = nullptr;
+  root->addWidget(MakeTitlePanel(dialog, heading, &close, options.closeName));
+  if (options.onClose)
+    QObject::connect(close, &TImage::clicked, dialog, options.onClose);
+  else
+    QObject::connect(close, &TImage::clicked, dialog, &QDialog::reject);
+  if (closeImage) *closeImage = close;
+  return root;
 }
 
 QString TitleCaption(const QFrame* titlePanel) {

@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <functional>
 
 class QDialog;
+class QVBoxLayout;
 
 // The "tag" of a control: the colour code of panel buttons, 55555 on module tabs.
 int Tag(const QObject* o);
@@ -68,6 +70,21 @@ QPixmap CloseCrossPixmap(int size = 22, const QColor& color = Qt::white);
 // Dragging it moves the dialog.
 QFrame* MakeTitlePanel(QWidget* dialog, const QString& caption, TImage** closeImage,
                        const QString& closeName = QStringLiteral("form_ImgClose"));
+
+struct FramelessDialogOptions {
+  QString closeName = QStringLiteral("form_ImgClose");
+  // What the close image does; empty: it rejects the dialog.
+  std::function<void()> onClose = nullptr;
+  // Between the title panel and what the caller adds below it (-1: the style's).
+  int spacing = 0;
+  // Besides Qt::Dialog | Qt::FramelessWindowHint (such as staying on top).
+  Qt::WindowFlags extraFlags = {};
+};
+// The borderless dialog most windows are: no frame, the title panel on top
+// (heading as its caption, and as the window title when the dialog has none
+// yet) and, below it, the returned layout without margins, for the body.
+QVBoxLayout* MakeFramelessDialog(QDialog* dialog, const QString& heading, TImage** closeImage,
+                                 const FramelessDialogOptions& options = {});
 QString TitleCaption(const QFrame* titlePanel);
 void SetTitleCaption(QFrame* titlePanel, const QString& caption);
 

@@ -87,15 +87,12 @@ QString MessageLabelText(const QStringList& lines) {
 
 Tsist_KernelMSG::Tsist_KernelMSG(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_KernelMSG"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   SetPanelColor(this, QColor(0xFEFEFE));
   setFixedWidth(391);
   resize(391, 255);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QString(), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QString(), &form_ImgClose,
+                                          {.onClose = [this] { no(); }, .extraFlags = Qt::WindowStaysOnTopHint});
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -142,7 +139,6 @@ Tsist_KernelMSG::Tsist_KernelMSG(QWidget* parent) : QDialog(parent) {
   connect(BtOK, &TPanelButton::clicked, this, &Tsist_KernelMSG::yes);
   connect(BtSIM, &TPanelButton::clicked, this, &Tsist_KernelMSG::yes);
   connect(BtNAO, &TPanelButton::clicked, this, &Tsist_KernelMSG::no);
-  connect(form_ImgClose, &TImage::clicked, this, &Tsist_KernelMSG::no);
 }
 
 void Tsist_KernelMSG::setText(const QString& text) {

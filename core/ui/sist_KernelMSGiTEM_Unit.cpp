@@ -30,14 +30,10 @@ QPixmap ChoiceIcon(int index) {
 
 Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_KernelMSGiTEM"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(509, 297);
   SetPanelColor(this, Qt::white);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  PnTitulo = MakeTitlePanel(this, QString(), &form_ImgClose);
-  root->addWidget(PnTitulo);
+  QVBoxLayout* root = MakeFramelessDialog(this, QString(), &form_ImgClose);
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   root->addWidget(Panel1, 1);
@@ -58,7 +54,6 @@ Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {
   // The form sees the keys first: the list would take the digits for its
   // keyboard search.
   ListView1->installEventFilter(this);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
 }
 
 void Tsist_KernelMSGiTEM::setTitle(const QString& title) {

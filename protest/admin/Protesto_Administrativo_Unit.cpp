@@ -38,15 +38,9 @@ QString dataTexto(const QString& iso) {
 
 TProtesto_Administrativo::TProtesto_Administrativo(DbConnection* db, QWidget* parent) : QDialog(parent), db_(db) {
   setObjectName(QStringLiteral("Protesto_Administrativo"));
-  const QString heading = QStringLiteral("    Protesto de Títulos - Administrativo");
-  setWindowTitle(heading.trimmed());
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(this, QStringLiteral("    Protesto de Títulos - Administrativo"), &Image4,
+                                       {.closeName = QStringLiteral("Image4")});
   resize(900, 640);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(this, heading, &Image4, QStringLiteral("Image4")));
-  connect(Image4, &TImage::clicked, this, [this] { reject(); });
   auto* body = new QWidget(this);
   auto* v = new QVBoxLayout(body);
   l->addWidget(body, 1);

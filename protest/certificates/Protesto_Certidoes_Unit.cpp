@@ -30,15 +30,9 @@ QString fmt6(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
 
 TProtesto_Certidoes::TProtesto_Certidoes(DbConnection* db, QWidget* parent) : QDialog(parent), db_(db) {
   setObjectName(QStringLiteral("Protesto_Certidoes"));
-  const QString heading = QStringLiteral("    Controle de Certidões de Protesto");
-  setWindowTitle(heading.trimmed());
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(this, QStringLiteral("    Controle de Certidões de Protesto"), &Image4,
+                                       {.closeName = QStringLiteral("Image4")});
   resize(1000, 580);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(this, heading, &Image4, QStringLiteral("Image4")));
-  connect(Image4, &TImage::clicked, this, [this] { reject(); });
   auto* body = new QWidget(this);
   auto* b = new QVBoxLayout(body);
   l->addWidget(body, 1);

@@ -98,16 +98,10 @@ QTableView* grade(QWidget* parent, MarkedListModel* model, const QString& name) 
 
 TProtesto_NoPrazo::TProtesto_NoPrazo(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Protesto_NoPrazo"));
-  setWindowTitle(QStringLiteral("Controle de Título Dentro do Prazo"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(this, QStringLiteral("    Controle de Título Dentro do Prazo"), &Image1,
+                                       {.closeName = QStringLiteral("Image1"), .onClose = [this] { btFecharClick(); }});
   resize(1000, 600);
   if (sist_DModule) Usuario = sist_DModule->UsuarioNick;
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Controle de Título Dentro do Prazo"), &Image1,
-                              QStringLiteral("Image1")));
-  connect(Image1, &TImage::clicked, this, [this] { btFecharClick(); });
 
   auto* busca = new QHBoxLayout();
   busca->setContentsMargins(8, 8, 8, 4);

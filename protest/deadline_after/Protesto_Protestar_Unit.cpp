@@ -210,13 +210,9 @@ TProtesto_Protestar_Confirmar::TProtesto_Protestar_Confirmar(TProtesto_Protestar
 
 TProtesto_Protestar_Devolver::TProtesto_Protestar_Devolver(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Protesto_Protestar_Devolver"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l =
+      MakeFramelessDialog(this, QStringLiteral("    Devolução por Irregularidade"), nullptr, {.spacing = -1});
   resize(620, 240);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  TImage* close = nullptr;
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Devolução por Irregularidade"), &close));
-  connect(close, &TImage::clicked, this, &QDialog::reject);
   auto* form = new QFormLayout();
   form->setContentsMargins(12, 12, 12, 12);
   lbApontamento = new QLabel(this);
@@ -276,14 +272,10 @@ bool DevolverPorIrregularidade(DbConnection& db, qint64 Id, QString& Codigo) {
 
 TProtesto_Protestar::TProtesto_Protestar(DbConnection* db) : db_(db) {
   setObjectName(QStringLiteral("Protesto_Protestar"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setWindowTitle(QStringLiteral("Protesto / Devolução"));
+  QVBoxLayout* l = MakeFramelessDialog(
+      this, QStringLiteral("    Protesto / Devolução"), nullptr,
+      {.closeName = QStringLiteral("Image4"), .onClose = [this] { btFecharClick(); }, .spacing = -1});
   resize(1000, 560);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  TImage* close = nullptr;
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Protesto / Devolução"), &close, QStringLiteral("Image4")));
-  connect(close, &TImage::clicked, this, [this] { btFecharClick(); });
   auto* busca = new QHBoxLayout();
   busca->setContentsMargins(8, 8, 8, 0);
   ComboBox1 = new QComboBox(this);

@@ -41,13 +41,9 @@ TProtesto_Notificar_Remessa::TProtesto_Notificar_Remessa(DbConnection* db, QWidg
     : QDialog(parent), db_(db ? db : &sist_DModule->DATABASE) {
   setObjectName(QStringLiteral("Protesto_Notificar_Remessa"));
   setWindowTitle(QStringLiteral("Notificação de devedores"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l =
+      MakeFramelessDialog(this, QStringLiteral("    Controle de Título a Ser Notificad o"), &form_ImgClose);
   resize(980, 560);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Controle de Título a Ser Notificad o"), &form_ImgClose));
-  connect(form_ImgClose, &TImage::clicked, this, [this] { reject(); });
 
   auto* barra = new QWidget(this);
   barra->setObjectName(QStringLiteral("PanelFiltro"));

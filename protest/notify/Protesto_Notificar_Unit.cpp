@@ -76,14 +76,9 @@ TProtesto_Notificar::TProtesto_Notificar(DbConnection* db, QWidget* parent)
     : QDialog(parent), db_(db ? db : &sist_DModule->DATABASE) {
   setObjectName(QStringLiteral("Protesto_Notificar"));
   setWindowTitle(QStringLiteral("Notificação de devedores"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(
+      this, QStringLiteral("    Protesto de Títulos - Controle de Título a Ser Notificado"), &form_ImgClose);
   resize(980, 600);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Protesto de Títulos - Controle de Título a Ser Notificado"),
-                              &form_ImgClose));
-  connect(form_ImgClose, &TImage::clicked, this, [this] { reject(); });
 
   auto* busca = new QWidget(this);
   busca->setObjectName(QStringLiteral("PanelBusca"));

@@ -4,6 +4,7 @@
 
 #include "core/db/DbConnection.h"
 #include "core/kernel/CpfCnpj.h"
+#include "core/kernel/NumberText.h"
 #include "protest/record/Auditoria.h"
 #include "protest/record/ProtestoColunas.h"
 
@@ -58,6 +59,12 @@ QString vencimentoDigitado(const QString& t) {
   if (t.contains(u'/')) return t;
   const QDate d = QDate::fromString(digits, QStringLiteral("dd/MM/yyyy"));
   return d.isValid() ? digits : t;
+}
+
+QString valorDigitado(const QString& t) {
+  if (t.trimmed().isEmpty()) return t;
+  const std::optional<Money> m = Money::parseBrazilian(t.trimmed());
+  return m ? FormatMoney(*m) : t;
 }
 
 QString documentoDigitado(const QString& t) {

@@ -39,6 +39,9 @@ PropostaLivro proximaPosicaoLivro(const TPaginacao& p);
 // The due date as typed: characters 1-2, 3-4 and 5-8 as "dd/mm/yyyy" when
 // that reads as a date; other text unchanged.
 QString vencimentoDigitado(const QString& texto);
+// An amount field's text once left: "R$ 2.500,75", as the desk and the
+// cashier show amounts; blank or text that is no amount stays as it is.
+QString valorDigitado(const QString& texto);
 // A document as typed: its digits, masked when they are a valid CPF or CNPJ.
 QString documentoDigitado(const QString& texto);
 // The colour of the state label.

@@ -1,7 +1,4 @@
 #include "protest/register/Protesto_Unit.h"
-#include "protest/register/ProtestoListas.h"
-
-#include "protest/deadline_after/Protesto_Protestar_Unit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +17,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "core/controller/TListQuery.h"
@@ -33,6 +31,7 @@
 #include "core/kernel/Dates.h"
 #include "core/kernel/NumberText.h"
 #include "core/login/sist_LoginPermissao_Unit.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/Icons.h"
 #include "core/ui/ModalDimmed.h"
 #include "core/ui/Panels.h"
@@ -42,13 +41,15 @@
 #include "protest/admin/JanelasProtesto.h"
 #include "protest/admin/Protesto_Administrativo_Unit.h"
 #include "protest/deadline/Protesto_NoPrazo.h"
+#include "protest/deadline_after/Protesto_Protestar_Unit.h"
 #include "protest/notify/Protesto_Notificar_Remessa_Unit.h"
 #include "protest/notify/Protesto_Notificar_Unit.h"
 #include "protest/record/Auditoria.h"
-#include "protest/record/TiposDeTitulo.h"
 #include "protest/record/ProtestoColunas.h"
 #include "protest/record/ProtestoEstados.h"
+#include "protest/record/TiposDeTitulo.h"
 #include "protest/register/ProtestoChecks.h"
+#include "protest/register/ProtestoListas.h"
 #include "protest/register/ProtestoRegistro.h"
 
 using namespace ProtestoEstados;
@@ -206,7 +207,8 @@ void TProtesto::buildFunctionPanel() {
   PanelPrincipal->setObjectName(QStringLiteral("PanelPrincipal"));
   SetPanelColor(PanelPrincipal, QColor(0x34, 0x47, 0x4B));
   auto* l = new QVBoxLayout(PanelPrincipal);
-  auto* bar = new QHBoxLayout();
+  // The buttons wrap onto a second row rather than cut their captions.
+  auto* bar = new TFlowLayout();
   auto mk = [&](const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, PanelPrincipal);
     b->setObjectName(QString::fromLatin1(name));
@@ -223,10 +225,10 @@ void TProtesto::buildFunctionPanel() {
   btFnCertidoes = mk("btFnCertidoes", QStringLiteral("Certidões"));
   btFnEletronicos = mk("btFnEletronicos", QStringLiteral("Títulos Eletrônicos"));
   btFnOutras = mk("btFnOutras", QStringLiteral("Outras Funções"));
-  bar->addStretch();
   l->addLayout(bar);
   auto* alerts = new QHBoxLayout();
-  auto counter = [&](const char* img, const char* lb, const QString& caption, QLabel*& image, QLabel*& label) {
+  auto counter = [&](const char* img, const char* lb, const QString& caption, QLabel*& image, QLabel*& label,
+                     QLabel*& text) {
     image = new QLabel(PanelPrincipal);
     image->setObjectName(QString::fromLatin1(img));
     image->setPixmap(Icons::render(QStringLiteral(":/icons/symbolic/emblem-important.svg"), QSize(32, 32), QColor(0xFF, 0x80, 0x00)));
@@ -238,15 +240,18 @@ void TProtesto::buildFunctionPanel() {
     f.setPointSize(f.pointSize() + 6);
     label->setFont(f);
     SetTextColor(label, Qt::white);
-    auto* cap = new QLabel(caption, PanelPrincipal);
-    SetTextColor(cap, Qt::white);
+    text = new QLabel(caption, PanelPrincipal);
+    text->setObjectName(QString::fromLatin1(lb) + QStringLiteral("Texto"));
+    SetTextColor(text, Qt::white);
     alerts->addWidget(image);
     alerts->addWidget(label);
-    alerts->addWidget(cap);
+    alerts->addWidget(text);
     alerts->addSpacing(24);
   };
-  counter("imgNotificar", "lbNotificar", QStringLiteral("Títulos aguardando notificação"), imgNotificar, lbNotificar);
-  counter("imgProtestar", "lbProtestar", QStringLiteral("Títulos prontos para protesto"), imgProtestar, lbProtestar);
+  counter("imgNotificar", "lbNotificar", QStringLiteral("Títulos aguardando notificação"), imgNotificar, lbNotificar,
+          lbNotificarTexto);
+  counter("imgProtestar", "lbProtestar", QStringLiteral("Títulos prontos para protesto"), imgProtestar, lbProtestar,
+          lbProtestarTexto);
   alerts->addStretch();
   l->addLayout(alerts);
   l->addStretch();
@@ -325,20 +330,17 @@ void TProtesto::DoFFuncoes() {
 }
 
 void TProtesto::AtualizarAlertas() {
-  imgNotificar->hide();
-  lbNotificar->hide();
-  imgProtestar->hide();
-  lbProtestar->hide();
+  // A caption without its number says nothing: it goes with the number.
+  for (QLabel* w : {imgNotificar, lbNotificar, lbNotificarTexto, imgProtestar, lbProtestar, lbProtestarTexto})
+    w->hide();
   const AlertCounts a = ProtestoRegistro::alertas(Connection());
   if (a.notificar > 0) {
     lbNotificar->setText(QString::number(a.notificar));
-    imgNotificar->show();
-    lbNotificar->show();
+    for (QLabel* w : {imgNotificar, lbNotificar, lbNotificarTexto}) w->show();
   }
   if (a.protestar > 0) {
     lbProtestar->setText(QString::number(a.protestar));
-    imgProtestar->show();
-    lbProtestar->show();
+    for (QLabel* w : {imgProtestar, lbProtestar, lbProtestarTexto}) w->show();
   }
 }
 
@@ -470,19 +472,29 @@ QWidget* TProtesto::buildDetail() {
     });
   };
 
+  // The distribution's data and the entry seals come filled by the
+  // distribution or the seal picker: their fields are made last (into cells
+  // kept for them here), so that they come last in the tab order.
+  auto cell = [&](const QString& caption) {
+    auto* holder = new QWidget(box);
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(2);
+    place(caption, holder);
+    return holder;
+  };
   group(QStringLiteral("Apontamento"));
   label("numero", QStringLiteral("Protocolo"));
   label("data", QStringLiteral("Protocolado"));
   label("situacao", QStringLiteral("Situação"));
-  mask("proc_ds_data", QStringLiteral("Dt. Distribuição"), kDateMask);
-  edit("proc_ds_protocolo", QStringLiteral("Distribuição - Protocolo"));
+  QWidget* cellDsData = cell(QStringLiteral("Dt. Distribuição"));
+  QWidget* cellDsProtocolo = cell(QStringLiteral("Distribuição - Protocolo"));
   label("ap_livro", QStringLiteral("Livro"));
   label("ap_folha", QStringLiteral("Folha"));
   label("ap_folhan", QStringLiteral("Contador"));
   label("ap_flado", QStringLiteral("Lado"));
-  lookup(edit("ap_selo", QStringLiteral("Apontamento - Selo")), [this] { BuscarSelo(QStringLiteral("ap_selo"), 5); });
-  lookup(edit("ap_selodg", QStringLiteral("Apontamento - Digitalização")),
-         [this] { BuscarSelo(QStringLiteral("ap_selodg"), 1); });
+  QWidget* cellSelo = cell(QStringLiteral("Apontamento - Selo"));
+  QWidget* cellSeloDg = cell(QStringLiteral("Apontamento - Digitalização"));
 
   group(QStringLiteral("Título"));
   QWidget* apresDoc = mask("apres_cpf_cnpj", QStringLiteral("Apresentante Documento"), QString());
@@ -607,12 +619,37 @@ QWidget* TProtesto::buildDetail() {
   place(QString(), obs, 6);
   v->addStretch();
 
+  auto* dsData = new TMaskEdit(cellDsData);
+  dsData->setEditMask(kDateMask);
+  reg(QStringLiteral("proc_ds_data"), dsData);
+  cellDsData->layout()->addWidget(dsData);
+  auto* dsProtocolo = new QLineEdit(cellDsProtocolo);
+  reg(QStringLiteral("proc_ds_protocolo"), dsProtocolo);
+  cellDsProtocolo->layout()->addWidget(dsProtocolo);
+  for (const auto& [c, cellOf, tipo] : {std::tuple{"ap_selo", cellSelo, 5}, std::tuple{"ap_selodg", cellSeloDg, 1}}) {
+    const QString coluna = QString::fromLatin1(c);
+    auto* e = new QLineEdit(cellOf);
+    reg(coluna, e);
+    auto* b = new QToolButton(cellOf);
+    b->setObjectName(QStringLiteral("bt") + coluna + QStringLiteral("_busca"));
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(QStringLiteral("Buscar (F2)"));
+    b->setFocusPolicy(Qt::NoFocus);
+    cellOf->layout()->addWidget(e);
+    cellOf->layout()->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, coluna, tipo] {
+      if (editando()) BuscarSelo(coluna, tipo);
+    });
+  }
+
   // Entry fields: enabled for a new title, locked for an electronic one.
   for (const char* c : {"apres_cpf_cnpj", "apres_nome", "tit_endosso", "tit_especie", "tit_numero", "tit_dataemissao",
                         "tit_venc", "tit_valor", "tit_valorprotestado", "motivo", "dev_cpf_cnpj", "dev_nome",
                         "dev_cep", "dev_endereco", "dev_bairro", "dev_cidade", "dev_uf", "ced_cpf_cnpj", "ced_nome",
                         "cred_cpf_cnpj", "cred_nome"})
     entrada_ << campos_.value(QString::fromLatin1(c));
+
+  ordenarTabulacao();
 
   auto* especie = qobject_cast<QComboBox*>(campos_.value(QStringLiteral("tit_especie")));
   connect(especie, &QComboBox::currentTextChanged, this,
@@ -627,6 +664,18 @@ QWidget* TProtesto::buildDetail() {
     }
   });
   return central;
+}
+
+void TProtesto::ordenarTabulacao() {
+  // The fields follow the form as a clerk types a title from the paper:
+  // presenter, title, debtor, assignor and creditor, then the workflow, the
+  // observation, and last the distribution's data and the entry seals (made
+  // in that order). An office that takes a seal for every entry gets the
+  // seal fields right after the title's data instead: leaving the field
+  // asks for the seal before the debtor is typed.
+  if (GetCadastroValue(QStringLiteral("PRTAPTSEL")) != QStringLiteral("SIM")) return;
+  QWidget::setTabOrder(campo(QStringLiteral("motivo")), campo(QStringLiteral("ap_selo")));
+  QWidget::setTabOrder(campo(QStringLiteral("ap_selo")), campo(QStringLiteral("ap_selodg")));
 }
 
 QWidget* TProtesto::campo(const QString& coluna) const { return campos_.value(coluna.toLower()); }
@@ -672,6 +721,9 @@ void TProtesto::DoAfterInsert() {
   setEntradaEnabled(true);
   DoAtualizar(nullptr);
   PanelCadastro->verticalScrollBar()->setValue(0);
+  // The title starts on the presenter; after an electronic title its field
+  // was still locked when the controller chose the first one.
+  campo(QStringLiteral("apres_cpf_cnpj"))->setFocus(Qt::TabFocusReason);
 }
 
 void TProtesto::DoBeforeEdit() {
@@ -977,9 +1029,12 @@ void TProtesto::DoExit(QObject* sender) {
         texto(QStringLiteral("cred_cpf_cnpj")) == texto(QStringLiteral("ced_cpf_cnpj")))
       setTexto(QStringLiteral("cred_nome"), texto(QStringLiteral("ced_nome")));
   } else if (c == QLatin1String("tit_valor")) {
+    setTexto(c, ProtestoRegistro::valorDigitado(texto(c)));
     const QString p = texto(QStringLiteral("tit_valorprotestado")).trimmed();
     if (p.isEmpty() || p == QStringLiteral("R$ 0,00"))
       setTexto(QStringLiteral("tit_valorprotestado"), texto(QStringLiteral("tit_valor")));
+  } else if (c == QLatin1String("tit_valorprotestado")) {
+    setTexto(c, ProtestoRegistro::valorDigitado(texto(c)));
   } else if (c == QLatin1String("ap_selo")) {
     if (texto(c).trimmed().isEmpty() && GetCadastroValue(QStringLiteral("PRTAPTSEL")) == QStringLiteral("SIM"))
       BuscarSelo(c, 5);

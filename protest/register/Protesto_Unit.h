@@ -56,8 +56,10 @@ class TProtesto : public TModuleForm, public TControlesHost {
   QPushButton* btFnOutras;
   QLabel* imgNotificar;
   QLabel* lbNotificar;
+  QLabel* lbNotificarTexto;
   QLabel* imgProtestar;
   QLabel* lbProtestar;
+  QLabel* lbProtestarTexto;
 
   // The status line under the list.
   QWidget* PanelStatus;
@@ -118,6 +120,7 @@ class TProtesto : public TModuleForm, public TControlesHost {
   void buildFunctionPanel();
   void buildRegister();
   QWidget* buildDetail();
+  void ordenarTabulacao();
   void setEntradaEnabled(bool on);
   bool editando() const;
   QString texto(const QString& coluna) const;

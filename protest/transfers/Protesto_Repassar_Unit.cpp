@@ -30,12 +30,7 @@ QString fmt6(int n) { return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0')); }
 
 QVBoxLayout* moldura(QDialog* d, const QString& objectName, const QString& heading, TImage** close) {
   d->setObjectName(objectName);
-  d->setWindowTitle(heading.trimmed());
-  d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(MakeTitlePanel(d, heading, close, QStringLiteral("Image4")));
+  QVBoxLayout* l = MakeFramelessDialog(d, heading, close, {.closeName = QStringLiteral("Image4")});
   auto* body = new QWidget(d);
   auto* b = new QVBoxLayout(body);
   l->addWidget(body, 1);
@@ -68,7 +63,6 @@ TProtesto_Repassar::TProtesto_Repassar(DbConnection* db, QWidget* parent) : QDia
   resize(1000, 600);
   QVBoxLayout* b = moldura(this, QStringLiteral("Protesto_Repassar"),
                            QStringLiteral("    Controle de Repasse de Valores ao Apresentante"), &Image4);
-  connect(Image4, &TImage::clicked, this, [this] { reject(); });
 
   auto* top = new QHBoxLayout();
   top->addWidget(new QLabel(QStringLiteral("Apresentante:"), this));
@@ -269,7 +263,6 @@ TProtesto_RepassarControle::TProtesto_RepassarControle(DbConnection* db, QWidget
   resize(1000, 560);
   QVBoxLayout* b = moldura(this, QStringLiteral("Protesto_RepassarControle"),
                            QStringLiteral("    Controle de Repasse de Valores ao Apresentante Gerados"), &Image4);
-  connect(Image4, &TImage::clicked, this, [this] { reject(); });
   auto* top = new QHBoxLayout();
   auto data = [&](const char* name) {
     auto* d = new QDateEdit(QDate::currentDate(), this);

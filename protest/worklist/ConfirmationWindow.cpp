@@ -14,16 +14,10 @@ TProtestoConfirmacao::TProtestoConfirmacao(const QString& objectName, const QStr
                                            const QString& confirmCaption, QWidget* parent)
     : QDialog(parent) {
   setObjectName(objectName);
-  setWindowTitle(heading.trimmed());
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(this, heading, &Image4,
+                                       {.closeName = QStringLiteral("Image4"), .onClose = [this] { Image4Click(); }});
+  lbTitulo = findChild<QLabel*>(QStringLiteral("PnTituloCaption"));
   resize(760, 480);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  QFrame* title = MakeTitlePanel(this, heading, &Image4, QStringLiteral("Image4"));
-  lbTitulo = title->findChild<QLabel*>();
-  l->addWidget(title);
-  connect(Image4, &TImage::clicked, this, [this] { Image4Click(); });
   auto* content = new QWidget(this);
   corpo = new QVBoxLayout(content);
   l->addWidget(content, 1);

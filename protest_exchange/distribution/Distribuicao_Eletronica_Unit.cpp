@@ -41,15 +41,10 @@ TDistribuicao_Eletronica::TDistribuicao_Eletronica(DbConnection* db, const QStri
     : db_(db), hoje_(hoje) {
   setObjectName(QStringLiteral("Distribuicao_Eletronica"));
   setWindowTitle(QStringLiteral("Distribuição [Importar Remessa]"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* l = MakeFramelessDialog(this, QStringLiteral("    Módulo de Distribuição Eletrônica"), nullptr,
+                                       {.closeName = QStringLiteral("Image4"), .spacing = -1});
   resize(1000, 560);
   Enderecos = ReadCraSiteAddresses();
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  TImage* close = nullptr;
-  l->addWidget(MakeTitlePanel(this, QStringLiteral("    Módulo de Distribuição Eletrônica"), &close,
-                              QStringLiteral("Image4")));
-  connect(close, &TImage::clicked, this, &QDialog::reject);
 
   auto* top = new QHBoxLayout();
   top->setContentsMargins(8, 8, 8, 0);

@@ -89,13 +89,10 @@ TProtesto_Eletronico2::TProtesto_Eletronico2(QWidget* parent, DbConnection* conn
     : QDialog(parent), connection_(connection) {
   setObjectName(QStringLiteral("Protesto_Eletronico2"));
   setWindowTitle(QStringLiteral("Protesto [Eletrônico]"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Módulo de Protesto Eletrônico"), &form_ImgClose, {.spacing = -1});
+  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
   resize(1000, 620);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  PnTitulo = MakeTitlePanel(this, QStringLiteral("    Módulo de Protesto Eletrônico"), &form_ImgClose);
-  root->addWidget(PnTitulo);
-  connect(form_ImgClose, &TImage::clicked, this, &QDialog::reject);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));

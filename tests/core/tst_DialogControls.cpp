@@ -5,12 +5,16 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <atomic>
 
+#include "common/FocusKeys.h"
 #include "common/TestDatabase.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/DialogScript.h"
@@ -54,6 +58,8 @@ class tst_DialogControls : public QObject {
   void hoverColoursByTag();
   void hoverOnImageActsOnParent();
   void titleDragMovesWindowWithAnyButton();
+  void framelessDialogClosesByEscapeAndItsImage_data();
+  void framelessDialogClosesByEscapeAndItsImage();
   void waitMessageAnimatesWhileWorkRunsElsewhere();
   void waitMessageCannotBeClosed();
   void waitMessageGoesAwayAfterException();
@@ -213,6 +219,54 @@ void tst_DialogControls::titleDragMovesWindowWithAnyButton() {
   QVERIFY(!TitleDragging());
   QApplication::sendEvent(title, &move);
   QCOMPARE(d.pos(), start + QPoint(30, 15));
+}
+
+// The frameless dialog: Escape from the focused control and the close image
+// end it through its real modal loop; an own close action replaces the
+// rejection; the title panel is the first thing in it.
+void tst_DialogControls::framelessDialogClosesByEscapeAndItsImage_data() {
+  QTest::addColumn<bool>("ownClose");
+  QTest::addColumn<bool>("byImage");
+  QTest::newRow("escape") << false << false;
+  QTest::newRow("image rejects") << false << true;
+  QTest::newRow("image runs its own close") << true << true;
+}
+
+void tst_DialogControls::framelessDialogClosesByEscapeAndItsImage() {
+  QFETCH(bool, ownClose);
+  QFETCH(bool, byImage);
+  QDialog d;
+  d.setWindowTitle(QStringLiteral("Próprio"));
+  TImage* close = nullptr;
+  FramelessDialogOptions o;
+  o.closeName = QStringLiteral("Image4");
+  o.extraFlags = Qt::WindowStaysOnTopHint;
+  if (ownClose) o.onClose = [&d] { d.done(7); };
+  QVBoxLayout* body = MakeFramelessDialog(&d, QStringLiteral("    Teste"), &close, o);
+  auto* edit = new QLineEdit(&d);
+  body->addWidget(edit);
+  QVERIFY(d.windowFlags().testFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
+  QCOMPARE(d.windowTitle(), QStringLiteral("Próprio"));
+  QCOMPARE(body->itemAt(0)->widget()->objectName(), QStringLiteral("PnTitulo"));
+  QCOMPARE(TitleCaption(static_cast<QFrame*>(body->itemAt(0)->widget())), QStringLiteral("    Teste"));
+  QCOMPARE(close->objectName(), QStringLiteral("Image4"));
+  QCOMPARE(close->parentWidget()->objectName(), QStringLiteral("Panel8"));
+  DialogScript::disable();
+  bool closedByAct = false;
+  QTimer::singleShot(0, &d, [&] {
+    edit->setFocus();
+    if (byImage) QTest::mouseClick(close, Qt::LeftButton);
+    else FocusKeys::key(Qt::Key_Escape);
+    closedByAct = !d.isVisible();
+    if (d.isVisible()) d.done(99);
+  });
+  const int r = d.exec();
+  DialogScript::reset();
+  QVERIFY(closedByAct);
+  QCOMPARE(r, ownClose ? 7 : int(QDialog::Rejected));
+  QDialog untitled;
+  MakeFramelessDialog(&untitled, QStringLiteral("    Sem Título"), nullptr);
+  QCOMPARE(untitled.windowTitle(), QStringLiteral("Sem Título"));
 }
 
 void tst_DialogControls::waitMessageAnimatesWhileWorkRunsElsewhere() {

@@ -19,9 +19,11 @@
 #include "core/LoginFixture.h"
 #include "core/controller/TListQuery.h"
 #include "core/controller/sist_Controles_Botoes_Unit.h"
+#include "core/data/CadastroCache.h"
 #include "core/dataset/TDBGrid.h"
 #include "core/login/UserAuth.h"
 #include "core/login/sist_LoginPermissao_Unit.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -69,6 +71,11 @@ class TestProtestoCadastro : public QObject {
   std::unique_ptr<Tsist_DModule> dm_;
   DbConnection& db() { return dm_->DATABASE; }
   QString scalar(const QString& sql) { return LoginFixture::scalar(db(), sql); }
+  void setting(const char* code, const QString& value) {
+    db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values ('%1', %2)")
+                  .arg(QString::fromLatin1(code), db().quote(value)));
+    ClearCadastroCache();
+  }
   // An empty register that numbers from 1 again.
   void emptyRegister() {
     db().exec(QStringLiteral("delete from tb_protesto"));
@@ -315,6 +322,237 @@ class TestProtestoCadastro : public QObject {
     w.findChild<QPushButton*>(button)->click();
     QCOMPARE(DialogScript::shown().size(), 1);
     QTEST(DialogScript::shown().first().name, "window");
+  }
+
+  // At the office's common screen widths no function caption is cut: every
+  // button is as wide as its caption and lies whole inside the panel, none
+  // over another.
+  void theFunctionCaptionsShowWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("1366x768") << QSize(1366, 768) << QString();
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QString();
+    // A desktop without the metric-compatible fonts falls back to a wider one.
+    QTest::newRow("1366x768 wide font") << QSize(1366, 768) << QStringLiteral("DejaVu Sans");
+    QTest::newRow("1920x1080 wide font") << QSize(1920, 1080) << QStringLiteral("DejaVu Sans");
+  }
+  void theFunctionCaptionsShowWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, family);
+    // The program's own look: its bold button captions are the widest.
+    static const bool look = (InstallLedranoLook(*qApp), true);
+    Q_UNUSED(look);
+    const QFont font = QApplication::font();
+    if (!family.isEmpty()) QApplication::setFont(QFont(family, 9));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+    TProtesto w;
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QPushButton*> buttons = {w.btFnCadastro,  w.btFnNotificacao, w.btFnNoPrazo,
+                                         w.btFnProtestar, w.btFnCancelar,    w.btFnRepasse,
+                                         w.btFnCertidoes, w.btFnEletronicos, w.btFnOutras};
+    const QRect panel = w.PanelPrincipal->rect();
+    for (QPushButton* b : buttons) {
+      const int text = b->fontMetrics().horizontalAdvance(b->text());
+      QVERIFY2(b->width() >= text + 8,
+               qPrintable(QStringLiteral("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(text)));
+      QVERIFY2(panel.contains(b->geometry()), qPrintable(b->text()));
+      for (QPushButton* o : buttons)
+        if (o != b) QVERIFY2(!o->geometry().intersects(b->geometry()), qPrintable(b->text() + u' ' + o->text()));
+    }
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_painel_%1.png").arg(size.width()))));
+  }
+
+  // A new title starts on the presenter's document and Tab follows the form
+  // as a clerk types a title; the entry seals come right after the title's
+  // data when the office takes them, so that leaving the field asks for one.
+  void aNewTitleTabsAsTheFormReads_data() {
+    QTest::addColumn<QString>("seals");
+    QTest::addColumn<QStringList>("order");
+    const QStringList title = {"apres_cpf_cnpj",  "apres_nome", "tit_endosso", "tit_especie",         "tit_numero",
+                               "tit_dataemissao", "tit_venc",   "tit_valor",   "tit_valorprotestado", "motivo"};
+    const QStringList parties = {
+        "dev_cpf_cnpj",    "dev_nome",       "dev_cep",        "dev_endereco",      "dev_bairro",
+        "dev_cidade",      "dev_uf",         "ced_cpf_cnpj",   "ced_nome",          "cred_cpf_cnpj",
+        "cred_nome",       "ap_notforma",    "ap_notdata",     "ap_boleto_remessa", "ap_boleto_emissao",
+        "custas_aguardar", "custas_pago_ap", "custas_pago_ed", "custas_pago_ar",    "custas_pago_pt",
+        "observacao"};
+    QTest::newRow("no entry seals") << QString::fromUtf8("NÃO") << title + parties;
+    QTest::newRow("entry seals") << QStringLiteral("SIM") << title + QStringList{"ap_selo"};
+  }
+  void aNewTitleTabsAsTheFormReads() {
+    QFETCH(QString, seals);
+    QFETCH(QStringList, order);
+    emptyRegister();
+    setting("PRTAPTSEL", seals);
+    TProtesto w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btFnCadastro->click();
+    w.Controles->btNovo->click();
+    QStringList seen;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+      QWidget* f = FocusKeys::focused();
+      QVERIFY(f);
+      seen << f->objectName().mid(3);
+      if (i + 1 < order.size()) QTest::keyClick(f, Qt::Key_Tab);
+    }
+    setting("PRTAPTSEL", QString::fromUtf8("NÃO"));
+    QCOMPARE(seen, order);
+    QCOMPARE(DialogScript::texts(), QStringList());
+    w.Controles->btCancelar->click();
+  }
+
+  // The distribution's data and the entry seals are read far more than typed:
+  // they come after the observation.
+  void theDistributionAndSealFieldsComeLast() {
+    emptyRegister();
+    db().exec(
+        QStringLiteral("insert into tb_protesto (chave, numero, data, situacao, dev_nome) values "
+                       "('t1', 1, curdate(), 'APONTADO', 'FULANO')"));
+    TProtesto w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    w.Controles->btEditar->click();
+    QCOMPARE(w.Controles->State, TState::Editar);
+    QCOMPARE(FocusKeys::focused()->objectName(), QStringLiteral("DBTapres_cpf_cnpj"));
+    w.campo(QStringLiteral("observacao"))->setFocus();
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(FocusKeys::focused(), Qt::Key_Tab);
+      seen << FocusKeys::focused()->objectName();
+    }
+    QCOMPARE(seen, (QStringList{"DBTproc_ds_data", "DBTproc_ds_protocolo", "DBTap_selo", "DBTap_selodg"}));
+    w.Controles->btCancelar->click();
+  }
+
+  // An electronic title locks its entry fields while it is edited; the next
+  // new title still starts on the presenter.
+  void aNewTitleAfterAnElectronicOneStartsOnThePresenter() {
+    emptyRegister();
+    db().exec(
+        QStringLiteral("insert into tb_protesto (chave, data, situacao, proc_eletronico, dev_nome) values "
+                       "('e1', curdate(), 'APONTADO', 'SIM', 'ELETRONICO')"));
+    TProtesto w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    w.Controles->btEditar->click();
+    QVERIFY(!w.campo(QStringLiteral("apres_cpf_cnpj"))->isEnabled());
+    w.Controles->btCancelar->click();
+    w.Controles->btNovo->click();
+    QCOMPARE(w.Controles->State, TState::Inserir);
+    QCOMPARE(FocusKeys::focused()->objectName(), QStringLiteral("DBTapres_cpf_cnpj"));
+    w.Controles->btCancelar->click();
+  }
+
+  // The title's value, typed as the clerk likes, shows as the desk and the
+  // cashier show amounts once the field is left, and the same amount, to the
+  // cent, is what the title stores.
+  void theValueShowsAsMoneyOnceLeft_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("decimal comma") << "2500,75"
+                                   << "R$ 2.500,75"
+                                   << "2500.7500";
+    QTest::newRow("thousands point") << "2.500,75"
+                                     << "R$ 2.500,75"
+                                     << "2500.7500";
+    QTest::newRow("already money") << "R$ 2.500,75"
+                                   << "R$ 2.500,75"
+                                   << "2500.7500";
+    QTest::newRow("whole reais") << "150"
+                                 << "R$ 150,00"
+                                 << "150.0000";
+    QTest::newRow("one decimal") << "0,5"
+                                 << "R$ 0,50"
+                                 << "0.5000";
+    QTest::newRow("millions") << "1234567,8"
+                              << "R$ 1.234.567,80"
+                              << "1234567.8000";
+    QTest::newRow("half a cent rounds away") << "10,005"
+                                             << "R$ 10,01"
+                                             << "10.0100";
+    QTest::newRow("lone point is decimal") << "2.50"
+                                           << "R$ 2,50"
+                                           << "2.5000";
+    QTest::newRow("blank stays blank") << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("no amount stays") << "ABC"
+                                     << "ABC"
+                                     << "";
+  }
+  void theValueShowsAsMoneyOnceLeft() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    emptyRegister();
+    TProtesto w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btFnCadastro->click();
+    w.Controles->btNovo->click();
+    typeTitle(w);
+    auto* valor = field<QLineEdit>(w, "tit_valor");
+    auto* protestado = field<QLineEdit>(w, "tit_valorprotestado");
+    valor->clear();
+    protestado->clear();
+    valor->setFocus();
+    QTest::keyClicks(FocusKeys::focused(), typed.toLower());
+    QCOMPARE(valor->text(), typed);
+    FocusKeys::key(Qt::Key_Tab);
+    QCOMPARE(FocusKeys::focused(), protestado);
+    QCOMPARE(valor->text(), shown);
+    // The protested value takes the value, and keeps its form when left.
+    QCOMPARE(protestado->text(), shown);
+    FocusKeys::key(Qt::Key_Tab);
+    QCOMPARE(protestado->text(), shown);
+    if (stored.isEmpty()) {
+      w.Controles->btCancelar->click();
+      return;
+    }
+    w.Controles->btSalvar->click();
+    QCOMPARE(DialogScript::texts(), QStringList());
+    QCOMPARE(w.Controles->State, TState::Consultar);
+    QCOMPARE(scalar(QStringLiteral("select concat(tit_valor, ' ', tit_valorprotestado) from tb_protesto")),
+             stored + u' ' + stored);
+  }
+
+  // A counter's caption says nothing without its number: both show only
+  // while there is something to count.
+  void eachCounterCaptionGoesWithItsNumber_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("notificar");
+    QTest::addColumn<bool>("protestar");
+    const QString toNotify = QStringLiteral("('n1', 'APONTADO', curdate() - interval 5 day, null, null, 'NÃO')");
+    const QString toProtest =
+        QStringLiteral("('p1', 'APONTADO', curdate() - interval 20 day, 'EDITAL', curdate() - interval 15 day, 'NÃO')");
+    QTest::newRow("none") << QString() << false << false;
+    QTest::newRow("to notify") << toNotify << true << false;
+    QTest::newRow("to protest") << toProtest << false << true;
+    QTest::newRow("both") << toNotify + u',' + toProtest << true << true;
+  }
+  void eachCounterCaptionGoesWithItsNumber() {
+    QFETCH(QString, rows);
+    QFETCH(bool, notificar);
+    QFETCH(bool, protestar);
+    emptyRegister();
+    if (!rows.isEmpty())
+      db().exec(QStringLiteral("insert into tb_protesto (chave, situacao, data, ap_notforma, ap_notdata, "
+                               "custas_aguardar) values ") +
+                rows);
+    TProtesto w;
+    w.show();
+    for (QLabel* l : {w.imgNotificar, w.lbNotificar, w.lbNotificarTexto}) QCOMPARE(l->isVisible(), notificar);
+    for (QLabel* l : {w.imgProtestar, w.lbProtestar, w.lbProtestarTexto}) QCOMPARE(l->isVisible(), protestar);
+    if (notificar) QCOMPARE(w.lbNotificar->text(), QStringLiteral("1"));
+    if (protestar) QCOMPARE(w.lbProtestar->text(), QStringLiteral("1"));
   }
 
   void screenshots() {
