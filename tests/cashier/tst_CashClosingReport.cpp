@@ -83,6 +83,23 @@ class TestCashClosingReport : public QObject {
     QVERIFY(!t.contains(QStringLiteral("1.234")));
   }
 
+  // An office installed before these layouts: the schema update drops the
+  // delivered rows of the cashier reports laid out anew and the seeding loads
+  // them again; other delivered rows and the office's own stay.
+  void anInstalledOfficeGetsTheNewLayouts() {
+    db().exec(QStringLiteral("update sistema_relatorios set titulo = 'ANTIGO' where id in (1105, 1106, 1109, 1700)"));
+    db().exec(QStringLiteral("insert into sistema_relatorios (id, titulo, origem) values (9106, 'CÓPIA', 'Cartório')"));
+    QFile update(QStringLiteral(LEDRANO_SOURCE_DIR "/cashier/schema/090_relatorios_caixa_refeitos.sql"));
+    QVERIFY(update.open(QIODevice::ReadOnly));
+    db().exec(QString::fromUtf8(update.readAll()));
+    QCOMPARE(ReportSeeds::load(db(), QStringLiteral(LEDRANO_SOURCE_DIR)).definitions, 3);
+    const DbResult r = db().query(QStringLiteral(
+        "select group_concat(concat(id, ':', titulo <> 'ANTIGO') order by id separator '|') from sistema_relatorios "
+        "where id in (1105, 1106, 1109, 1700, 9106)"));
+    QCOMPARE(r.text(0, 0), QStringLiteral("1105:1|1106:1|1109:1|1700:0|9106:1"));
+    db().exec(QStringLiteral("delete from sistema_relatorios where id = 9106"));
+  }
+
   void aRegisterWithoutPaymentsShowsNoStaleTotal() {
     const QString t = pdf(3);
     QVERIFY2(t.contains(QStringLiteral("FECHAMENTO DE CAIXA N. 000003")), qPrintable(t));
