@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,16 +84,7 @@ QPixmap logoPixmap() {
 }  // namespace
 
 QString BuildLabelText(const QString& updVersao) {
-  QString version = updVersao.trimmed();
-  // The database version is a whole number stored with leading zeros
-  // ("000000" before any update): shown as the number, so the caption never
-  // reads as a decimal; version 0 shows the build alone.
-  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-  if (digits.match(version).hasMatch()) {
-    while (version.startsWith(QLatin1Char('0'))) version.remove(0, 1);
-  }
-  const QString build = QStringLiteral("Build: ") + QString::number(kBuildNumber);
-  return version.isEmpty() ? build : build + QLatin1Char('.') + version;
+  return QStringLiteral("Build: ") + QString::number(kBuildNumber) + QLatin1Char('.') + updVersao;
 }
 
 QString UpdateQuestion(int count) {

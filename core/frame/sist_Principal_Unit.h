@@ -16,8 +16,7 @@ class TModuleForm;
 
 // The build number shown in the top bar.
 constexpr int kBuildNumber = 100780;
-// "Build: 100780." + the database version as a whole number ("000123" shows
-// 123); "Build: 100780" while the version is 0 or not known.
+// "Build: 100780." + the database version.
 QString BuildLabelText(const QString& updVersao);
 // "Há 03 atualizações disponíveis, deseja aplicá-las agora?"
 QString UpdateQuestion(int count);
