@@ -225,7 +225,10 @@ class TestWriteUnits : public QObject {
       TQrySCRIPT s(desk.get());
       s.setSQL(unitScript(t));
       s.execute();
-      proxy.arm(t % 2 ? FaultProxy::Fault::DropAnswer : FaultProxy::Fault::DropRequest, "commit");
+      // The commit goes with the commit token in one batch; on a cluster,
+      // after it, as a command of its own.
+      proxy.arm(t % 2 ? FaultProxy::Fault::DropAnswer : FaultProxy::Fault::DropRequest,
+                TestDatabase::nodes().size() > 1 ? "commit" : "sistema_unidades_gravadas");
       const bool committed = CommitTransaction(desk.get());
       QVERIFY(proxy.fired());
       // Reported done exactly when it is stored.
