@@ -947,8 +947,9 @@ bool startsTransaction(const QString& sql) {
                                      QRegularExpression::CaseInsensitiveOption);
   return re.match(sql).hasMatch();
 }
-// Set while a batch is sent statement by statement.
-thread_local bool sendingOneByOne = false;
+// The connection whose batch this thread is sending statement by statement
+// (another connection used meanwhile, from the wait hook, splits its own).
+thread_local const DbConnection* sendingOneByOne = nullptr;
 }  // namespace
 
 std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
@@ -957,21 +958,19 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
   // statements: they run on their own and are committed at once, and a
   // "commit" among them answers success for what was rolled back. Sent one
   // by one, each statement after the abort is refused with a deadlock.
-  if (cluster_ && !sendingOneByOne && (transactionOpen_ || startsTransaction(sql))) {
+  if (cluster_ && sendingOneByOne != this && (transactionOpen_ || startsTransaction(sql))) {
     const QStringList parts = SqlStatements::split(sql);
     if (parts.size() > 1) {
-      sendingOneByOne = true;
+      struct Sending {
+        const DbConnection* before;
+        explicit Sending(const DbConnection* c) : before(std::exchange(sendingOneByOne, c)) {}
+        ~Sending() { sendingOneByOne = before; }
+      } sending(this);
       std::vector<DbResult> out;
-      try {
-        for (const QString& part : parts) {
-          std::vector<DbResult> r = executeOnce(part);
-          for (DbResult& x : r) out.push_back(std::move(x));
-        }
-      } catch (...) {
-        sendingOneByOne = false;
-        throw;
+      for (const QString& part : parts) {
+        std::vector<DbResult> r = executeOnce(part);
+        for (DbResult& x : r) out.push_back(std::move(x));
       }
-      sendingOneByOne = false;
       return out;
     }
   }

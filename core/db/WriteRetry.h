@@ -17,11 +17,12 @@
 // through DbConnection::commitTransaction so that the token is written; a
 // plain "COMMIT" could be lost after it committed and the unit repeated.
 //
-// A cluster node has been seen to answer a commit with success for a unit
-// that another node's write set had aborted in the commit itself: nothing of
-// it stayed. So the unit also stores a mark of its own first, and after the
-// commit the mark is looked up on the same node (which sees its own commits
-// at once): a unit whose mark is missing did not commit and is repeated.
+// A cluster node answers a "commit" sent in one batch after the transaction
+// was aborted with success, though nothing of it stayed (the layer therefore
+// sends a transaction's statements one by one on a cluster). As a second
+// check the unit stores a mark of its own first, and after the commit the
+// mark is looked up on the same node (which sees its own commits at once): a
+// unit whose mark is missing did not commit and is repeated.
 #include <QUuid>
 #include <chrono>
 #include <thread>
