@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -86,11 +87,30 @@ QString schemaName() {
   return (QStringLiteral("t_") + name).left(64);
 }
 
+namespace {
+// Under load the server now and then refuses to remove the schema folder
+// (1010, "Directory not empty") while it still finishes removing a table's
+// files; the same drop a moment later goes through.
+void dropNamedSchema(DbConnection& db, const QString& name) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+      return;
+    } catch (const EDatabaseError& e) {
+      if (e.code() != 1010 || attempt == 20) throw;
+      std::fprintf(stderr, "drop of %s refused (%s), again\n", qPrintable(name), qPrintable(e.message()));
+      QThread::msleep(250);
+    }
+  }
+}
+}  // namespace
+
 DbParams freshSchema() {
   DbParams p = serverParams();
   DbConnection db(QStringLiteral("test-setup"));
   db.setParams(p);
   db.open();
+  dropNamedSchema(db, schemaName());
   SchemaLoader::createSchema(db, schemaName(), QStringLiteral(LEDRANO_SOURCE_DIR), true);
   p.database = schemaName();
   return p;
@@ -100,7 +120,7 @@ void dropSchema() {
   DbConnection db(QStringLiteral("test-teardown"));
   db.setParams(serverParams());
   db.open();
-  db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schemaName()));
+  dropNamedSchema(db, schemaName());
 }
 
 DbParams programParams(const DbParams& schemaParams) {
