@@ -10,6 +10,7 @@
 #include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "common/PdfBytes.h"
+#include "common/ReportPdf.h"
 #include "core/ui/DialogScript.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
@@ -24,18 +25,7 @@ class TestCashClosingReport : public QObject {
   DbConnection& db() { return dm_->DATABASE; }
 
   QString pdf(int caixa, const QString& keepAs = QString()) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    {
-      TRelatorio r;
-      if (!r.AbrirPDF(1106, {QString::number(caixa)}, b)) return QStringLiteral("not written: ") + DialogScript::texts().join(u'|');
-    }
-    const QByteArray shots = qgetenv("LEDRANO_SCREENSHOT_DIR");
-    if (!shots.isEmpty() && !keepAs.isEmpty()) {
-      QFile f(QString::fromLocal8Bit(shots) + QLatin1Char('/') + keepAs);
-      if (f.open(QIODevice::WriteOnly)) f.write(b.data());
-    }
-    return pdfText(b.data());
+    return reportPdfText(1106, {QString::number(caixa)}, keepAs);
   }
 
  private slots:

@@ -10,6 +10,7 @@
 #include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "common/PdfBytes.h"
+#include "common/ReportPdf.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/ui/DialogScript.h"
 #include "reports/runner/ReportSeeds.h"
@@ -21,13 +22,7 @@ class TestProtestoPosPrazoRelatorio : public QObject {
   std::unique_ptr<Tsist_DModule> dm_;
   QTemporaryDir dir_;
   DbConnection& db() { return dm_->DATABASE; }
-  QString pdf(int id, const QString& numeros) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    TRelatorio r;
-    if (!r.AbrirPDF(id, {numeros}, out)) return QStringLiteral("<falhou>");
-    return pdfText(out.data());
-  }
+  QString pdf(int id, const QString& numeros) { return reportPdfText(id, {numeros}); }
 
   // Enough other titles that the plans are those of a real register.
   void manyOtherTitles() {

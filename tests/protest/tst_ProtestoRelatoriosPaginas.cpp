@@ -11,6 +11,7 @@
 #include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "common/PdfBytes.h"
+#include "common/ReportPdf.h"
 #include "common/PreparedPageChecks.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/ui/DialogScript.h"
@@ -26,15 +27,7 @@ class TestProtestoRelatoriosPaginas : public QObject {
   std::unique_ptr<Tsist_DModule> dm_;
   QTemporaryDir dir_;
   DbConnection& db() { return dm_->DATABASE; }
-  QString pdf(int id, const QString& resposta) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    {
-      TRelatorio r;
-      if (!r.AbrirPDF(id, {resposta}, b)) return QStringLiteral("not written: ") + DialogScript::texts().join(u'|');
-    }
-    return pdfText(b.data());
-  }
+  QString pdf(int id, const QString& resposta) { return reportPdfText(id, {resposta}); }
 
  private slots:
   void initTestCase() {

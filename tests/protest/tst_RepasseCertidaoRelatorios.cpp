@@ -9,6 +9,7 @@
 #include "ReportDatabase.h"
 #include "TestDatabase.h"
 #include "common/PdfBytes.h"
+#include "common/ReportPdf.h"
 #include "core/ui/DialogScript.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
@@ -17,15 +18,7 @@ class TestRepasseCertidaoRelatorios : public QObject {
   std::unique_ptr<Tsist_DModule> dm_;
   QTemporaryDir dir_;
   DbConnection& db() { return dm_->DATABASE; }
-  QString pdf(int id, const QString& resposta) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    {
-      TRelatorio r;
-      if (!r.AbrirPDF(id, {resposta}, b)) return QStringLiteral("not written: ") + DialogScript::texts().join(u'|');
-    }
-    return pdfText(b.data());
-  }
+  QString pdf(int id, const QString& resposta) { return reportPdfText(id, {resposta}); }
 
  private slots:
   void initTestCase() {
