@@ -4,6 +4,7 @@
 // title and ends with the fees charged for the act, the office's signature
 // line and the act's seals.
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,6 +133,8 @@ class TestReport1713 : public QObject {
              QStringList{QString::fromUtf8("Espécie: NOTA PROMISSÓRIA   Número: NP-77   Emissão: 01/08/2026   Vencimento: 01/09/2026")});
     QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("Valores")),
              QStringList{QString::fromUtf8("Valor do título: R$ 6.000,00   Valor protestado: R$ 5.000,00")});
+    QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("ValorExtenso")),
+             QStringList{QStringLiteral("Valor protestado por extenso: CINCO MIL REAIS")});
     QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("LocalData")),
              QStringList{QStringLiteral("FORTALEZA, 6 de dezembro de 2026")});
     QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("Assinatura")),
@@ -166,6 +169,27 @@ class TestReport1713 : public QObject {
     QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("CustasTitulo")).size(), 1);
     QCOMPARE(PreparedPageChecks::texts(r, QStringLiteral("Nota")),
              (QStringList{QString::fromUtf8("Emolumentos e custas do ato: ainda não cobrados no caixa."), QString()}));
+  }
+
+  // An office installed before the value in words: the update reloads the
+  // delivered instrument and leaves the other reports and the office's own
+  // copy alone.
+  void anInstalledOfficeGetsTheValueInWords() {
+    db().exec(QStringLiteral("update sistema_relatorios set titulo = 'ANTIGO' where id in (1713, 1714)"));
+    db().exec(QString::fromUtf8("insert into sistema_relatorios (id, titulo, origem) values (9713, 'CÓPIA', 'Cartório')"));
+    QFile update(kRoot + QStringLiteral("/protest_exchange/schema/091_instrumento_valor_extenso.sql"));
+    QVERIFY(update.open(QIODevice::ReadOnly));
+    db().exec(QString::fromUtf8(update.readAll()));
+    QCOMPARE(ReportSeeds::load(db(), kRoot).definitions, 1);
+    const DbResult r = db().query(QStringLiteral(
+        "select group_concat(concat(id, ':', titulo <> 'ANTIGO') order by id separator '|') from sistema_relatorios "
+        "where id in (1713, 1714, 9713)"));
+    QCOMPARE(r.text(0, 0), QStringLiteral("1713:1|1714:0|9713:1"));
+    const PreparedReport p = PreparedPageChecks::prepareStored(db(), 1713, {QStringLiteral("10")});
+    QCOMPARE(PreparedPageChecks::texts(p, QStringLiteral("ValorExtenso")),
+             QStringList{QStringLiteral("Valor protestado por extenso: UM MIL, DUZENTOS E TRINTA E QUATRO REAIS E "
+                                                 "CINQUENTA CENTAVOS")});
+    db().exec(QStringLiteral("delete from sistema_relatorios where id = 9713"));
   }
 };
 
