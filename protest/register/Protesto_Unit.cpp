@@ -637,8 +637,10 @@ QWidget* TProtesto::buildDetail() {
     b->setFocusPolicy(Qt::NoFocus);
     cellOf->layout()->addWidget(e);
     cellOf->layout()->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, coluna, tipo] {
-      if (editando()) BuscarSelo(coluna, tipo);
+    // A copy: clang captures no structured binding.
+    const int tipoSelo = tipo;
+    connect(b, &QToolButton::clicked, this, [this, coluna, tipoSelo] {
+      if (editando()) BuscarSelo(coluna, tipoSelo);
     });
   }
 
