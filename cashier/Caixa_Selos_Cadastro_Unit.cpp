@@ -296,8 +296,7 @@ TCaixa_Selos_Cadastro::TCaixa_Selos_Cadastro(QWidget* parent) : QDialog(parent) 
   resize(1000, 600);
   SetPanelColor(this, QColor(0xFEFEFE));
   QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Financeiro - Cadastro de Selos"), &form_ImgClose,
-                                          {.onClose = [this] { close(); }});
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          {.onClose = [this] { close(); }, .titlePanel = &PnTitulo});
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(10, 10, 10, 10);

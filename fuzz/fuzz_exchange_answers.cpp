@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
   switch (data[0] % 3) {
     case 0:
-      for (const QString& protocolo : ReadCraCancelamentoPage(text)) (void)protocolo.size();
+      (void)ReadCraCancelamentoPage(text);
       break;
     case 1:
       checkName(SafeBaseName(text));

@@ -70,9 +70,8 @@ TProtesto_Remessas::TProtesto_Remessas(QWidget* parent, DbConnection* connection
   // The protest panel finds it by this name.
   setObjectName(QStringLiteral("Protesto_Serasa"));
   setWindowTitle(QStringLiteral("    Controle de Remessas  - SERASA / BOA VISTA"));
-  QVBoxLayout* root =
-      MakeFramelessDialog(this, windowTitle(), &form_ImgClose, {.onClose = [this] { btFecharClick(); }});
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  QVBoxLayout* root = MakeFramelessDialog(this, windowTitle(), &form_ImgClose,
+                                          {.onClose = [this] { btFecharClick(); }, .titlePanel = &PnTitulo});
   LbTitulo = PnTitulo->findChild<QLabel*>(QStringLiteral("PnTituloCaption"));
   LbTitulo->setObjectName(QStringLiteral("LbTitulo"));
   SetPanelColor(this, QColor(0xFEFEFE));

@@ -65,8 +65,7 @@ TAtd_SASE::TAtd_SASE(QWidget* parent, DbConnection* connection) : QDialog(parent
   resize(1100, 650);
   SetPanelColor(this, QColor(0xFEFEFE));
   QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Controle de Remessas - SISGUIAS/SASE"),
-                                          &form_ImgClose, {.onClose = [this] { close(); }});
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          &form_ImgClose, {.onClose = [this] { close(); }, .titlePanel = &PnTitulo});
 
   PnListagem = new QFrame(this);
   PnListagem->setObjectName(QStringLiteral("PnListagem"));

@@ -46,10 +46,8 @@ TAtd_Busca::TAtd_Busca(QWidget* owner, DbConnection* db) : QDialog(owner), db_(d
   SetPanelColor(this, QColor(0xFEFEFE));
   resize(1040, 640);
 
-  QVBoxLayout* root =
-      MakeFramelessDialog(this, QStringLiteral("    Busca Atendimento"), &form_ImgClose, {.spacing = -1});
-
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Busca Atendimento"), &form_ImgClose,
+                                          {.spacing = -1, .titlePanel = &PnTitulo});
 
   root->setContentsMargins(0, 0, 0, 8);
   auto* body = new QVBoxLayout;

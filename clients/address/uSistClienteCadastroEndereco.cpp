@@ -81,8 +81,7 @@ TSistClienteCadastroEndereco::TSistClienteCadastroEndereco(QWidget* parent) : QD
     // dialog's own 37 x 35 size.
     QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("   Endereço"), &btClose,
                                             {.closeName = QStringLiteral("btClose"),
-                                             .onClose = [this] { btCloseClick(); }});
-    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                             .onClose = [this] { btCloseClick(); }, .titlePanel = &PnTitulo});
     btClose->setFixedSize(37, 35);
 
     auto* body = new QFrame(this);

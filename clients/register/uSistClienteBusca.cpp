@@ -108,8 +108,8 @@ TSistClienteBusca::TSistClienteBusca(QWidget* parent) : QDialog(parent)
     SetPanelColor(this, Qt::white);
 
     QVBoxLayout* root = MakeFramelessDialog(this, u"    Cadastro de Clientes"_s, &btClose,
-                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); }});
-    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); },
+                                             .titlePanel = &PnTitulo});
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 12, 20, 14);

@@ -124,8 +124,8 @@ TSistClienteCadastro::TSistClienteCadastro(QWidget* parent) : QDialog(parent)
     SetPanelColor(this, kFundo);
 
     QVBoxLayout* root = MakeFramelessDialog(this, u"    Cadastro de Cliente"_s, &btClose,
-                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); }});
-    PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                            {.closeName = u"btClose"_s, .onClose = [this] { btCloseClick(); },
+                                             .titlePanel = &PnTitulo});
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(u"PageControl"_s);

@@ -74,7 +74,6 @@ QStringList split(const QString& sql) {
   bool content = false;      // anything but blanks and comments since start
   bool statementStart = true;  // the next word begins a statement
   bool afterEnd = false;     // the word before was END
-  QString previous;          // the word before
   bool labelled = false;     // the word before began a statement
   int depth = 0;
   const auto finish = [&](qsizetype end) {
@@ -82,7 +81,6 @@ QStringList split(const QString& sql) {
     start = end + 1;
     content = false;
     statementStart = true;
-    previous.clear();
   };
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = sql.at(i);
@@ -101,7 +99,6 @@ QStringList split(const QString& sql) {
         finish(i);
       } else {
         statementStart = true;
-        previous.clear();
       }
       afterEnd = false;
       continue;
@@ -123,7 +120,6 @@ QStringList split(const QString& sql) {
                      is(word, "repeat") || is(word, "for"))) {
       // The kind of block END closed.
       afterEnd = false;
-      previous = word;
       continue;
     }
     afterEnd = false;
@@ -146,7 +142,6 @@ QStringList split(const QString& sql) {
     // Where a statement starts inside a block.
     statementStart = is(word, "then") || is(word, "else") || is(word, "do") || is(word, "begin") ||
                      is(word, "loop") || is(word, "repeat") || is(word, "atomic");
-    previous = word;
   }
   finish(n);
   return out;

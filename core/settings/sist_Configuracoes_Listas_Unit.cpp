@@ -81,9 +81,7 @@ Tsist_Configuracoes_Listas::Tsist_Configuracoes_Listas(QWidget* parent) : QDialo
   Table->createDataSet();
 
   QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Configurar Itens"), &form_ImgClose,
-                                          {.onClose = [this] { close(); }});
-
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          {.onClose = [this] { close(); }, .titlePanel = &PnTitulo});
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(20, 12, 20, 12);

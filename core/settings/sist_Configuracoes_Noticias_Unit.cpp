@@ -52,9 +52,8 @@ Tsist_Configuracoes_Noticias::Tsist_Configuracoes_Noticias(QWidget* parent) : QD
   cds->emptyDataSet();
 
   QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Nóticias para exibição do atendimento"), &n,
-                                          {.closeName = QStringLiteral("n"), .onClose = [this] { close(); }});
-
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          {.closeName = QStringLiteral("n"), .onClose = [this] { close(); },
+                                           .titlePanel = &PnTitulo});
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(25, 12, 25, 25);

@@ -109,9 +109,8 @@ Tsist_Configuracoes::Tsist_Configuracoes(QWidget* parent) : QDialog(parent) {
   setFixedSize(902, 601);
   SetPanelColor(this, QColor(0xFEFEFE));
 
-  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Configurações"), &form_ImgClose);
-
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  QVBoxLayout* root =
+      MakeFramelessDialog(this, QStringLiteral("    Configurações"), &form_ImgClose, {.titlePanel = &PnTitulo});
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -21,9 +21,8 @@ Tsist_Feriados::Tsist_Feriados(QWidget* parent) : QDialog(parent) {
   SetPanelColor(this, QColor(0xFEFEFE));
 
   QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Cadastro de Feriados"), &form_ImgClose,
-                                          {.onClose = [this] { close(); }, .extraFlags = Qt::WindowStaysOnTopHint});
-
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          {.onClose = [this] { close(); }, .extraFlags = Qt::WindowStaysOnTopHint,
+                                           .titlePanel = &PnTitulo});
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(24, 20, 24, 12);

@@ -166,7 +166,9 @@ QVBoxLayout* MakeFramelessDialog(QDialog* dialog, const QString& heading, TImage
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(options.spacing);
   TImage* close = nullptr;
-  root->addWidget(MakeTitlePanel(dialog, heading, &close, options.closeName));
+  QFrame* title = MakeTitlePanel(dialog, heading, &close, options.closeName);
+  root->addWidget(title);
+  if (options.titlePanel) *options.titlePanel = title;
   if (options.onClose)
     QObject::connect(close, &TImage::clicked, dialog, options.onClose);
   else

@@ -79,6 +79,8 @@ struct FramelessDialogOptions {
   int spacing = 0;
   // Besides Qt::Dialog | Qt::FramelessWindowHint (such as staying on top).
   Qt::WindowFlags extraFlags = {};
+  // Given the title panel, when set.
+  QFrame** titlePanel = nullptr;
 };
 // The borderless dialog most windows are: no frame, the title panel on top
 // (heading as its caption, and as the window title when the dialog has none

@@ -91,8 +91,8 @@ Tsist_KernelMSG::Tsist_KernelMSG(QWidget* parent) : QDialog(parent) {
   setFixedWidth(391);
   resize(391, 255);
   QVBoxLayout* root = MakeFramelessDialog(this, QString(), &form_ImgClose,
-                                          {.onClose = [this] { no(); }, .extraFlags = Qt::WindowStaysOnTopHint});
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+                                          {.onClose = [this] { no(); }, .extraFlags = Qt::WindowStaysOnTopHint,
+                                           .titlePanel = &PnTitulo});
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));

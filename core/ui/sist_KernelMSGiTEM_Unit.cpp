@@ -32,8 +32,7 @@ Tsist_KernelMSGiTEM::Tsist_KernelMSGiTEM(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("sist_KernelMSGiTEM"));
   setFixedSize(509, 297);
   SetPanelColor(this, Qt::white);
-  QVBoxLayout* root = MakeFramelessDialog(this, QString(), &form_ImgClose);
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  QVBoxLayout* root = MakeFramelessDialog(this, QString(), &form_ImgClose, {.titlePanel = &PnTitulo});
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   root->addWidget(Panel1, 1);

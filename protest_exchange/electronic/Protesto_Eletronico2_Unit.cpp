@@ -89,9 +89,8 @@ TProtesto_Eletronico2::TProtesto_Eletronico2(QWidget* parent, DbConnection* conn
     : QDialog(parent), connection_(connection) {
   setObjectName(QStringLiteral("Protesto_Eletronico2"));
   setWindowTitle(QStringLiteral("Protesto [Eletrônico]"));
-  QVBoxLayout* root =
-      MakeFramelessDialog(this, QStringLiteral("    Módulo de Protesto Eletrônico"), &form_ImgClose, {.spacing = -1});
-  PnTitulo = findChild<QFrame*>(QStringLiteral("PnTitulo"));
+  QVBoxLayout* root = MakeFramelessDialog(this, QStringLiteral("    Módulo de Protesto Eletrônico"), &form_ImgClose,
+                                          {.spacing = -1, .titlePanel = &PnTitulo});
   resize(1000, 620);
 
   PageControl1 = new QTabWidget(this);

@@ -111,7 +111,7 @@ DbParams freshSchema() {
   db.setParams(p);
   db.open();
   dropNamedSchema(db, schemaName());
-  SchemaLoader::createSchema(db, schemaName(), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+  SchemaLoader::createSchema(db, schemaName(), QStringLiteral(LEDRANO_SOURCE_DIR));
   p.database = schemaName();
   return p;
 }
