@@ -12,6 +12,7 @@
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_attendance_save
 //   scripts/db stop var/bench
 // The schema `ledrano_bench_attendance` is created afresh on every run.
+#include "tests/common/SourceTree.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   DbConnection admin(QStringLiteral("bench"));
   admin.setParams(p);
   admin.open();
-  SchemaLoader::createSchema(admin, QString::fromLatin1(kSchema), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+  SchemaLoader::createSchema(admin, QString::fromLatin1(kSchema), SourceTree::root(), true);
   admin.exec(QStringLiteral("set sql_mode = ''"));
   for (int c = 0; c < 5; ++c)
     admin.exec(QStringLiteral("insert into caixa_atos (codigo, referencia, uf, data_inicial, data_final, descricao, "

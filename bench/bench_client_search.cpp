@@ -12,6 +12,7 @@
 //   scripts/db stop var/bench
 // The register is built once in the schema `ledrano_bench_clientes` (a few
 // minutes) and reused by later runs; LEDRANO_BENCH_REBUILD=1 builds it again.
+#include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,11 +37,11 @@ QString env(const char* name, const QString& def = QString())
 // The client tables as the program installs them.
 void createTables(DbConnection& db)
 {
-    QFile f(QStringLiteral(LEDRANO_SOURCE_DIR "/clients/schema/001_clientes.sql"));
+    QFile f(SourceTree::path("/clients/schema/001_clientes.sql"));
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("cannot read the client schema"));
     db.exec(QString::fromUtf8(f.readAll()));
-    QDir dir(QStringLiteral(LEDRANO_SOURCE_DIR "/clients/schema"));
+    QDir dir(SourceTree::path("/clients/schema"));
     for (const QString& name : dir.entryList({QStringLiteral("0*.sql")}, QDir::Files, QDir::Name)) {
         if (name == QLatin1String("001_clientes.sql"))
             continue;

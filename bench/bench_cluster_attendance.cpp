@@ -17,6 +17,7 @@
 // Either side may be left out. LEDRANO_BENCH_REPEATS (3), LEDRANO_BENCH_DESKS (8)
 // and LEDRANO_BENCH_SAVES (1000) change the work. The schema
 // `ledrano_bench_cluster` is created afresh on each side.
+#include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ long conflictsSoFar(const Side& s) {
 void prepare(Side& s) {
   DbConnection admin(QStringLiteral("schema"));
   admin.setParams(paramsOn(s, 0));
-  SchemaLoader::createSchema(admin, QString::fromLatin1(kSchema), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+  SchemaLoader::createSchema(admin, QString::fromLatin1(kSchema), SourceTree::root(), true);
 }
 
 void clear(Side& s) {

@@ -10,6 +10,7 @@
 //   LEDRANO_TEST_DB_HOST=127.0.0.1 LEDRANO_TEST_DB_PORT=3399 LEDRANO_TEST_DB_USER=root \
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_cra_remessa
 //   scripts/db stop var/bench
+#include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   admin.open();
   std::printf("creating the schema %s...\n", kSchema);
   std::fflush(stdout);
-  SchemaLoader::createSchema(admin, QLatin1String(kSchema), QStringLiteral(LEDRANO_SOURCE_DIR), true);
+  SchemaLoader::createSchema(admin, QLatin1String(kSchema), SourceTree::root(), true);
   p.database = QLatin1String(kSchema);
   DbConnection db;
   db.setParams(p);

@@ -13,6 +13,7 @@
 //   scripts/db stop var/bench
 // The stock is built once in the schema `ledrano_bench_seals` and reused;
 // LEDRANO_BENCH_REBUILD=1 builds it again.
+#include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +45,7 @@ void buildStock(DbConnection& db) {
   }
   std::printf("building the stock of %d seals...\n", kRows);
   std::fflush(stdout);
-  QFile schema(QStringLiteral(LEDRANO_SOURCE_DIR "/cashier/schema/002_caixa_selos.sql"));
+  QFile schema(SourceTree::path("/cashier/schema/002_caixa_selos.sql"));
   if (!schema.open(QIODevice::ReadOnly)) qFatal("schema file not found");
   db.exec(QStringLiteral("DROP TABLE IF EXISTS caixa_selos_estoque, caixa_selos_utilizados, tb_digits"));
   db.exec(QString::fromUtf8(schema.readAll()));

@@ -35,8 +35,6 @@ function(ledrano_tests_in_folder folder)
     set(target ${folder}_${base})
     add_executable(${target} ${src} ${helpers})
     target_link_libraries(${target} PRIVATE ledrano_testsupport ${LEDRANO_LIBRARIES} Qt6::Test)
-    target_compile_definitions(${target} PRIVATE
-      LEDRANO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     add_test(NAME ${folder}.${base} COMMAND ${target})
     set_tests_properties(${folder}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LEDRANO_TEST_NAME=${folder}_${base}"

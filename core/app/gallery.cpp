@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QSet>
+#include <map>
 #include <QTimer>
 
 #include "core/data/sist_DModule_Unit.h"
@@ -26,60 +26,16 @@
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_KernelMSGiTEM_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "core/app/Modules.h"
+#include "core/app/gallery/GalleryKit.h"
 
-namespace {
-QString g_out;
-int g_count = 0;
-Tsist_Principal* g_main = nullptr;
+namespace Gallery {
+extern QString g_out;
+extern Tsist_Principal* g_main;
+std::map<std::string, std::function<void()>>& sections();
+}  // namespace Gallery
+using namespace Gallery;
 
-void settle() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-void save(const QImage& img, const QString& name) {
-  const QString file = QStringLiteral("%1/%2_%3.png").arg(g_out).arg(++g_count, 2, 10, QLatin1Char('0')).arg(name);
-  img.save(file);
-  qInfo("%s", qPrintable(file));
-}
-
-void saveMain(const QString& name) {
-  settle();
-  save(g_main->grab().toImage(), name);
-}
-
-// The main window dimmed, with the dialog on top where it stands on the screen.
-void saveDialog(QDialog& d, const QString& name) {
-  // The handler is asked again while a dialog stays open: one picture each.
-  static QSet<QDialog*> seen;
-  if (seen.contains(&d)) return;
-  seen.insert(&d);
-  settle();
-  // A message before the main window exists (a connection error, say) is
-  // pictured on its own.
-  if (!g_main) {
-    save(d.grab().toImage(), name);
-    return;
-  }
-  QImage img = g_main->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QPainter p(&img);
-  p.fillRect(img.rect(), QColor(0, 0, 0, 160));
-  const QPoint at = g_main->mapFromGlobal(d.mapToGlobal(QPoint(0, 0)));
-  p.drawPixmap(at, d.grab());
-  p.end();
-  save(img, name);
-}
-
-// Closes a pictured dialog the way its user would: its cancel or close button.
-void dismiss(QDialog& d) {
-  for (const char* name : {"btCancelar", "form_btCancelar", "BtNAO", "btFechar", "form_ImgClose"}) {
-    if (auto* w = d.findChild<QWidget*>(QString::fromLatin1(name)); w && w->isVisible()) {
-      DialogScript::click(w);
-      if (!d.isVisible()) return;
-    }
-  }
-  d.reject();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -91,8 +47,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(g_out);
   QApplication::setQuitOnLastWindowClosed(false);
   InstallLedranoLook(app);
-  InstallDialogKit();
-  InstallLoginWindows();
+  InstallModules();
   ModuleForms::registerWindow(QStringLiteral("Tsist_Principal_Chield"), [] { return new Tsist_Principal_Chield(); });
 
   // Every dialog is pictured, then answered: cancelled, unless a step
@@ -193,5 +148,11 @@ int main(int argc, char** argv) {
   saveMain(QStringLiteral("abas"));
   main.ShowFormChild(QStringLiteral("TAtd_Principal"));
   saveMain(QStringLiteral("atendimento"));
+
+  // Each module's own windows.
+  for (auto& [key, run] : sections()) {
+    pictureAndDismiss();
+    run();
+  }
   return 0;
 }

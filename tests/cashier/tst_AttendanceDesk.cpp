@@ -4,6 +4,7 @@
 // discount a group, finalise, pay with two forms, close the register, and
 // print the closing and the receipt. Also the desk's own rules: deleting a
 // group, the validation, cancelling, opening a stored attendance.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -37,7 +38,7 @@ using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
 // One act through the act dialog: code, Enter through description and
 // quantity (Up adds one more), Enter on the total confirms.

@@ -1,6 +1,7 @@
 // The cash-register closing report (1106) over a small register: the
 // entries per payment form and their total, to the cent, with reversed
 // payments and other registers left out.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@
 #include "reports/runner/sist_Relatorio_Unit.h"
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 }
 
 class TestCashClosingReport : public QObject {
@@ -79,10 +80,10 @@ class TestCashClosingReport : public QObject {
   void anInstalledOfficeGetsTheNewLayouts() {
     db().exec(QStringLiteral("update sistema_relatorios set titulo = 'ANTIGO' where id in (1105, 1106, 1109, 1700)"));
     db().exec(QStringLiteral("insert into sistema_relatorios (id, titulo, origem) values (9106, 'CÓPIA', 'Cartório')"));
-    QFile update(QStringLiteral(LEDRANO_SOURCE_DIR "/cashier/schema/090_relatorios_caixa_refeitos.sql"));
+    QFile update(SourceTree::path("/cashier/schema/090_relatorios_caixa_refeitos.sql"));
     QVERIFY(update.open(QIODevice::ReadOnly));
     db().exec(QString::fromUtf8(update.readAll()));
-    QCOMPARE(ReportSeeds::load(db(), QStringLiteral(LEDRANO_SOURCE_DIR)).definitions, 3);
+    QCOMPARE(ReportSeeds::load(db(), SourceTree::root()).definitions, 3);
     const DbResult r = db().query(QStringLiteral(
         "select group_concat(concat(id, ':', titulo <> 'ANTIGO') order by id separator '|') from sistema_relatorios "
         "where id in (1105, 1106, 1109, 1700, 9106)"));

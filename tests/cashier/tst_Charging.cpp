@@ -1,6 +1,7 @@
 // Charging of the modules' acts: the pending acts of every sector with their
 // amounts, the posting as one attendance with its stamps, its failure, two
 // desks on the same acts, and the window.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -642,7 +643,7 @@ class TestCharging : public QObject {
   void statementsAreTheKeptText() {
     QFETCH(QString, file);
     QFETCH(QString, sql);
-    QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/charging/") + file);
+    QFile f(SourceTree::testData("/charging/") + file);
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
     const QString kept = QString::fromUtf8(f.readAll());
     if (sql != kept) {

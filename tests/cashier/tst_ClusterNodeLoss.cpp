@@ -5,6 +5,7 @@
 // LEDRANO_TEST_DB_SERVERS names its nodes and LEDRANO_TEST_CLUSTER_DIR the
 // folder `scripts/db cluster` keeps them in (their pid files; the killed node
 // is started again at the end).
+#include "SourceTree.h"
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -153,7 +154,7 @@ class TestClusterNodeLoss : public QObject {
 
     // The node joins again for the tests that follow.
     QProcess start;
-    start.start(QStringLiteral(LEDRANO_SOURCE_DIR "/scripts/db"), {QStringLiteral("cluster"), QStringLiteral("start"), clusterDir_});
+    start.start(SourceTree::path("/scripts/db"), {QStringLiteral("cluster"), QStringLiteral("start"), clusterDir_});
     QVERIFY(start.waitForFinished(300000));
     QCOMPARE(start.exitCode(), 0);
   }

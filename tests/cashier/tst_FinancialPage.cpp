@@ -4,6 +4,7 @@
 // (its right, its question, one unit, payments reversed before left as they
 // were, two desks at once), the details box, the expense filters, and an
 // expense paid from a register counted in that register's closing.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -40,7 +41,7 @@ using FocusKeys::key;
 using FocusKeys::typeText;
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 QList<int> idsOf(const std::vector<Receipts::Receipt>& rows, const QSet<int>& among) {
   QList<int> out;
   for (const Receipts::Receipt& r : rows)

@@ -1,5 +1,6 @@
 // The SASE act record: the element of a new record, the lenient readers, the
 // value texts, validation, the table-7 act classes and the SASE attendance.
+#include "SourceTree.h"
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -14,7 +15,7 @@ using A = TAtoField;
 
 namespace {
 QString golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/sase/") + name);
+  QFile f(SourceTree::testData("/sase/") + name);
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
 }

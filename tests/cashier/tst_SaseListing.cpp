@@ -2,6 +2,7 @@
 // one act of its kind against its golden element, the rules of the element
 // (date floor, removals, judicial twins, registry deductions) and the check
 // of pending data with its exact texts.
+#include "SourceTree.h"
 #include <QtTest>
 
 #include "cashier/sase/SaseListing.h"
@@ -9,7 +10,7 @@
 #include "core/db/DbConnection.h"
 
 namespace {
-QString dataPath(const QString& name) { return QStringLiteral(LEDRANO_TEST_DATA_DIR "/sase/") + name; }
+QString dataPath(const QString& name) { return SourceTree::testData("/sase/") + name; }
 const QDate kLimite(2024, 7, 10);  // a Wednesday: acts before Monday 8 July move to it
 }  // namespace
 

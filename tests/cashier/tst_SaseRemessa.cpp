@@ -1,5 +1,6 @@
 // The SASE remittance file and the lote stamp: the file byte for byte, a
 // failure in the stamp, two desks at once, and the reversal.
+#include "SourceTree.h"
 #include <QtTest>
 #include <thread>
 
@@ -12,7 +13,7 @@
 namespace {
 const QDate kLimite(2024, 7, 8);
 QByteArray golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/sase/") + name);
+  QFile f(SourceTree::testData("/sase/") + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }

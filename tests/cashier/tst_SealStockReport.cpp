@@ -1,5 +1,6 @@
 // The seal stock report (1105): seeded from cashier/report_definitions, run
 // through the report runner, and opened by the seal picker's "Estoque" button.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
@@ -25,7 +26,7 @@
 #include "common/PdfBytes.h"
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 
 QString scalar(const QString& sql) {
   TQryCONSULTA q;

@@ -1,6 +1,7 @@
 // The pickers of the client register: their built-in tables, their lists,
 // and how each confirms, refuses and cancels, driven through the real modal
 // loop with keys sent to the focused control.
+#include "SourceTree.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
@@ -23,7 +24,7 @@ namespace T = SistClienteTabelas;
 namespace {
 QList<QPair<int, QString>> readTable(const char* file)
 {
-    QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + QLatin1String(file));
+    QFile f(SourceTree::testData("/") + QLatin1String(file));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing %s", file);
     QList<QPair<int, QString>> out;

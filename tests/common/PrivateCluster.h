@@ -2,6 +2,7 @@
 // A three-node Galera cluster of the test's own, started with
 // `scripts/db cluster start` in a temporary folder, so that a test may kill -9
 // a node and bring it back without disturbing the other tests' servers.
+#include "SourceTree.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ class PrivateCluster {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LEDRANO_DB_FAST"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LEDRANO_SOURCE_DIR "/scripts/db"), args);
+    p.start(SourceTree::path("/scripts/db"), args);
     if (!p.waitForFinished(300000)) {
       p.kill();
       p.waitForFinished();

@@ -3,6 +3,7 @@
 // folder on a free loopback port, so that a test may kill -9, freeze and
 // restart it without disturbing the other tests' server. It runs with the
 // durable settings an office runs with (every commit flushed).
+#include "SourceTree.h"
 #include <signal.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -119,7 +120,7 @@ class PrivateServer {
     env.remove(QStringLiteral("LEDRANO_DB_FAST"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(LEDRANO_SOURCE_DIR "/scripts/db"), args);
+    p.start(SourceTree::path("/scripts/db"), args);
     if (!p.waitForFinished(120000)) {
       p.kill();
       p.waitForFinished();

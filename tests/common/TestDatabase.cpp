@@ -1,3 +1,4 @@
+#include "SourceTree.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ DbParams freshSchema() {
   db.setParams(p);
   db.open();
   dropNamedSchema(db, schemaName());
-  SchemaLoader::createSchema(db, schemaName(), QStringLiteral(LEDRANO_SOURCE_DIR));
+  SchemaLoader::createSchema(db, schemaName(), SourceTree::root());
   p.database = schemaName();
   return p;
 }

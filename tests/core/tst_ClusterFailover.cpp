@@ -3,6 +3,7 @@
 // hands the desk to another node without asking, every unit stored exactly
 // once. Runs in the cluster run only (LEDRANO_CLUSTER=1 scripts/test): forming
 // a cluster and bringing a node back take tens of seconds.
+#include "SourceTree.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -49,7 +50,7 @@ class TestClusterFailover : public QObject {
       QSKIP("cluster run only: LEDRANO_CLUSTER=1 scripts/test");
     cluster_ = std::make_unique<PrivateCluster>();
     QVERIFY(cluster_->ok());
-    QFile tokens(QStringLiteral(LEDRANO_SOURCE_DIR "/core/schema/020_unidades_gravadas.sql"));
+    QFile tokens(SourceTree::path("/core/schema/020_unidades_gravadas.sql"));
     QVERIFY(tokens.open(QIODevice::ReadOnly));
     DbConnection admin(QStringLiteral("admin"));
     admin.setParams(cluster_->adminParams());

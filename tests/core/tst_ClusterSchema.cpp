@@ -2,6 +2,7 @@
 // (other engines are not replicated) with a primary key (rows without one
 // cannot be matched on the other nodes), and no lock that only one server
 // knows of: named locks and LOCK TABLES do not reach the other nodes.
+#include "SourceTree.h"
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
@@ -64,7 +65,7 @@ class TestClusterSchema : public QObject {
     int files = 0;
     for (const char* folder : {"core", "clients", "cashier", "protest", "protest_exchange", "reports", "registries",
                                "real_estate", "notes"}) {
-      QDirIterator it(QStringLiteral(LEDRANO_SOURCE_DIR "/") + QLatin1String(folder),
+      QDirIterator it(SourceTree::path("/") + QLatin1String(folder),
                       {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.sql")}, QDir::Files,
                       QDirIterator::Subdirectories);
       while (it.hasNext()) {

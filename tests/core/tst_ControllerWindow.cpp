@@ -2,6 +2,7 @@
 // parent table with a child table: new, save, edit, search, page, view and
 // delete against the database, the button rules in every state, the save
 // scripts byte for byte, and the keys of the register fields.
+#include "SourceTree.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QComboBox>
@@ -28,7 +29,7 @@
 
 namespace {
 QByteArray golden(const char* name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+  QFile f(SourceTree::testData("/") + QString::fromLatin1(name));
   if (!f.open(QIODevice::ReadOnly)) qFatal("missing golden file %s", name);
   return f.readAll();
 }

@@ -1,5 +1,6 @@
 // Grid print and export: the "PrintHTML.htm" page and the "PrintExcel.csv"
 // file byte for byte, the font kept in config.ini and the dialog's buttons.
+#include "SourceTree.h"
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +48,7 @@ struct Fixture {
 };
 
 QByteArray golden(const char* name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+  QFile f(SourceTree::testData("/") + QString::fromLatin1(name));
   if (!f.open(QIODevice::ReadOnly)) qFatal("missing golden file %s", name);
   return f.readAll();
 }

@@ -3,6 +3,7 @@
 // the instrument-book renumbering, the title and entity registry books with
 // their check page and closing texts; each run one transaction under its
 // book's lock.
+#include "SourceTree.h"
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -508,7 +509,7 @@ class tst_ProtocolBooks : public QObject {
     QCOMPARE(opened_.size(), 1);
     QCOMPARE(QFileInfo(opened_[0]).fileName(), u"PrintHTML.htm"_s);
     QCOMPARE(QFileInfo(opened_[0]).absolutePath() + u'/', GridPrint::outputFolder());
-    QCOMPARE(readFile(opened_[0]), readFile(QStringLiteral(LEDRANO_TEST_DATA_DIR "/protocol_books/check_page.htm")));
+    QCOMPARE(readFile(opened_[0]), readFile(SourceTree::testData("/protocol_books/check_page.htm")));
     QCOMPARE(scalar(u"select count(*) from tb_rtd_a_protocolo"_s), u"1"_s);
     QVERIFY(DialogScript::texts().isEmpty());
   }
@@ -548,7 +549,7 @@ class tst_ProtocolBooks : public QObject {
     ProtocolBooks::ProtocoloRTD(false);
     QCOMPARE(DialogScript::texts(), QStringList{u"Operação concluida com sucesso."_s});
     QVERIFY(opened_.isEmpty());
-    QFile golden(QStringLiteral(LEDRANO_TEST_DATA_DIR "/protocol_books/rtd_book.txt"));
+    QFile golden(SourceTree::testData("/protocol_books/rtd_book.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(bookDump(u"tb_rtd_a_protocolo"_s), QString::fromUtf8(golden.readAll()));
     // The next run has nothing left before today.

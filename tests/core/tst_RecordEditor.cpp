@@ -1,6 +1,7 @@
 // The record editor: its save script byte for byte, the same scripts against
 // the database (children attached to the right parent, removed children
 // deleted), loading with grandchildren, failures and the button bar.
+#include "SourceTree.h"
 #include <QLabel>
 #include <QtTest>
 
@@ -16,7 +17,7 @@
 
 namespace {
 QByteArray golden(const char* name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+  QFile f(SourceTree::testData("/") + QString::fromLatin1(name));
   if (!f.open(QIODevice::ReadOnly)) qFatal("missing golden file %s", name);
   return f.readAll();
 }

@@ -1,6 +1,7 @@
 // RTF reader and writer: the deed fixture read into a document with its
 // formats, written back and read again unchanged, characters beyond the code
 // page through \u escapes, damaged input read without harm.
+#include "SourceTree.h"
 #include <QtTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,7 +15,7 @@
 namespace {
 
 QByteArray fixture() {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/escritura.rtf"));
+  QFile f(SourceTree::testData("/escritura.rtf"));
   if (!f.open(QIODevice::ReadOnly)) qFatal("escritura.rtf missing");
   return f.readAll();
 }

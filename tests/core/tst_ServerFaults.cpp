@@ -1,6 +1,7 @@
 // The server itself failing under a write unit: killed with kill -9 mid-unit
 // and started again, or frozen (SIGSTOP). Runs against a private server of
 // its own, so the other tests' server is never touched.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QtTest>
 
@@ -79,7 +80,7 @@ class TestServerFaults : public QObject {
   void initTestCase() {
     server_ = std::make_unique<PrivateServer>();
     QVERIFY2(server_->ok(), "the private server did not start");
-    QFile tokens(QStringLiteral(LEDRANO_SOURCE_DIR "/core/schema/020_unidades_gravadas.sql"));
+    QFile tokens(SourceTree::path("/core/schema/020_unidades_gravadas.sql"));
     QVERIFY(tokens.open(QIODevice::ReadOnly));
     DbConnection admin(QStringLiteral("admin"));
     admin.setParams(server_->adminParams());
@@ -172,7 +173,7 @@ class TestServerFaults : public QObject {
   // authority is refused before any password is sent.
   void remoteConnectionIsEncryptedAndVerified() {
     QProcess ca;
-    ca.start(QStringLiteral(LEDRANO_SOURCE_DIR "/scripts/db"), {QStringLiteral("ca"), server_->dataDir()});
+    ca.start(SourceTree::path("/scripts/db"), {QStringLiteral("ca"), server_->dataDir()});
     QVERIFY(ca.waitForFinished());
     const QString caFile = QString::fromLocal8Bit(ca.readAllStandardOutput()).trimmed();
     QVERIFY2(QFile::exists(caFile), qPrintable(caFile));

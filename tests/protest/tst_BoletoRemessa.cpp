@@ -2,6 +2,7 @@
 // a golden file, every field of header, detail and trailer checked against a
 // column table of its own, the "nosso número" check digit on its remainders,
 // and the titles left out without a gap in the sequence.
+#include "SourceTree.h"
 #include <QFile>
 #include <QtTest>
 
@@ -161,7 +162,7 @@ class TestBoletoRemessa : public QObject {
   void fileMatchesGolden() {
     const BoletoRemessaArquivo a = BoletoRemessa::Gerar(cedente(), fixture(), kHoje, 2, false);
     QCOMPARE(a.nome, QStringLiteral("CB16120002.REM"));
-    QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/boleto/CB16120002.REM"));
+    QFile f(SourceTree::testData("/boleto/CB16120002.REM"));
     if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(a.bytes);

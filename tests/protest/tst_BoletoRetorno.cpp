@@ -2,6 +2,7 @@
 // file written to the bank's layout, the three code tables, the date texts,
 // the checks before reading, the report's rows and page, the private file it
 // is written to, and the fuzz corpus replayed through the fuzz target's checks.
+#include "SourceTree.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -12,7 +13,7 @@
 
 namespace {
 QByteArray fixture() {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/boleto/CB161201.RET"));
+  QFile f(SourceTree::testData("/boleto/CB161201.RET"));
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
@@ -290,7 +291,7 @@ class TestBoletoRetorno : public QObject {
 
   void fuzzCorpusReplays_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QDir corpus(QStringLiteral(LEDRANO_TEST_DATA_DIR "/../../../fuzz/corpus/fuzz_boleto_retorno"));
+    QDir corpus(SourceTree::testData("/../../../fuzz/corpus/fuzz_boleto_retorno"));
     const QFileInfoList files = corpus.entryInfoList(QDir::Files);
     QVERIFY(!files.isEmpty());
     for (const QFileInfo& f : files) {

@@ -1,6 +1,7 @@
 // The fee terms of the protest windows as SQL: each window's list is pinned
 // by its golden text and, run on a small catalogue, gives the sums worked
 // out by hand for titles that take different branches of the lists.
+#include "SourceTree.h"
 #include <QFile>
 #include <QtTest>
 
@@ -10,7 +11,7 @@
 
 namespace {
 QString golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/feeterms/") + name + QStringLiteral(".sql"));
+  QFile f(SourceTree::testData("/feeterms/") + name + QStringLiteral(".sql"));
   if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
     f.open(QIODevice::WriteOnly);
     f.write(FeeTerms::sql(*[&] {

@@ -1,6 +1,7 @@
 // The deadline window's reports (1715 payments, 1716 suspensions): seeded for
 // the protest module, served by the protocol key, and run through the report
 // runner with the confirmation's list of protocol numbers as the first answer.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,7 +22,7 @@ class TestNoPrazoRelatorios : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE TESTE')"));
     db().exec(QStringLiteral(
@@ -50,7 +51,7 @@ class TestNoPrazoRelatorios : public QObject {
         QStringLiteral("select concat_ws('|', titulo, local) from sistema_relatorios where id = %1").arg(id));
     QCOMPARE(r.text(0, 0), titulo + QStringLiteral("|Protesto"));
     const ReportSeeds::Definition d =
-        ReportSeeds::readDefinition(QStringLiteral(LEDRANO_SOURCE_DIR "/protest/report_definitions/") + pasta);
+        ReportSeeds::readDefinition(SourceTree::path("/protest/report_definitions/") + pasta);
     const QString sql = d.tabelas.text(0, QStringLiteral("sql")).replace(QStringLiteral("PRM001"), QStringLiteral("1,3"));
     const DbResult plan = db().query(QStringLiteral("explain ") + sql);
     for (int i = 0; i < plan.rowCount(); ++i)

@@ -4,6 +4,7 @@
 // the stock, each stored as one unit with its audit rows; a failing last
 // statement and a second desk leave everything as it was; the bank return
 // file pays the boletos it reports settled.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -126,7 +127,7 @@ class TestProtestoNoPrazo : public QObject {
     dm_ = LoginFixture::makeDModule(dir_);
     LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
     dm_->UsuarioNick = QStringLiteral("ANA");
-    ReportSeeds::load(db(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    ReportSeeds::load(db(), SourceTree::root());
     hoje_ = QDate::currentDate();
     // Emolument, FERMOJU, FERC, FAADEP and FRMMP rates.
     const char* atos[][6] = {
@@ -508,7 +509,7 @@ class TestProtestoNoPrazo : public QObject {
     QStringList paginas;
     TModelBradescoRetornoReport::AbrirSeam = [&](const QString& p) { paginas << p; };
     TProtesto_NoPrazo::EscolherArquivoSeam = [](QWidget*) {
-      return QStringLiteral(LEDRANO_TEST_DATA_DIR "/boleto/CB161201.RET");
+      return SourceTree::testData("/boleto/CB161201.RET");
     };
     QStringList linhas;
     QString total;
@@ -561,7 +562,7 @@ class TestProtestoNoPrazo : public QObject {
     TModelBradescoRetornoReport::AbrirSeam = [&](const QString&) { ++paginas; };
     TProtesto_NoPrazo w;
     abrir(w);
-    w.LerArquivoRetorno(QStringLiteral(LEDRANO_TEST_DATA_DIR "/boleto/") + arquivo);
+    w.LerArquivoRetorno(SourceTree::testData("/boleto/") + arquivo);
     TModelBradescoRetornoReport::AbrirSeam = nullptr;
     db().exec(QStringLiteral("update sistema_cadastro set valor = '56789' where codigo = 'PRTBLTCCN'"));
     ClearCadastroCache();

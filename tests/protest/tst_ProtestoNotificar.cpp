@@ -4,6 +4,7 @@
 // leaves titles and list as they were, the return scheduling, the registered
 // letter recorded and undone, the tracking numbers to the clipboard, and
 // the four notification reports seeded and run on the marked titles.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -113,7 +114,7 @@ class TestProtestoNotificar : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(db().isConnected());
     const int ana = LoginFixture::addUser(db(), QStringLiteral("ANA"), QStringLiteral("ana"));
     UserAuth::Rights r;

@@ -3,6 +3,7 @@
 // seeded for the protest module, each lists exactly the titles whose
 // protocol numbers it is given, through an index, and a hostile answer
 // stays a text.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,7 +35,7 @@ class TestProtestoPosPrazoRelatorio : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE TESTE')"));
     db().exec(QStringLiteral(
@@ -71,7 +72,7 @@ class TestProtestoPosPrazoRelatorio : public QObject {
         QStringLiteral("select concat_ws('|', titulo, local, tipo) from sistema_relatorios where id = %1").arg(id));
     QCOMPARE(r.text(0, 0), linha);
     const ReportSeeds::Definition d =
-        ReportSeeds::readDefinition(QStringLiteral(LEDRANO_SOURCE_DIR "/protest/report_definitions/") + pasta);
+        ReportSeeds::readDefinition(SourceTree::path("/protest/report_definitions/") + pasta);
     QCOMPARE(d.perguntas.rowCount(), 1);
     const QString sql = ReportSqlText::substitute(d.tabelas.text(0, QStringLiteral("sql")),
                                                   {{1, QStringLiteral("Texto"), QStringLiteral("1,3"), QString()}}, db());

@@ -1,6 +1,7 @@
 // The register's report (1700): seeded from protest/report_definitions for
 // the module of the register window, run through the report runner with the
 // state as its question.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ class TestProtestoRelatorio : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE PROTESTO DE TESTE')"));
     db().exec(QStringLiteral(
@@ -44,7 +45,7 @@ class TestProtestoRelatorio : public QObject {
                                                  "where id = 1700"));
     QCOMPARE(r.text(0, 0), QString::fromUtf8("Títulos por Situação|Protesto|Cadastro|LISTA"));
     const ReportSeeds::Definition d = ReportSeeds::readDefinition(
-        QStringLiteral(LEDRANO_SOURCE_DIR "/protest/report_definitions/1700_titulos_situacao"));
+        SourceTree::path("/protest/report_definitions/1700_titulos_situacao"));
     QCOMPARE(d.perguntas.rowCount(), 1);
     const QString sql = d.tabelas.text(0, QStringLiteral("sql")).replace(QStringLiteral("PRM001"), QStringLiteral("PAGO"));
     const DbResult plan = db().query(QStringLiteral("explain ") + sql);

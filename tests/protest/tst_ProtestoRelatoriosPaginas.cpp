@@ -4,6 +4,7 @@
 // where a piece is empty, addresses read "street - district - city/UF - CEP",
 // the lists total their values, and a certificate without titles prints no
 // table header.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,7 +32,7 @@ class TestProtestoRelatoriosPaginas : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral(
         "insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DO 2º OFÍCIO'),"
@@ -209,10 +210,10 @@ class TestProtestoRelatoriosPaginas : public QObject {
   void anInstalledOfficeGetsTheNewLayouts() {
     db().exec(QStringLiteral("update sistema_relatorios set titulo = 'ANTIGO' where id in (1700, 1720, 1702)"));
     db().exec(QStringLiteral("insert into sistema_relatorios (id, titulo, origem) values (9700, 'CÓPIA DO CARTÓRIO', 'Cartório')"));
-    QFile update(QStringLiteral(LEDRANO_SOURCE_DIR "/protest/schema/092_relatorios_protesto_refeitos.sql"));
+    QFile update(SourceTree::path("/protest/schema/092_relatorios_protesto_refeitos.sql"));
     QVERIFY(update.open(QIODevice::ReadOnly));
     db().exec(QString::fromUtf8(update.readAll()));
-    QCOMPARE(ReportSeeds::load(db(), QStringLiteral(LEDRANO_SOURCE_DIR)).definitions, 8);
+    QCOMPARE(ReportSeeds::load(db(), SourceTree::root()).definitions, 8);
     const DbResult r = db().query(QStringLiteral(
         "select group_concat(concat(id, ':', titulo) order by id separator '|') from sistema_relatorios "
         "where id in (1700, 1702, 1720, 9700)"));

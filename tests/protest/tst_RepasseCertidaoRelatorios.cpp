@@ -2,6 +2,7 @@
 // for the protest module and run through the report runner as PDF, they
 // show the batch's titles with the same amounts the transfer window lists,
 // and each certificate's text with the titles it covers.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +23,7 @@ class TestRepasseCertidaoRelatorios : public QObject {
 
  private slots:
   void initTestCase() {
-    dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+    dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DE PROTESTO DE TESTE')"));
     db().exec(QStringLiteral(

@@ -1,6 +1,7 @@
 // A bureau remittance loaded from fixture titles: the three layouts pinned by
 // golden files, the office data, the folder question and its messages, and a
 // file that is either written whole or not at all.
+#include "SourceTree.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -48,13 +49,13 @@ const char* const kTitles =
     "  '01/02/2024', 'FORA', '', '', '', '', '', NULL, 8, NULL)";
 
 QByteArray golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  QFile f(SourceTree::testData("/") + name);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray();
   return f.readAll();
 }
 
 void writeGolden(const QString& name, const QByteArray& bytes) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  QFile f(SourceTree::testData("/") + name);
   if (f.open(QIODevice::WriteOnly)) f.write(bytes);
 }
 

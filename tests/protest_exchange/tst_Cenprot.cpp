@@ -1,6 +1,7 @@
 // The CENPROT file from fixture titles: pinned by a golden file, read back
 // with an XML parser, titles grouped by presenter, identifiers that do not
 // change from day to day, and the titles the five-year file takes.
+#include "SourceTree.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -55,7 +56,7 @@ const char* const kTitles =
     "  '22.222.222/0001-22', 'BANCO DOIS', 6)";
 
 QByteArray golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  QFile f(SourceTree::testData("/") + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -124,7 +125,7 @@ class TestCenprot : public QObject {
   void fileMatchesItsGoldenFile() {
     const QByteArray bytes = build({1, 2, 3, 4, 5, 6});
     if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
-      QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/cenprot.xml"));
+      QFile f(SourceTree::testData("/cenprot.xml"));
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(bytes);
     }

@@ -1,4 +1,5 @@
 // The 600-column CRA layouts: field tables, fills, golden lines, names, codes.
+#include "SourceTree.h"
 #include <QFile>
 #include <QtTest>
 
@@ -184,7 +185,7 @@ class tst_CraLayout : public QObject {
   }
 
   void modelWritesTheGoldenFile() {
-    QFile golden(QStringLiteral(LEDRANO_TEST_DATA_DIR "/retorno_golden.txt"));
+    QFile golden(SourceTree::testData("/retorno_golden.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     const QByteArray expected = golden.readAll();
     const QByteArray built = goldenModel()->FileBytes();

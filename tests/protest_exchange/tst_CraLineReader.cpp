@@ -1,4 +1,5 @@
 // Reading CRA lines back into line objects: round trips and clear errors.
+#include "SourceTree.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -217,7 +218,7 @@ class tst_CraLineReader : public QObject {
 
   // Inputs kept from fuzzing: each is read or refused with a line error, nothing else.
   void keptFuzzInputsAreReadOrRefused() {
-    const QDir dir(QStringLiteral(LEDRANO_TEST_DATA_DIR "/fuzz_cra_line"));
+    const QDir dir(SourceTree::testData("/fuzz_cra_line"));
     const QStringList files = dir.entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
     for (const QString& name : files) {

@@ -3,6 +3,7 @@
 // a title line cut short), hostile texts entered exactly, the entry as one
 // unit (a failing last statement enters nothing), entry seals, and two desks
 // entering the same remittance.
+#include "SourceTree.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
@@ -313,7 +314,7 @@ class TestCraRemessaEletronica : public QObject {
 
   void fuzzCorpusIsReadOrRefused() {
     // Inputs kept for the fuzz target: each is read or refused with an Exception, nothing else.
-    const QDir dir(QStringLiteral(LEDRANO_TEST_DATA_DIR "/fuzz_cra_remessa"));
+    const QDir dir(SourceTree::testData("/fuzz_cra_remessa"));
     if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
       const QByteArray valid = fixture::bytes(tres());
       for (const auto& [name, bytes] : {std::pair{"valid", valid}, std::pair{"cut_title", valid.left(3 * 602 + 400)},

@@ -4,6 +4,7 @@
 // CRA confirmed the upload, one return per presenter and day also with two
 // desks at once, the numbering, a failing stamp, the reversal of a day, the
 // CSV export and the redo of a past file.
+#include "SourceTree.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -131,7 +132,7 @@ class TestCraRetorno : public QObject {
     QFile f(enviados_[0]);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    QFile golden(QStringLiteral(LEDRANO_TEST_DATA_DIR "/R2371412.261"));
+    QFile golden(SourceTree::testData("/R2371412.261"));
     if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN") && golden.open(QIODevice::WriteOnly)) {
       golden.write(bytes);
       golden.close();

@@ -1,5 +1,6 @@
 // Distribution of a CRA remittance: reading, numbering, the confirmation
 // file and the distributed files, and the rows recorded in one transaction.
+#include "SourceTree.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ QString scalar(DbConnection& db, const QString& sql) {
   return r.rowCount() ? r.text(0, 0) : QString();
 }
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
-QString golden(const QString& name) { return QStringLiteral(LEDRANO_TEST_DATA_DIR "/distribuicao/") + name; }
+QString golden(const QString& name) { return SourceTree::testData("/distribuicao/") + name; }
 void compareGolden(const QString& path, const QString& name) {
   const QByteArray got = readAll(path);
   if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {

@@ -3,6 +3,7 @@
 // numbers as its one answer; each instrument certifies the protest of its
 // title and ends with the fees charged for the act, the office's signature
 // line and the act's seals.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@
 #include "reports/runner/sist_Relatorio_Unit.h"
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 }
 
 class TestReport1713 : public QObject {

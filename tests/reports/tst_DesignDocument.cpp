@@ -1,6 +1,7 @@
 // The designer's document: bands and objects edited on the template tree,
 // what it does not know kept, undo and redo, the grid, and a template saved
 // without edits written as it was.
+#include "SourceTree.h"
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -83,12 +84,12 @@ void tst_DesignDocument::aBlankTemplateBecomesATwoBandReport() {
 void tst_DesignDocument::unsavedTemplatesAreWrittenAsTheyWere_data() {
   QTest::addColumn<QByteArray>("xml");
   QTest::newRow("foreign attributes and elements") << kForeign;
-  const QDir data(QStringLiteral(LEDRANO_TEST_DATA_DIR));
+  const QDir data(SourceTree::testData());
   for (const QString& f : data.entryList({QStringLiteral("*.xml")}))
     QTest::newRow(qPrintable(f)) << fileBytes(data.filePath(f));
-  QTest::newRow("seeded 1001") << fileBytes(QStringLiteral(LEDRANO_SOURCE_DIR "/reports/report_definitions/1001_usuarios/modelo.xml"));
+  QTest::newRow("seeded 1001") << fileBytes(SourceTree::path("/reports/report_definitions/1001_usuarios/modelo.xml"));
   QTest::newRow("layout model")
-      << fileBytes(QStringLiteral(LEDRANO_SOURCE_DIR "/reports/report_definitions/modelos/modelo_padrao/modelo.xml"));
+      << fileBytes(SourceTree::path("/reports/report_definitions/modelos/modelo_padrao/modelo.xml"));
 }
 
 void tst_DesignDocument::unsavedTemplatesAreWrittenAsTheyWere() {

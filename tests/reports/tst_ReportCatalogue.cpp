@@ -3,6 +3,7 @@
 // face behind its right, deleting only the office's definitions, the
 // editor's copies, "Gerar consulta", and a report designed from nothing,
 // stored, printed, and stored again unchanged.
+#include "SourceTree.h"
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -134,7 +135,7 @@ class tst_ReportCatalogue : public QObject {
 };
 
 void tst_ReportCatalogue::initTestCase() {
-  dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+  dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
   QVERIFY(dm_->DATABASE.isConnected());
   dm_->DATABASE.exec(QStringLiteral("create table pessoas (id int primary key, nome varchar(60), cidade varchar(60), valor decimal(12,2))"));
   ExecInTransaction(QStringLiteral(

@@ -1,5 +1,6 @@
 // The report fuzz targets' seed corpora and every crash input they found,
 // replayed through the same checks: each must be read or refused cleanly.
+#include "SourceTree.h"
 #include <QtTest>
 
 #include "fuzz/ReportFuzzChecks.h"
@@ -8,12 +9,12 @@ namespace {
 
 QList<QPair<QString, QByteArray>> inputs(const QString& target, const QString& crashPrefix) {
   QList<QPair<QString, QByteArray>> out;
-  QDir corpus(QStringLiteral(LEDRANO_TEST_DATA_DIR "/../../../fuzz/corpus/") + target);
+  QDir corpus(SourceTree::testData("/../../../fuzz/corpus/") + target);
   for (const QFileInfo& f : corpus.entryInfoList(QDir::Files)) {
     QFile file(f.filePath());
     if (file.open(QIODevice::ReadOnly)) out.append({f.fileName(), file.readAll()});
   }
-  QDir crashes(QStringLiteral(LEDRANO_TEST_DATA_DIR "/fuzz"));
+  QDir crashes(SourceTree::testData("/fuzz"));
   for (const QFileInfo& f : crashes.entryInfoList({crashPrefix + QLatin1Char('*')}, QDir::Files)) {
     QFile file(f.filePath());
     if (file.open(QIODevice::ReadOnly)) out.append({f.fileName(), file.readAll()});

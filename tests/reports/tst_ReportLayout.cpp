@@ -1,4 +1,5 @@
 // Band layout and pagination into prepared pages.
+#include "SourceTree.h"
 #include <QtTest>
 
 #include "core/kernel/Exceptions.h"
@@ -9,7 +10,7 @@
 namespace {
 
 QString golden(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  QFile f(SourceTree::testData("/") + name);
   if (!f.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(f.readAll());
 }

@@ -1,4 +1,5 @@
 // Output of prepared pages: PDF, images, printers, dot-matrix text, barcodes.
+#include "SourceTree.h"
 #include <QtTest>
 #include <QPrinter>
 #include <numeric>
@@ -128,7 +129,7 @@ class tst_ReportOutput : public QObject {
 
   void dotMatrixMatchesTheGoldenFile() {
     // A receipt laid out on the printer's grid, longer than one form.
-    QFile xml(QStringLiteral(LEDRANO_TEST_DATA_DIR "/recibo_matricial.xml"));
+    QFile xml(SourceTree::testData("/recibo_matricial.xml"));
     QVERIFY(xml.open(QIODevice::ReadOnly));
     MemoryDataSource cadastro(QStringLiteral("Cadastro"), {QStringLiteral("Razão Social")});
     cadastro.addRow({QStringLiteral("Cartório do 2º Ofício de Notas")});
@@ -145,7 +146,7 @@ class tst_ReportOutput : public QObject {
     QCOMPARE(report.pageCount(), 2);
     DotMatrixExport matrix;  // the runner's settings: Epson commands, no page breaks
     const QByteArray out = matrix.exportReport(report);
-    QFile golden(QStringLiteral(LEDRANO_TEST_DATA_DIR "/recibo_matricial.prn"));
+    QFile golden(SourceTree::testData("/recibo_matricial.prn"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     const QByteArray expected = golden.readAll();
     if (out != expected) {

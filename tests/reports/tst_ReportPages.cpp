@@ -2,6 +2,7 @@
 // list, a receipt and a master/detail list that breaks pages. Each page's
 // footers are checked against the rows printed on that very page, and each
 // object's clip rectangle against its expected box.
+#include "SourceTree.h"
 #include <QtTest>
 
 #include "core/kernel/Exceptions.h"
@@ -12,7 +13,7 @@
 namespace {
 
 QByteArray fixture(const QString& name) {
-  QFile f(QStringLiteral(LEDRANO_TEST_DATA_DIR "/") + name);
+  QFile f(SourceTree::testData("/") + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

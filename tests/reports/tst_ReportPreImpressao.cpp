@@ -1,6 +1,7 @@
 // The pre-print dialog "Comandos de Impressão" and the preview window: keys
 // in the real modal loop, the page range, the printer remembered per report
 // only after printing, and pages drawn only when they come into view.
+#include "SourceTree.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +68,7 @@ class tst_ReportPreImpressao : public QObject {
 };
 
 void tst_ReportPreImpressao::initTestCase() {
-  dm_ = ReportDatabase::open(dir_.path(), QStringLiteral(LEDRANO_SOURCE_DIR));
+  dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
   QVERIFY(dm_->DATABASE.isConnected());
   ExecInTransaction(QStringLiteral(
       "insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DO 1º OFÍCIO'), ('CADGRLCID', 'Teresina'),"

@@ -2,6 +2,7 @@
 // once, answers put into the SQL by kind, data sets with master and detail,
 // the office data set, every output mode, the error texts, and report SQL on
 // the read-only account.
+#include "SourceTree.h"
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
@@ -30,7 +31,7 @@
 #include "common/PdfBytes.h"
 
 namespace {
-const QString kRoot = QStringLiteral(LEDRANO_SOURCE_DIR);
+const QString kRoot = SourceTree::root();
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);

@@ -1,5 +1,6 @@
 // Report templates: reading, writing with unknown parts kept, and the
 // office's standard bands taken from the layout model.
+#include "SourceTree.h"
 #include <QtTest>
 
 #include "core/kernel/Exceptions.h"
@@ -279,7 +280,7 @@ class tst_ReportTemplate : public QObject {
   // Every delivered report on the office's standard model gets its title and
   // footer across its own page: the landscape ones included.
   void deliveredReportsSpanTheirPages() {
-    const QString root = QStringLiteral(LEDRANO_SOURCE_DIR);
+    const QString root = SourceTree::root();
     const ReportSeeds::Model standard = ReportSeeds::readModel(root + "/reports/report_definitions/modelos/modelo_padrao");
     const ReportTemplate model = ReportTemplate::read(standard.report);
     int landscape = 0;

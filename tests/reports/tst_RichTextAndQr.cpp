@@ -1,6 +1,7 @@
 // The rich-text object (a deed's compressed RTF flowing across pages) and the
 // QR-code object, checked on the PDF the report gives: its text against
 // unrtf's reading of the same RTF, its symbol through a barcode reader.
+#include "SourceTree.h"
 #include <QtTest>
 #include <QPainter>
 #include <QTextDocument>
@@ -21,7 +22,7 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
-QByteArray deed() { return readFile(QStringLiteral(LEDRANO_SOURCE_DIR "/tests/core/data/escritura.rtf")); }
+QByteArray deed() { return readFile(SourceTree::path("/tests/core/data/escritura.rtf")); }
 
 QByteArray run(const QString& program, const QStringList& args) {
   QProcess p;
