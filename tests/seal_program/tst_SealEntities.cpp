@@ -169,7 +169,13 @@ class tst_SealEntities : public QObject {
     const Tdb_sist_cliente_historico& v = users.rows.front()->db_sist_cliente_historico;
     QCOMPARE(v.nomeCompleto.value_or(QString()), nome);
     QCOMPARE(v.cpfcnpj.value_or(QString()), cpfcnpj);
-    QCOMPARE(TContainerFactory::db_sist_usuario()->Find().rows.size(), size_t(2));
+    // Read together, each user keeps its own version.
+    const auto all = TContainerFactory::db_sist_usuario()->Find();
+    QCOMPARE(all.rows.size(), size_t(2));
+    for (const auto& u : all.rows) {
+      const QString name = u->db_sist_cliente_historico.nomeCompleto.value_or(QString());
+      QCOMPARE(name, *u->login == QLatin1String("ana") ? nome : QStringLiteral("ANA"));
+    }
   }
 
   // Condition values are bound: text never becomes condition syntax.

@@ -52,6 +52,23 @@ class tst_SealStyles : public QObject {
     QVERIFY2(plain->grab().toImage() != styled->grab().toImage(), "the sheet has a rule for the name");
   }
 
+  // Buttons of different roles look different from each other.
+  void buttonRolesLookDifferent() {
+    QList<QImage> seen;
+    QStringList names;
+    for (const QString& n : TfrmPrincipalStyles::Names()) {
+      if (!n.startsWith(QLatin1String("stButton"))) continue;
+      auto b = widgetFor(n);
+      TfrmPrincipalStyles::Apply(b.get(), n);
+      const QImage img = b->grab().toImage();
+      const qsizetype same = seen.indexOf(img);
+      QVERIFY2(same < 0, qPrintable(n + QStringLiteral(" looks like ") + names.value(same)));
+      seen << img;
+      names << n;
+    }
+    QCOMPARE(seen.size(), 6);
+  }
+
   void unknownNameIsRefused() {
     QPushButton b;
     QVERIFY_THROWS_EXCEPTION(Exception, TfrmPrincipalStyles::Apply(&b, QStringLiteral("stButtonPrimario")));
