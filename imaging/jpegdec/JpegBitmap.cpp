@@ -1,19 +1,25 @@
 // From a decoded state to the framework bitmap: X × Y pixels of the padded
-// picture, rows in order, the padding columns and rows left out.
-#include <cstring>
+// picture, rows in order, the padding columns and rows left out. The picture
+// already has the bitmap's pixel layout, so its block becomes the bitmap's
+// memory instead of being copied.
 #include <memory>
 
 #include "imaging/jpegdec/JpegDecoder.h"
 #include "imaging/jpegdec/JpegDecoderState.h"
 
-QImage JpegStateToBitmap(const JpegDecoderState* state) {
+namespace {
+void returnPicture(void* block) { JpegReturnPicturePages(block); }
+}  // namespace
+
+QImage JpegStateToBitmap(JpegDecoderState* state) {
   if (!state || state->tag != kJpegStateTag || !state->pixels) return QImage();
-  QImage image(int(state->width), int(state->height), QImage::Format_RGB32);
+  QImage image(state->pixels, int(state->width), int(state->height), qsizetype(state->paddedWidth) * 4,
+               QImage::Format_RGB32, &returnPicture, state->pictureBlock);
   if (image.isNull()) return QImage();
-  const size_t stride = size_t(state->paddedWidth) * 4;
-  const size_t row = size_t(state->width) * 4;
-  for (uint32_t y = 0; y < state->height; ++y)
-    std::memcpy(image.scanLine(int(y)), state->pixels + y * stride, row);
+  state->pictureBlock = nullptr;
+  state->pixels = nullptr;
+  state->schedule = nullptr;
+  for (JpegComponent& c : state->comp) c.plane = nullptr;
   return image;
 }
 

@@ -26,9 +26,9 @@ JpegDecodeResult JpegDecode(const void* data, size_t size, JpegDecoderState** st
 // decoder's tag is left alone.
 void JpegReleaseState(JpegDecoderState* state);
 
-// An X × Y bitmap (Format_RGB32) of a decoded state; null for no state or
-// when the bitmap cannot be allocated.
-QImage JpegStateToBitmap(const JpegDecoderState* state);
+// An X × Y bitmap (Format_RGB32) of a decoded state, its picture moved into
+// the bitmap (a second call gives null); null for no state.
+QImage JpegStateToBitmap(JpegDecoderState* state);
 
 // Decodes and builds the bitmap; null on any failure. Never throws for a
 // damaged or unsupported file.

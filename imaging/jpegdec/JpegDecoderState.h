@@ -8,6 +8,7 @@
 struct JpegRoutines;
 
 constexpr uint32_t kJpegStateTag = 0xABCDDCBAu;
+constexpr size_t kJpegPagesHeader = 16;
 
 // How a component's blocks are reconstructed, from its relation to the
 // largest sampling factors: each doubled axis gives 16 samples per block.
@@ -40,6 +41,7 @@ struct JpegComponent {
 };
 
 struct JpegDecoderState {
+  uint8_t pagesHeader[kJpegPagesHeader];  // of its own block
   // Identity and control.
   uint32_t tag;
   JpegDecodeResult result;
@@ -48,10 +50,11 @@ struct JpegDecoderState {
 
   // Bit reader: valid bits left-aligned in bitBuffer; stage holds the rest of
   // the last 8-byte load (or of the bytes taken one by one near markers).
+  // (The counts are not int32_t, so that stores of coefficients cannot alias them.)
   uint64_t bitBuffer;
   uint64_t stage;
-  int32_t bitCount;
-  int32_t stageBits;
+  int64_t bitCount;
+  int64_t stageBits;
   const uint8_t* pos;
   const uint8_t* end;
 
@@ -73,7 +76,7 @@ struct JpegDecoderState {
 
   // Picture: padded to whole MCUs, 4 bytes a pixel (blue, green, red, 0xFF),
   // top row first, rows without gaps. Planes and schedule share its block.
-  void* pictureBlock;
+  void* pictureBlock;  // moves into the bitmap (JpegStateToBitmap)
   uint8_t* pixels;
   uint32_t paddedWidth, paddedHeight;
   uint32_t bitsPerPixel;
@@ -83,6 +86,17 @@ struct JpegDecoderState {
   const JpegRoutines* routines;
   alignas(16) int32_t coef[64];  // cleared after every block
 };
+
+// Zero-filled blocks from the system's page allocator, the decoder's only
+// allocations (state and picture). The first kJpegPagesHeader bytes of a
+// block keep its size (the state's own first member); large ones are put on
+// huge pages where the kernel offers them, so that filling costs few faults.
+void* JpegTakePages(size_t total);  // null when the memory cannot be had
+void JpegReturnPages(void* block);  // null is left alone
+// The picture's block: the last one given back when it is large enough, so
+// its contents are not zero; every byte of it is written before it is read.
+void* JpegTakePicturePages(size_t total);
+void JpegReturnPicturePages(void* block);
 
 // JpegDecode with a chosen routine set (the tests compare them).
 JpegDecodeResult JpegDecodeWith(const void* data, size_t size, JpegDecoderState** state,

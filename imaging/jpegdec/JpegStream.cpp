@@ -2,7 +2,6 @@
 // coefficient blocks (T.81 Annex B, C and F.2). Every length, count and index
 // read from the file is checked against the bytes given and the state's own
 // tables before it is used.
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -43,14 +42,14 @@ Step fail(JpegDecoderState& s, JpegDecodeResult r) {
 // ---- the picture ---------------------------------------------------------
 
 void releasePicture(JpegDecoderState& s) {
-  std::free(s.pictureBlock);
+  JpegReturnPicturePages(s.pictureBlock);
   s.pictureBlock = nullptr;
   s.pixels = nullptr;
   s.schedule = nullptr;
   for (JpegComponent& c : s.comp) c.plane = nullptr;
 }
 
-// Planes, schedule and picture in one zero-filled block. Every size must fit
+// Planes, schedule and picture in one block. Every size must fit
 // in 32 bits; a file that asks for more is refused, not wrapped.
 Step allocatePicture(JpegDecoderState& s) {
   const uint64_t limit = std::numeric_limits<uint32_t>::max();
@@ -60,13 +59,12 @@ Step allocatePicture(JpegDecoderState& s) {
   const uint64_t schedule = runs * sizeof(JpegRun);
   const uint64_t picture = uint64_t(s.paddedWidth) * s.paddedHeight * 4;
   if (picture > limit) return fail(s, jdUnsupported);
-  const uint64_t total = planes + schedule + 15 + picture;
+  const uint64_t total = kJpegPagesHeader + planes + schedule + picture;
   if (total > limit) return fail(s, jdUnsupported);
-  void* block = std::calloc(1, size_t(total));
+  void* block = JpegTakePicturePages(size_t(total));
   if (!block) return fail(s, jdOutOfMemory);
   s.pictureBlock = block;
-  uint8_t* p = static_cast<uint8_t*>(block);
-  p += (16 - reinterpret_cast<uintptr_t>(p) % 16) % 16;  // the 15 spare bytes
+  uint8_t* p = static_cast<uint8_t*>(block) + kJpegPagesHeader;
   for (uint32_t c = 0; c < s.componentCount; ++c) {
     s.comp[c].plane = reinterpret_cast<float*>(p);
     p += mcuSamples * sizeof(float);
@@ -100,7 +98,7 @@ void blackenUndecoded(JpegDecoderState& s) {
     const uint32_t mx = m % s.mcusPerRow, my = m / s.mcusPerRow;
     for (uint32_t y = 0; y < s.mcuHeight; ++y) {
       uint8_t* row = s.pixels + (size_t(my * s.mcuHeight + y) * s.paddedWidth + size_t(mx) * s.mcuWidth) * 4;
-      for (uint32_t x = 0; x < s.mcuWidth; ++x) row[x * 4 + 3] = 0xFF;
+      for (uint32_t x = 0; x < s.mcuWidth; ++x) std::memcpy(row + x * 4, "\0\0\0\xFF", 4);
     }
   }
 }
@@ -330,10 +328,10 @@ bool loadStage(JpegDecoderState& s) {
 
 // Tops the bit buffer up to at least `need` bits (at most 64); false when the
 // marker or the end of the data comes first.
-bool fill(JpegDecoderState& s, int need) {
+bool fill(JpegDecoderState& s, int64_t need) {
   while (s.bitCount < need) {
     if (s.stageBits == 0 && !loadStage(s)) return false;
-    const int take = s.stageBits < 64 - s.bitCount ? s.stageBits : 64 - s.bitCount;
+    const int64_t take = s.stageBits < 64 - s.bitCount ? s.stageBits : 64 - s.bitCount;
     s.bitBuffer |= s.stage >> s.bitCount;
     s.bitCount += take;
     s.stage = take == 64 ? 0 : s.stage << take;
@@ -377,11 +375,13 @@ inline int decodeSymbol(JpegDecoderState& s, const JpegHuffmanTable& t) {
   return -1;
 }
 
-// s bits extended to a signed value (F.2.2.1); false when they run out.
+// s bits extended to a signed value (F.2.2.1): one whose top bit is 0 is
+// value - 2^s + 1. False when the bits run out.
 inline bool receive(JpegDecoderState& s, int n, int32_t& value) {
   if (s.bitCount < n && !fill(s, n)) return false;
-  const int32_t r = int32_t(take(s, n));
-  value = r < (1 << (n - 1)) ? r - (1 << n) + 1 : r;
+  const uint32_t r = take(s, n);
+  const uint32_t negative = (r >> (n - 1)) ^ 1u;  // 1 when the top bit is 0
+  value = int32_t(r - (negative << n) + negative);
   return true;
 }
 
@@ -509,7 +509,7 @@ constexpr ParserRow kParser[] = {
 JpegDecodeResult JpegDecodeWith(const void* data, size_t size, JpegDecoderState** out,
                                 const JpegRoutines& routines) {
   if (out) *out = nullptr;
-  auto* s = static_cast<JpegDecoderState*>(std::calloc(1, sizeof(JpegDecoderState)));
+  auto* s = static_cast<JpegDecoderState*>(JpegTakePages(sizeof(JpegDecoderState)));
   if (!s) return jdOutOfMemory;
   s->tag = kJpegStateTag;
   s->routines = &routines;
@@ -546,5 +546,5 @@ void JpegReleaseState(JpegDecoderState* state) {
   if (!state || state->tag != kJpegStateTag) return;
   releasePicture(*state);
   state->tag = 0;
-  std::free(state);
+  JpegReturnPages(state);
 }

@@ -648,9 +648,14 @@ class tst_JpegDecoder : public QObject {
     QVERIFY(img.pixel(0, 0) != img.pixel(16, 0));
   }
 
+  // Also when the picture's memory is the block of a white page decoded before.
   void earlyEndLeavesTheRestBlack() {
     const Fixture* f = fixture(QStringLiteral("EOI after a complete interval"));
     QVERIFY(f);
+    Picture white = makePicture(64, 48, k420);
+    for (Block& b : white.comps[0].blocks) b[0] = 1016;
+    const QByteArray whiteBytes = encode(white);
+    QCOMPARE(JpegDecodeToBitmap(whiteBytes.constData(), size_t(whiteBytes.size())).pixel(40, 40), qRgb(255, 255, 255));
     const QImage img = JpegDecodeToBitmap(f->bytes.constData(), size_t(f->bytes.size()));
     QCOMPARE(img.size(), QSize(64, 48));
     // 6 of 4 × 3 MCUs of 16 × 16: the lower half is black.
