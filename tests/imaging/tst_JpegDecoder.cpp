@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <sys/resource.h>
 
+#include <cstring>
+
 #include "imaging/jpegdec/JpegDecoder.h"
 #include "imaging/jpegdec/JpegDecoderState.h"
 #include "imaging/jpegdec/JpegRoutines.h"
@@ -196,6 +198,14 @@ bool hasStuffedFF(const QByteArray& b) {
   return sos >= 0 && b.indexOf(QByteArray("\xFF\x00", 2), sos + 2) >= 0;
 }
 
+// Every byte of every row, the fourth of each pixel included.
+bool sameBytes(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0) return false;
+  return true;
+}
+
 QImage decodeWith(const QByteArray& bytes, const JpegRoutines& r, JpegDecodeResult* result = nullptr) {
   JpegDecoderState* s = nullptr;
   const JpegDecodeResult res = JpegDecodeWith(bytes.constData(), size_t(bytes.size()), &s, r);
@@ -349,7 +359,7 @@ class tst_JpegDecoder : public QObject {
       Block& b = clamp.comps[0].at(0, 0);
       b[0] = 40;
       b[size_t(kNatural[60])] = 5;
-      b[63] = 3;
+      b[63] = 200;
     }
     {
       ScanWriter sw;
@@ -358,8 +368,8 @@ class tst_JpegDecoder : public QObject {
       for (int i = 0; i < 3; ++i) sw.symbol(true, 0, 0xF0);  // k = 1 + 48
       sw.symbol(true, 0, 11 << 4 | category(5));             // k = 60
       sw.value(5, category(5));
-      sw.symbol(true, 0, 5 << 4 | category(3));  // 61 + 5 = 66: stored at 63
-      sw.value(3, category(3));
+      sw.symbol(true, 0, 5 << 4 | category(200));  // 61 + 5 = 66: stored at 63
+      sw.value(200, category(200));
       add("AC run past position 63", headerOf(clamp) + sw.take() + marker(0xD9), jdDone, Ref::Model, clamp);
     }
     {
@@ -485,7 +495,7 @@ class tst_JpegDecoder : public QObject {
     }
     {
       Picture undefined = g;
-      undefined.comps[0].ta = 2;
+      undefined.comps[0].td = undefined.comps[0].ta = 2;
       add("scan with an undefined Huffman table", encode(undefined), jdDamaged);
       add("scan with an undefined quantization table", patched(grey, sof + 12, 3), jdDamaged);
     }
@@ -555,15 +565,21 @@ class tst_JpegDecoder : public QObject {
     QVERIFY2(!ref.isNull(), qPrintable(why));
     QCOMPARE(img.size(), ref.size());
     bool grey = true;
-    for (int y = 0; y < img.height(); ++y)
+    for (int y = 0; y < img.height(); ++y) {
+      // pixel() would mask the fourth byte of RGB32: read it raw.
+      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
       for (int x = 0; x < img.width(); ++x) {
-        const QRgb p = img.pixel(x, y);
-        QCOMPARE(qAlpha(p), 255);
-        grey = grey && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+        QCOMPARE(int(row[x] >> 24), 255);
+        grey = grey && qRed(row[x]) == qGreen(row[x]) && qGreen(row[x]) == qBlue(row[x]);
       }
+    }
     const bool greyFile = f.ref == Ref::Model ? f.model.comps.size() == 1 : ref.isGrayscale();
     if (greyFile) QVERIFY(grey);
     QVERIFY2(maxDifference(img, ref) <= 1, qPrintable(QStringLiteral("off by %1").arg(maxDifference(img, ref))));
+    // A written file that libjpeg reads without complaint holds the model's coefficients.
+    Picture read;
+    if (f.ref == Ref::Model && f.decodedMcus < 0 && coefficientsOf(f.bytes, read))
+      QVERIFY(maxDifference(img, reference(read)) <= 1);
     QCOMPARE(JpegDecodeToBitmap(f.bytes.constData(), size_t(f.bytes.size())), img);
   }
 
@@ -592,7 +608,7 @@ class tst_JpegDecoder : public QObject {
     for (const Fixture& f : fixtures_) {
       if (f.expected != jdDone) continue;
       const QImage a = decodeWith(f.bytes, *sse2), b = decodeWith(f.bytes, JpegPortableRoutines());
-      QVERIFY2(!a.isNull() && a == b, qPrintable(f.name));
+      QVERIFY2(!a.isNull() && sameBytes(a, b), qPrintable(f.name));
       ++compared;
     }
     QVERIFY(compared > 20);
