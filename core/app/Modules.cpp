@@ -15,6 +15,7 @@
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
+#include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -32,6 +33,7 @@ void InstallModules() {
   InstallProtestWindows();
   InstallProtestExchangeWindows();
   InstallDistributionWindows();
+  InstallRealEstateWindows();
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
 }
