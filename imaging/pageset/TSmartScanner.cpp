@@ -1,0 +1,360 @@
+#include "imaging/pageset/TSmartScanner.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+
+#include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/Exceptions.h"
+#include "core/kernel/ImageHelpers.h"
+#include "core/kernel/JpegImage.h"
+#include "core/kernel/UiHooks.h"
+#include "core/ui/sist_KernelMSG_Unit.h"
+#include "imaging/jpegdec/JpegGate.h"
+#include "imaging/pageset/PageDialogs.h"
+#include "imaging/pageset/TSmartPreview.h"
+#include "imaging/pageset/TSmartThumbnail.h"
+#include "imaging/pageset/TSmartThumbnailItem.h"
+#include "imaging/pageset/TThreadSalvar.h"
+#include "imaging/store/PageFiles.h"
+#include "imaging/store/PageStore.h"
+
+namespace {
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QImage fitted(QImage image, QSize tile) {
+  if (image.isNull() || tile.width() <= 0 || tile.height() <= 0) return image;
+  FitBitmapInto(image, tile.width(), tile.height());
+  return image;
+}
+}  // namespace
+
+std::unique_ptr<DbConnection> NewPageSetConnection(const QString& name) {
+  auto db = std::make_unique<DbConnection>(name);
+  DbConnection& shared = DefaultConnection();
+  db->setParams(shared.params());
+  db->afterConnect = shared.afterConnect;
+  db->onConnectionLost = [](const EDatabaseError&) { return false; };
+  return db;
+}
+
+TSmartScanner::TSmartScanner(QWidget* thumbnailHost, QWidget* previewHost)
+    : thumbnailHost_(thumbnailHost), previewHost_(previewHost) {
+  pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+  TempDir = PageFiles::Folder();
+  FSmartThumbnail = new TSmartThumbnail(this, thumbnailHost);
+  FSmartPreview = new TSmartPreview(this, previewHost);
+  makeEmptyPage(previewHost);
+}
+
+TSmartScanner::~TSmartScanner() {
+  FUpdate = false;
+  cancel_ = true;
+  AwaitLoaders();
+  // Loaders taken off the pool before they began leave their mark behind.
+  for (TSmartThumbnailItem* item : FSmartThumbnail->Itens) item->State->running = false;
+  delete FSmartPreview;
+  delete FSmartThumbnail;  // each tile removes its files
+  PageFiles::RemovePage(EmptyFile);
+}
+
+void TSmartScanner::makeEmptyPage(QWidget* previewHost) {
+  const int h = std::max(100, (previewHost ? previewHost->height() : 0) - 20);
+  empty_ = QImage(int(h * 0.7), h, QImage::Format_RGB32);
+  empty_.fill(Qt::white);
+  {
+    QPainter p(&empty_);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, empty_.width() - 1, empty_.height() - 1);
+  }
+  EmptyFile = PageFiles::NewBaseName();
+  empty_.save(EmptyFile + QStringLiteral(".BMP"), "BMP");
+  const JpegImage jpeg = JpegImage::encode(empty_.convertToFormat(QImage::Format_Grayscale8), 20);
+  writeFile(EmptyFile + QStringLiteral(".JPG"), jpeg.data());
+}
+
+DbConnection& TSmartScanner::WorkerConnection() {
+  std::lock_guard<std::mutex> g(connectionMutex_);
+  if (!worker_) worker_ = NewPageSetConnection(QStringLiteral("paginas"));
+  return *worker_;
+}
+
+QList<TSmartThumbnailItem*> TSmartScanner::Itens() const { return FSmartThumbnail->Itens; }
+int TSmartScanner::Count() const { return int(FSmartThumbnail->Itens.size()); }
+
+void TSmartScanner::SyncStates() {
+  std::lock_guard<std::mutex> g(statesMutex_);
+  states_.clear();
+  for (TSmartThumbnailItem* item : FSmartThumbnail->Itens) states_.push_back(item->State);
+}
+
+std::vector<PageRules::PageNumber> TSmartScanner::Numbers() const {
+  std::vector<bool> repeated;
+  for (TSmartThumbnailItem* item : FSmartThumbnail->Itens) repeated.push_back(item->Repetido());
+  return PageRules::NumberPages(Arquivo, repeated);
+}
+
+TSmartThumbnailItem* TSmartScanner::Insert(int Id) {
+  auto* item = new TSmartThumbnailItem(FSmartThumbnail, Id);
+  FSmartThumbnail->Itens.append(item);
+  item->show();
+  SyncStates();
+  return item;
+}
+
+TSmartThumbnailItem* TSmartScanner::New(const QString& FileName) {
+  TSmartThumbnailItem* item = Insert(-1);
+  item->State->captured = true;
+  QFile::remove(item->State->base() + QStringLiteral(".JPG"));  // the name reserved for it goes unused
+  item->State->setBase(FileName);
+  FUpdate = true;
+  FFocused = Count() - 1;
+  FSmartThumbnail->UpdateItens();
+  startLoader(item->State);
+  UpdateFocus();
+  return item;
+}
+
+void TSmartScanner::Carregar() {
+  PageFiles::CleanEarlierDays();
+  FUpdate = false;
+  FSmartThumbnail->setUpdatesEnabled(false);
+  std::vector<PageRules::LoadedPage> pages;
+  try {
+    pages = PageStore::LoadPages(DefaultConnection(), Arquivo);
+  } catch (...) {
+    FSmartThumbnail->setUpdatesEnabled(true);
+    throw;
+  }
+  for (const PageRules::LoadedPage& p : pages) Insert(p.id)->SetRepetido(p.repeated);
+  if (!pages.empty()) FFocused = 0;
+  FUpdate = true;
+  FSmartThumbnail->UpdateItens();
+  FSmartThumbnail->setUpdatesEnabled(true);
+  UpdateFocus();
+  if (!ThreadThumbnailProcessando()) startWalk();
+}
+
+void TSmartScanner::startWalk() {
+  std::lock_guard<std::mutex> g(walkMutex_);
+  if (walk_.joinable()) walk_.join();
+  walking_ = true;
+  walk_ = std::thread([this] {
+    for (size_t i = 0;; ++i) {
+      if (cancel_) break;
+      std::shared_ptr<PageState> s;
+      {
+        std::lock_guard<std::mutex> g2(statesMutex_);
+        if (i >= states_.size()) break;
+        s = states_[i];
+      }
+      if (s->loaded || s->running) continue;
+      try {
+        startLoader(s);
+      } catch (const std::exception& e) {
+        UiHooks::showMessage(QStringLiteral("erro: ") + QString::fromUtf8(e.what()));
+      }
+    }
+    walking_ = false;
+  });
+}
+
+void TSmartScanner::startLoader(const std::shared_ptr<PageState>& s) {
+  if (s->running.exchange(true)) return;
+  const QSize tile = FSmartThumbnail->TileSize();
+  pool_.start([this, s, tile] { runLoader(s, tile); });
+}
+
+QImage TSmartScanner::EncodeForTarget(const QImage& bitmap, QByteArray& jpeg) const {
+  const bool grey = !FWebcam && Arquivo.Gracycale;
+  const int quality = FWebcam ? JpegImage::kDefaultQuality : Arquivo.Quality;
+  jpeg = JpegImage::encode(grey ? bitmap.convertToFormat(QImage::Format_Grayscale8) : bitmap, quality).data();
+  return bitmap;
+}
+
+void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
+  if (cancel_) return;
+  QImage thumb;
+  try {
+    const QString base = s->base();
+    if (s->captured) {
+      const QImage bitmap(base + QStringLiteral(".BMP"));
+      if (bitmap.isNull()) throw Exception(QStringLiteral("Não foi possível ler %1.BMP").arg(base));
+      QByteArray jpeg;
+      EncodeForTarget(bitmap, jpeg);
+      if (!writeFile(base + QStringLiteral(".JPG"), jpeg))
+        throw Exception(QStringLiteral("Não foi possível gravar %1.JPG").arg(base));
+      thumb = fitted(bitmap, tile);
+    } else {
+      std::optional<QByteArray> bytes;
+      if (s->id >= 0) bytes = PageStore::ReadStream(WorkerConnection(), Arquivo.Tabela, s->id);
+      if (cancel_) return;
+      if (!bytes) {
+        PageFiles::RemovePage(base);
+        s->setBase(EmptyFile);
+        thumb = fitted(empty_, tile);
+      } else {
+        if (!writeFile(base + QStringLiteral(".JPG"), *bytes))
+          throw Exception(QStringLiteral("Não foi possível gravar %1.JPG").arg(base));
+        QImage bitmap;
+        if (!JpegDecodeExclusive(bytes->constData(), size_t(bytes->size()), bitmap) || bitmap.isNull())
+          bitmap = JpegImage::decode(*bytes);
+        thumb = fitted(std::move(bitmap), tile);
+      }
+    }
+  } catch (const std::exception&) {
+    // Neither decoder read the page: the tile stays without a picture.
+    return;
+  }
+  if (s->removed) {
+    if (s->base() != EmptyFile) PageFiles::RemovePage(s->base());
+    s->loaded = true;
+    s->running = false;
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this, s, thumb] { deliver(s, thumb); }, Qt::QueuedConnection);
+  s->loaded = true;
+  s->running = false;
+}
+
+void TSmartScanner::deliver(const std::shared_ptr<PageState>& s, const QImage& thumb) {
+  const QList<TSmartThumbnailItem*>& items = FSmartThumbnail->Itens;
+  for (int i = 0; i < items.size(); ++i) {
+    if (items[i]->State != s) continue;
+    items[i]->SetThumb(thumb);
+    if (i == FFocused) UpdateFocus();
+    emit PageLoaded(i);
+    return;
+  }
+}
+
+void TSmartScanner::AwaitLoaders() {
+  {
+    std::lock_guard<std::mutex> g(walkMutex_);
+    if (walk_.joinable()) walk_.join();
+  }
+  if (cancel_) pool_.clear();
+  pool_.waitForDone();
+}
+
+void TSmartScanner::Removed(TSmartThumbnailItem* item) {
+  item->State->removed = true;
+  SyncStates();
+}
+
+void TSmartScanner::UpdateFocus() {
+  if (!FUpdate || Count() == 0) return;
+  FFocused = std::clamp(FFocused, 0, Count() - 1);
+  const QList<TSmartThumbnailItem*>& items = FSmartThumbnail->Itens;
+  for (int i = 0; i < items.size(); ++i) items[i]->SetFocusedLook(i == FFocused);
+  FSmartThumbnail->ensureWidgetVisible(items[FFocused], 0, 0);
+  FSmartPreview->Carregar();
+  FSmartPreview->Centralizar(true);
+}
+
+TSmartThumbnailItem* TSmartScanner::insertAfterFocus(int id, const QString& base, const QImage& thumb) {
+  auto* item = new TSmartThumbnailItem(FSmartThumbnail, id);
+  if (!base.isEmpty()) {
+    PageFiles::RemovePage(item->State->base());
+    item->State->setBase(base);
+  }
+  item->State->loaded = true;
+  item->SetThumb(thumb);
+  const int at = std::min(FFocused + 1, Count());
+  FSmartThumbnail->Itens.insert(at, item);
+  item->show();
+  SyncStates();
+  FFocused = at;
+  return item;
+}
+
+void TSmartScanner::ExecutarFuncao(TFuncao funcao) {
+  if (Count() == 0) return;
+  FFocused = std::clamp(FFocused, 0, Count() - 1);
+  TSmartThumbnailItem* focused = FSmartThumbnail->Itens[FFocused];
+  switch (funcao) {
+    case TFuncao::Excluir:
+      FSmartThumbnail->Remove(focused);
+      break;
+    case TFuncao::Renumerar: {
+      const std::optional<QString> typed = AskPageNumber(FSmartThumbnail->window());
+      if (!typed) return;
+      std::vector<int> numbers;
+      for (const PageRules::PageNumber& n : Numbers()) numbers.push_back(n.folha);
+      const PageRules::Renumbering r = PageRules::Renumber(numbers, FFocused, *typed);
+      if (!r.ok) {
+        ShowMessageBox(r.message);
+        return;
+      }
+      FSmartThumbnail->Itens.move(FFocused, r.to);
+      SyncStates();
+      FFocused = r.focus;
+      break;
+    }
+    case TFuncao::Vazio:
+      insertAfterFocus(-1, EmptyFile, fitted(empty_, FSmartThumbnail->TileSize()));
+      break;
+    case TFuncao::Duplicar: {
+      if (!focused->FImagemCarregada()) return;
+      const QString from = focused->FFileName();
+      const QString base = insertAfterFocus(-1, QString(), focused->Thumb())->FFileName();
+      QFile::remove(base + QStringLiteral(".JPG"));
+      QFile::copy(from + QStringLiteral(".JPG"), base + QStringLiteral(".JPG"));
+      if (QFile::exists(from + QStringLiteral(".BMP"))) QFile::copy(from + QStringLiteral(".BMP"), base + QStringLiteral(".BMP"));
+      break;
+    }
+    case TFuncao::Girar: {
+      // Only this page is coded again; the others keep their stored bytes.
+      if (!focused->FImagemCarregada()) return;
+      QImage turned = focused->Bitmap().transformed(QTransform().rotate(90));
+      if (turned.isNull()) return;
+      QString base = focused->FFileName();
+      if (base == EmptyFile) {
+        base = PageFiles::NewBaseName();
+        focused->State->setBase(base);
+      }
+      QByteArray jpeg;
+      EncodeForTarget(turned, jpeg);
+      writeFile(base + QStringLiteral(".JPG"), jpeg);
+      turned.save(base + QStringLiteral(".BMP"), "BMP");
+      focused->SetThumb(fitted(turned, FSmartThumbnail->TileSize()));
+      break;
+    }
+  }
+  FSmartThumbnail->UpdateItens();
+  UpdateFocus();
+}
+
+bool TSmartScanner::Salvar(bool Agrupar) {
+  if (Count() == 0) return false;
+  const std::vector<int> past = PageRules::LeavesPastRange(Arquivo, Numbers());
+  if (!past.empty()) {
+    QStringList leaves;
+    for (int f : past) leaves << QString::number(f);
+    if (!AskYesNo(QStringLiteral("Há páginas numeradas além da folha final %1 (folhas %2). Deseja gravá-las assim mesmo?")
+                      .arg(Arquivo.FF)
+                      .arg(leaves.join(QStringLiteral(", ")))))
+      return false;
+  }
+  auto* thread = new TThreadSalvar(this, Agrupar);
+  FUpdate = false;
+  FSmartThumbnail->hide();
+  FSmartThumbnail->setParent(nullptr);
+  FSmartPreview->hide();
+  FSmartPreview->setParent(nullptr);
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start();
+  return true;
+}
+
+void TSmartScanner::Reanexar() {
+  FSmartThumbnail->FollowHost(thumbnailHost_);
+  FSmartPreview->FollowHost(previewHost_);
+  FUpdate = true;
+  FSmartThumbnail->UpdateItens();
+  UpdateFocus();
+}

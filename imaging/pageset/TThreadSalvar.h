@@ -1,0 +1,31 @@
+#pragma once
+// The save of a page set on its own thread and connection: waits for the
+// set's loaders, stores the pages in one transaction, then frees the set on
+// the user-interface thread; a failed save shows the error and hands the set
+// back to the window with its files.
+#include <QThread>
+#include <functional>
+#include <vector>
+
+#include "core/db/DbConnection.h"
+#include "imaging/pageset/TSmartScanner.h"
+
+class TThreadSalvar : public QThread {
+  Q_OBJECT
+ public:
+  TThreadSalvar(TSmartScanner* scanner, bool agrupar);
+
+  // Tests reach the save's connection before each insert script.
+  static std::function<void(DbConnection&, int)>& BeforeScriptForTests();
+
+ protected:
+  void run() override;
+
+ private:
+  void DestroyOfMemory();
+  TSmartScanner* scanner_;
+  bool agrupar_;
+  TArquivo arquivo_;
+  std::vector<std::shared_ptr<PageState>> states_;
+  std::vector<PageRules::PageNumber> numbers_;
+};
