@@ -1,0 +1,59 @@
+#pragma once
+// The acts of one attendance as the acts dialog shows them, which seal type
+// an act takes, and the images "Gerar Imagens" writes: seal images of up to
+// four seals of one type, grouped in table order, and the fee image.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/kernel/Money.h"
+#include "seal_program/data/DModule.h"
+
+namespace SealProgram {
+
+struct ActRow {
+  int id = 0;
+  int codigo = 0;
+  int qtde_auxiliar = 0;
+  Money ato_valor_doc;
+  QDate ato_data;
+  int ato_selo_tipo = 0;
+  QString ato_selo_numero;
+  Money valorTotal;
+  bool checked = true;
+  Money emolumento, fermoju, selo, faadep, frmmp, iss;
+};
+
+// The act lines of the attendance, in the lookup's order; an empty execution
+// date (before 1900) reads as today.
+std::vector<ActRow> LoadActRows(int atendimentoId, const QDate& today);
+
+// The seal type of the act code in the catalogue row valid that day; throws
+// Exception when no row is valid.
+int SealTypeOfAct(int codigo, const QDate& day);
+
+// The seal texts of the rows of that type, each in single quotes, joined by ",".
+QString SelosJaSelecionados(const std::vector<ActRow>& rows, int tipo);
+
+// One seal image: its type and its seals in order.
+struct SealImagePlan {
+  int tipo = 0;
+  QStringList selos;
+  bool operator==(const SealImagePlan&) const = default;
+};
+// The grouping walk over the checked rows: a new image at every change of
+// type, after four seals, after each seal of type 4 and at the last row;
+// types 2, 3 and 14 (and rows without a type) bring no seal to an image.
+std::vector<SealImagePlan> PlanSealImages(const std::vector<ActRow>& rows);
+
+// The folder of the attendance's images: the chosen folder and the number.
+QString AttendanceFolder(const QString& chosen, const QString& atendimento);
+
+// Writes the seal images and the fee image of the checked rows into the
+// attendance's folder, created when missing; returns the files written.
+// Every seal text is checked before anything is written. A folder that
+// cannot be made: "Não foi possível criar os arquivos neste diretório."
+QStringList GenerateImages(const QString& chosenFolder, const QString& atendimento, const std::vector<ActRow>& rows);
+
+}  // namespace SealProgram
