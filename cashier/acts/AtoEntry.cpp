@@ -79,6 +79,7 @@ AtoStep AtoEntry::next(AtoFields& f) {
       return goTo(AtoField::Codigo);
     }
     if (f.focus == AtoField::Codigo) {
+      valorDado_ = false;
       a.SetCodigo(codeOf(f.codigo));
       refresh(f);
       step.refreshed = true;
@@ -99,7 +100,11 @@ AtoStep AtoEntry::next(AtoFields& f) {
       return finish();
     }
     const Money valor = Money::fromDoubleRounded(ParseCurrency(f.valor), 2).value_or(Money());
-    if (valor.isZero() && needsValue()) return goTo(AtoField::Valor);
+    if (f.focus == AtoField::Valor) valorDado_ = true;
+    // An act whose emolument is the typed value is asked for it once; a 0
+    // typed there is taken as it is.
+    const bool valorDigitado = a.GetCodigo() > 0 && a.GetEMOLUMENTO().isZero() && !valorDado_;
+    if (valor.isZero() && (needsValue() || valorDigitado)) return goTo(AtoField::Valor);
     a.SetDOCUMENTO(valor);
     if (f.qtde == 0) return goTo(AtoField::Qtde);
   }
@@ -129,6 +134,7 @@ void AtoEntry::clear() {
   a.SetDOCUMENTO(Money());
   a.EndUpdate();
   qtde_ = 0;
+  valorDado_ = false;
 }
 
 AtoEntry::Discount AtoEntry::applyDiscount(const QString& tipo, const QString& percentual) {

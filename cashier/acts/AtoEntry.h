@@ -61,4 +61,5 @@ class AtoEntry {
   ICaixaAtoPtr ato_;
   int codigo_;
   int qtde_ = 0;
+  bool valorDado_ = false;  // Enter was pressed in the value field
 };

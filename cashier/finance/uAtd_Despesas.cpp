@@ -218,7 +218,17 @@ TAtd_Despesas::TAtd_Despesas(QWidget* owner, DbConnection* db) : QDialog(owner),
 
 DbConnection& TAtd_Despesas::db() const { return db_ ? *db_ : DefaultConnection(); }
 
-void TAtd_Despesas::loadTipos() { LoadCadastroItens(QStringLiteral("ATDDSPTIP"), QStringLiteral("v1"), dsp_dbtTipo, &db()); }
+void TAtd_Despesas::loadTipos() {
+  LoadCadastroItens(QStringLiteral("ATDDSPTIP"), QStringLiteral("v1"), dsp_dbtTipo, &db());
+  // With no types registered yet the clerk types the type; it is saved as typed.
+  const bool typed = dsp_dbtTipo->count() == 0;
+  if (typed == dsp_dbtTipo->isEditable()) return;
+  dsp_dbtTipo->setEditable(typed);
+  if (typed) {
+    dsp_dbtTipo->setInsertPolicy(QComboBox::NoInsert);
+    dsp_dbtTipo->lineEdit()->installEventFilter(this);
+  }
+}
 
 void TAtd_Despesas::loadFontes() {
   LoadCadastroItens(QStringLiteral("ATDRECDES"), QStringLiteral("v1"), dsp_dbtPgtoFonte, &db());
@@ -229,6 +239,7 @@ void TAtd_Despesas::Limpar() {
   Resultado = 0;
   dsp_dbtNumero->setText(QStringLiteral("000000"));
   dsp_dbtTipo->setCurrentIndex(-1);
+  if (dsp_dbtTipo->isEditable()) dsp_dbtTipo->clearEditText();
   dsp_dbtDescricao->clear();
   dsp_dbtDocumento->clear();
   dsp_dbtVencimento->setMaskedText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -323,7 +334,9 @@ bool TAtd_Despesas::eventFilter(QObject* o, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);
   if (isEnter(k->key())) {
-    const int i = order_.indexOf(qobject_cast<QWidget*>(o));
+    QWidget* from = qobject_cast<QWidget*>(o);
+    if (dsp_dbtTipo->isEditable() && from == dsp_dbtTipo->lineEdit()) from = dsp_dbtTipo;
+    const int i = order_.indexOf(from);
     if (i >= 0) {
       order_[(i + 1) % order_.size()]->setFocus(Qt::TabFocusReason);
       return true;

@@ -112,6 +112,24 @@ qint32 SistClienteVersao::Save(DbConnection& db, qint32 V, const TSistClienteDad
     });
 }
 
+QString SistClienteVersao::DuplicateMessage(DbConnection& db, const std::exception& e, const QString& cpfCnpj)
+{
+    const auto* dbError = dynamic_cast<const EDatabaseError*>(&e);
+    if (!dbError || dbError->code() != 1062 ||
+        !dbError->message().contains(QLatin1String("ux_db_sist_cliente_cpfcnpj")))
+        return QString();
+    const DbResult r = db.query(
+        QStringLiteral("select a.id, b.nomeCompleto from db_sist_cliente a join db_sist_cliente_historico b"
+                       " on b.db_sist_cliente_id = a.id where a.cpfCnpjUnico = ") +
+        db.quote(cpfCnpj) + QStringLiteral(" order by b.id desc limit 1"));
+    QString who = QStringLiteral("outro cliente");
+    if (r.rowCount() > 0)
+        who = QStringLiteral("o cliente ") + r.text(0, 1).trimmed() + QStringLiteral(" (código ") +
+              r.text(0, 0) + QLatin1Char(')');
+    return QStringLiteral("O CPF/CNPJ ") + cpfCnpj + QStringLiteral(" já está cadastrado para ") + who +
+           QStringLiteral(".\r\rPesquise esse cliente para ver ou alterar o cadastro dele.");
+}
+
 QString SistClienteVersao::LoadSql(qint32 Id)
 {
     return QStringLiteral(

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -45,6 +46,9 @@ QString SaveSql(qint32 V, const TSistClienteDados& dados, const QString& chave,
 // connection the key tells whether it had committed. Database errors pass on
 // with nothing written.
 qint32 Save(DbConnection& db, qint32 V, const TSistClienteDados& dados);
+// The clerk's message when a save failed because another client holds the
+// same CPF/CNPJ: it names that client; empty for any other failure.
+QString DuplicateMessage(DbConnection& db, const std::exception& e, const QString& cpfCnpj);
 // The loading statement of version Id.
 QString LoadSql(qint32 Id);
 // The rows of the loading statement; address and phone read leniently.

@@ -384,7 +384,15 @@ void TSistClienteCadastro::btSalvarClick()
         FId = SistClienteVersao::Save(DefaultConnection(), FId, dados_);
     } catch (const std::exception& e) {
         // The form stays open in edit mode; nothing was written.
-        ShowExceptionBox(e);
+        QString duplicate;
+        try {
+            duplicate = SistClienteVersao::DuplicateMessage(DefaultConnection(), e, dados_.cpfCnpj);
+        } catch (const std::exception&) {
+        }
+        if (duplicate.isEmpty())
+            ShowExceptionBox(e);
+        else
+            ShowMessageBox(duplicate);
         return;
     }
     done(mrOk);

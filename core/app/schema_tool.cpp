@@ -22,6 +22,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/OfficeKey.h"
 #include "core/kernel/PasswordHash.h"
+#include "core/settings/SettingsSeed.h"
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/ReportAccount.h"
 
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
       std::printf("Conta do programa %s gravada em config.ini.\n", user.toLocal8Bit().constData());
     }
     db.exec(QStringLiteral("USE `%1`").arg(schema));
+    // Every setting the program reads, with its default; the office's own
+    // values stay as they are.
+    if (const int added = SettingsSeed::addMissing(db))
+      std::printf("Configurações: %d códigos gravados com o valor padrão.\n", added);
     // Reports: the read-only account of report SQL and the delivered definitions.
     ReportAccount::ensure(db, schema, ini);
     const ReportSeeds::Loaded seeded = ReportSeeds::load(db, QStringLiteral(LEDRANO_SOURCE_DIR));
@@ -129,7 +134,11 @@ int main(int argc, char** argv) {
       s.setParam(QStringLiteral("senha"), PasswordHash::make(password));
       s.execute();
       if (generated) {
-        std::printf("Primeiro usuário: admin, senha %s (anote-a: não será mostrada de novo)\n",
+        // The last lines of the output, set apart: the one thing to write down.
+        std::printf("\n==============================================================\n"
+                    "  Primeiro usuário: admin, senha %s\n"
+                    "  (anote-a: não será mostrada de novo)\n"
+                    "==============================================================\n",
                     password.toLocal8Bit().constData());
       } else {
         std::printf("Primeiro usuário: admin, com a senha de LEDRANO_ADMIN_PASSWORD\n");

@@ -5,6 +5,7 @@
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/OfficeKey.h"
 #include "core/kernel/UiHooks.h"
+#include "core/settings/SettingsCatalog.h"
 
 QString CadastroCache::value(const QString& codigo, DbConnection& db) {
   if (current_ >= rows_.size() || rows_[current_].codigo != codigo) current_ = 0;
@@ -19,8 +20,14 @@ QString CadastroCache::value(const QString& codigo, DbConnection& db) {
            QStringLiteral(" LIMIT 0,1"));
   q.open();
   if (q.isEmpty()) {
-    UiHooks::showMessage(QStringLiteral("    ATENÇÃO\r\r    #CAD000001\r\rERRO:#CAD000001@") + codigo);
-    return QString();
+    // An office database older than the program: the clerk hears of each
+    // code once a session, and the reader goes on with the default.
+    const SettingsCatalog::Seed* seed = SettingsCatalog::FindSeed(codigo);
+    if (!announced_.contains(codigo)) {
+      announced_.insert(codigo);
+      UiHooks::showMessage(missingMessage(codigo));
+    }
+    return seed ? seed->value : QString();
   }
   Row r;
   r.codigo = codigo;
@@ -34,6 +41,20 @@ QString CadastroCache::value(const QString& codigo, DbConnection& db) {
   rows_.push_back(r);
   current_ = rows_.size() - 1;
   return visible(r.valor);
+}
+
+QString CadastroCache::missingMessage(const QString& codigo) {
+  const SettingsCatalog::Seed* seed = SettingsCatalog::FindSeed(codigo);
+  QString text = QStringLiteral("    ATENÇÃO\r\r    A configuração ");
+  if (!seed) {
+    text += QStringLiteral("de código ") + codigo + QStringLiteral(" não está gravada neste banco de dados.");
+  } else {
+    text += seed->words + QStringLiteral(", código ") + codigo +
+            QStringLiteral(", não está gravada neste banco de dados. Até ser gravada, ") +
+            (seed->value.isEmpty() ? QStringLiteral("fica em branco.")
+                                   : QStringLiteral("vale \"") + seed->value + QStringLiteral("\"."));
+  }
+  return text + QStringLiteral("\r\rERRO:#CAD000001@") + codigo;
 }
 
 QString CadastroCache::visible(const QString& stored) {

@@ -1,6 +1,7 @@
 #include "core/settings/SettingsCatalog.h"
 
 #include <QHash>
+#include <utility>
 
 #include "core/kernel/Money.h"
 #include "core/kernel/NumberText.h"
@@ -202,6 +203,92 @@ const QStringList& SaveOrder() {
                                    "CADGRLIDT CADFNTNOM CADFNTSIZ CADFNTSPC NOTAUTVNC NOTAUTMOD")
                                    .split(QLatin1Char(' '));
   return k;
+}
+
+namespace {
+QString quoted(const QString& t) { return QLatin1Char('"') + t + QLatin1Char('"'); }
+
+// The words of a form setting: its label, its group where the page repeats
+// the label, and its page.
+QString wordsOf(const Setting& s) {
+  static const QHash<QString, QString> unlabelled{
+      {QStringLiteral("CADGRLEST"), QStringLiteral("Nome do Estado")},
+      {QStringLiteral("PRTBLTAGD"), QStringLiteral("Dígito da Agência")},
+      {QStringLiteral("PRTBLTCCD"), QStringLiteral("Dígito da Conta")},
+      {QStringLiteral("PRTBLTCRT"), QStringLiteral("Carteira")},
+      {QStringLiteral("CADGRLIDT"), QStringLiteral("Data Inicial da Alíquota do ISS")},
+  };
+  const QString label = unlabelled.value(s.code, s.label);
+  QString where = s.group.isEmpty() ? QString() : s.group + QStringLiteral(", ");
+  return quoted(label) + QStringLiteral(" (") + where + QStringLiteral("página ") + s.page + QLatin1Char(')');
+}
+
+// A new office starts with "NÃO" for every yes/no choice, 0 for numbers and
+// money, and the fixed values of its state; everything else starts empty.
+QString defaultOf(const Setting& s) {
+  static const QHash<QString, QString> fixed{
+      {QStringLiteral("CADGRLUFE"), QStringLiteral("CE")},
+      {QStringLiteral("CADGRLEST"), EstadoNome()},
+      {QStringLiteral("NOTAUTMOD"), QStringLiteral("N/A")},
+      {QStringLiteral("PRTBLTCBC"), QStringLiteral("237")},
+      // The rate the fee reports assume where an office has set none.
+      {QStringLiteral("CADGRLISS"), QStringLiteral("0.05")},
+  };
+  if (fixed.contains(s.code)) return fixed.value(s.code);
+  switch (s.kind) {
+    case Kind::Number: return QStringLiteral("0");
+    case Kind::Money: return QStringLiteral("0.00");
+    case Kind::Choice: return s.items == SimNao() ? QStringLiteral("NÃO") : QString();
+    default: return QString();
+  }
+}
+}  // namespace
+
+const std::vector<Seed>& Seeds() {
+  static const std::vector<Seed> all = [] {
+    std::vector<Seed> v;
+    for (const Setting& s : Settings()) v.push_back({s.code, defaultOf(s), wordsOf(s)});
+    // The advanced page's keys: (code, default, words).
+    const QString nao = QStringLiteral("NÃO");
+    // The advanced page's keys: default and words.
+    const QHash<QString, std::pair<QString, QString>> advanced{
+        {QStringLiteral("PRTAPTMNL"), {QString(), QStringLiteral("Livro de Apontamento: Folhas por Livro")}},
+        {QStringLiteral("PRTAPTMNF"), {QString(), QStringLiteral("Livro de Apontamento: Lançamentos por Folha")}},
+        {QStringLiteral("PRTAPTDIA"), {QString(), QStringLiteral("Livro de Apontamento: Dias")}},
+        {QStringLiteral("PRTAPTSQL"), {QString(), QStringLiteral("Livro de Apontamento: Consulta")}},
+        {QStringLiteral("PRTPRTMNL"), {QString(), QStringLiteral("Livro de Protesto: Folhas por Livro")}},
+        {QStringLiteral("PRTPRTMNF"), {QString(), QStringLiteral("Livro de Protesto: Lançamentos por Lado da Folha")}},
+        {QStringLiteral("PRTPRTUVR"), {nao, QStringLiteral("Livro de Protesto: Frente e Verso")}},
+        {QStringLiteral("PRTPRTSQL"), {QString(), QStringLiteral("Livro de Protesto: Consulta")}},
+        {QStringLiteral("RTDLIVMFL"), {QString(), QStringLiteral("Livro de RTD: Folhas por Livro")}},
+        {QStringLiteral("RTDLIVUVR"), {nao, QStringLiteral("Livro de RTD: Frente e Verso")}},
+        {QStringLiteral("RTDPRTMNL"), {QString(), QStringLiteral("Protocolo de RTD: Folhas por Livro")}},
+        {QStringLiteral("RTDPRTMNF"), {QString(), QStringLiteral("Protocolo de RTD: Lançamentos por Folha")}},
+        {QStringLiteral("RTDPRTDIA"), {QString(), QStringLiteral("Protocolo de RTD: Dias")}},
+        {QStringLiteral("RTDDIGLFL"), {nao, QStringLiteral("RTD: Digitalização por Livro e Folha")}},
+        {QStringLiteral("UPDCHECKE"), {QString(), QStringLiteral("Atualização: Verificação")}},
+        {QStringLiteral("UPDVERSAO"), {QStringLiteral("000000"), QStringLiteral("Versão do Banco de Dados")}},
+    };
+    for (const QString& code : AdvancedKeys()) {
+      const auto a = advanced.value(code);
+      v.push_back({code, a.first, quoted(a.second) + QStringLiteral(" (página ") + pAdv + QLatin1Char(')')});
+    }
+    // Read by the protest register's boletos; no page edits them.
+    v.push_back({QStringLiteral("PRTBLTPFX"), QString(), quoted(QStringLiteral("Prefixo do Número do Boleto"))});
+    v.push_back({QStringLiteral("PRTBLTDTI"), QString(),
+                 quoted(QStringLiteral("Data Inicial da Tarifa de Registro do Boleto"))});
+    return v;
+  }();
+  return all;
+}
+
+const Seed* FindSeed(const QString& code) {
+  static const QHash<QString, const Seed*> byCode = [] {
+    QHash<QString, const Seed*> h;
+    for (const Seed& s : Seeds()) h.insert(s.code, &s);
+    return h;
+  }();
+  return byCode.value(code, nullptr);
 }
 
 QString MoneyDisplay(const QString& stored) {

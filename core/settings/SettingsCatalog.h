@@ -41,6 +41,19 @@ const QStringList& MunicipiosCE();
 QStringList Estados();
 QStringList SimNao();
 
+// A code the program reads, with the value a new office starts with and the
+// setting named in words for the clerk ("Selar Apontamento" of "Protesto de
+// Títulos").
+struct Seed {
+  QString code;
+  QString value;
+  QString words;
+};
+// Every code of the form's pages and of the advanced page, and the codes the
+// modules read that no page edits; ledrano_schema adds the missing ones.
+const std::vector<Seed>& Seeds();
+const Seed* FindSeed(const QString& code);
+
 // The state name always written as CADGRLEST.
 inline QString EstadoNome() { return QStringLiteral("CEARÁ"); }
 

@@ -20,6 +20,7 @@
 #include "core/LoginFixture.h"
 #include "core/entity/TDBContainerFactory.h"
 #include "core/login/UserAuth.h"
+#include "core/kernel/NumberText.h"
 #include "core/ui/DialogScript.h"
 
 using namespace CashierFixture;
@@ -72,6 +73,7 @@ class TestActDialog : public QObject, Desk {
     act(3001, "R3", "5", "0.5", "0", "100", "0", "0", "0");
     act(3002, "R3", "8", "0.8", "100", "200", "0", "0", "0");
     act(1101, "R11", "3", "0", "0", "9999999999.99", "0", "0", "0", "2090-01-01");
+    act(5001, "R5", "0", "0", "0", "9999999999.99", "0", "0", "0");
   }
   void cleanupTestCase() {
     TDBContainerFactory::SetConnection(nullptr);
@@ -157,6 +159,43 @@ class TestActDialog : public QObject, Desk {
     QCOMPARE(emol, QStringLiteral("R$ 70,00"));
     QCOMPARE(fermoju, QStringLiteral("R$ 5,50"));
     QCOMPARE(ato->GetDOCUMENTO(), *Money::parseDecimal(u"1500"));
+  }
+
+  // An act without an emolument of its own charges the value typed: the
+  // entry stops at the value once, and a 0 typed there is not asked again.
+  void aTypedValueActAsksForItsValueOnce_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("focus");
+    QTest::addColumn<QString>("emolumento");
+    QTest::newRow("50,00") << QStringLiteral("5000") << QStringList{"edVrsValor", "edQtde", "mmTOTAL"}
+                           << QStringLiteral("R$ 50,00");
+    QTest::newRow("nothing") << QString() << QStringList{"edVrsValor", "edQtde", "mmTOTAL"} << QStringLiteral("R$ 0,00");
+  }
+  void aTypedValueActAsksForItsValueOnce() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, focus);
+    QFETCH(QString, emolumento);
+    QStringList seen;
+    QString emol;
+    DialogScript::push([&](QDialog& d) {
+      typeText(QStringLiteral("5001"));
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);  // the description as the catalogue has it
+      seen << focusName();
+      typeText(typed);
+      key(Qt::Key_Return);
+      seen << focusName();
+      key(Qt::Key_Return);
+      seen << focusName();
+      emol = form(d).mmEMOLUMENTOS->text();
+      key(Qt::Key_Return);
+    });
+    ICaixaAtoPtr ato = TCaixaAto::New();
+    QCOMPARE(SelecionarAto(ato), 1);
+    QCOMPARE(seen, focus);
+    QCOMPARE(emol, emolumento);
+    QCOMPARE(FormatMoney(ato->GetEMOLUMENTO()), emolumento);
+    QCOMPARE(ato->GetCodigo(), 5001);
   }
 
   void anUnknownCodeShowsZerosAndGoesToTheDescription() {
@@ -291,7 +330,7 @@ class TestActDialog : public QObject, Desk {
     });
     ICaixaAtoPtr ato = TCaixaAto::New();
     SelecionarAto(ato);
-    QCOMPARE(seen, (QStringList{"1001", "2001", "3001", "3002", "4001", "1", "003001", "edDescricao"}));
+    QCOMPARE(seen, (QStringList{"1001", "2001", "3001", "3002", "4001", "5001", "1", "003001", "edDescricao"}));
   }
 
   void theCatalogueEditorSavesExactDecimals() {

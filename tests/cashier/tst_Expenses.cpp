@@ -164,6 +164,34 @@ class TestExpenses : public QObject, Desk {
     QCOMPARE(CashRegister::totals(db(), caixa_).saida.toDecimalText(2), QStringLiteral("123.45"));
   }
 
+  // An office that has registered no expense type yet types it in.
+  void aTypeIsTypedWhileTheListIsEmpty() {
+    db().exec(QStringLiteral("update sistema_cadastro_itens set indice = 'ATDDSPTI_' where indice = 'ATDDSPTIP'"));
+    TAtd_Principal desk(&db());
+    desk.SetCAIXA(caixa_);
+    DialogScript::push([&](QDialog& d) {
+      auto& w = static_cast<TAtd_Despesas&>(d);
+      QCOMPARE(w.dsp_dbtTipo->count(), 0);
+      typeText(QStringLiteral("MATERIAL DE LIMPEZA"));
+      key(Qt::Key_Return);
+      QCOMPARE(FocusKeys::focused(), w.dsp_dbtDescricao);
+      typeText(QStringLiteral("VASSOURAS"));
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);
+      key(Qt::Key_Return);
+      QCOMPARE(FocusKeys::focused(), w.dsp_dbtvrsValor);
+      typeText(QStringLiteral("2590"));
+      key(Qt::Key_F8);
+    });
+    answerOk();
+    const bool saved = NovaDespesa(&db());
+    db().exec(QStringLiteral("update sistema_cadastro_itens set indice = 'ATDDSPTIP' where indice = 'ATDDSPTI_'"));
+    QVERIFY(saved);
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', dp_tipo, dp_descricao, dp_valor) from caixa_despesas "
+                                   "order by id desc limit 1")),
+             QStringLiteral("MATERIAL DE LIMPEZA|VASSOURAS|25.90"));
+  }
+
   void editingIsBoundToTheRegister() {
     TAtd_Principal desk(&db());
     desk.SetCAIXA(caixa_);

@@ -292,7 +292,12 @@ private slots:
         qint32 id = 0;
         QVERIFY(!TSistClienteCadastro::CRUD(id));
         QVERIFY(stillOpen);
-        QCOMPARE(DialogScript::shown().value(1).kind, u"exception"_s);
+        // The clerk is told who holds the document, not the database's words.
+        const DialogScript::Shown said = DialogScript::shown().value(1);
+        QCOMPARE(said.kind, u"message"_s);
+        QVERIFY2(said.text.startsWith(u"O CPF/CNPJ 529.982.247-25 já está cadastrado para o cliente PRIMEIRO (código "_s),
+                 qPrintable(said.text));
+        QVERIFY(!said.text.contains(u"Duplicate"_s));
         QCOMPARE(count(u"select count(*) from db_sist_cliente_historico"_s), versions);
     }
 

@@ -176,10 +176,24 @@ class TestDModule : public QObject {
     QCOMPARE(GetCadastroValue(QStringLiteral("CADGRLRZO")), QStringLiteral("mudou"));
     QVERIFY(messages_.isEmpty());
 
+    // A missing code is announced once a session, also after the cache is
+    // emptied, and asked of the database on every read.
     QCOMPARE(GetCadastroValue(QStringLiteral("CADNENHUM")), QString());
     QCOMPARE(GetCadastroValue(QStringLiteral("CADNENHUM")), QString());
+    ClearCadastroCache();
+    QCOMPARE(GetCadastroValue(QStringLiteral("CADNENHUM")), QString());
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0], QStringLiteral("    ATENÇÃO\r\r    A configuração de código CADNENHUM não está gravada neste "
+                                          "banco de dados.\r\rERRO:#CAD000001@CADNENHUM"));
+    // A code the program knows names the setting and gives its default.
+    QCOMPARE(GetCadastroValue(QStringLiteral("PRTAPTSEL")), QStringLiteral("NÃO"));
+    QCOMPARE(GetCadastroValue(QStringLiteral("PRTAPTSEL")), QStringLiteral("NÃO"));
     QCOMPARE(messages_.size(), 2);
-    QCOMPARE(messages_[0], QStringLiteral("    ATENÇÃO\r\r    #CAD000001\r\rERRO:#CAD000001@CADNENHUM"));
+    QCOMPARE(messages_[1], QStringLiteral("    ATENÇÃO\r\r    A configuração \"Selar Apontamento\" (DADOS FINANCEIROS, "
+                                          "página Protesto de Títulos), código PRTAPTSEL, não está gravada neste banco de "
+                                          "dados. Até ser gravada, vale \"NÃO\".\r\rERRO:#CAD000001@PRTAPTSEL"));
+    dm.DATABASE.exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('PRTAPTSEL', 'SIM')"));
+    QCOMPARE(GetCadastroValue(QStringLiteral("PRTAPTSEL")), QStringLiteral("SIM"));
     QCOMPARE(dm.ClientDS_Cadastro.rows().size(), size_t(1));
     // A code is a constant of the program, but quoting keeps even an odd one harmless.
     QCOMPARE(GetCadastroValue(QStringLiteral("X\" or \"1\"=\"1")), QString());
