@@ -88,12 +88,17 @@ QStringList reserveNext(DbConnection& db, int tipo, int quantidade, const SealHo
   checkTipo(tipo);
   if (quantidade <= 0) return {};
   tidyStale(db);
+  const QString next = QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
+                                      " WHERE tipo = %1 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
+                                      " ORDER BY selo LIMIT %2 FOR UPDATE")
+                           .arg(tipo)
+                           .arg(quantidade);
   return inSealTransaction(db, [&]() -> QStringList {
-    const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque"
-                                               " WHERE tipo = %1 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
-                                               " ORDER BY selo LIMIT %2 FOR UPDATE SKIP LOCKED")
-                                    .arg(tipo)
-                                    .arg(quantidade));
+    DbResult r = db.query(next + QStringLiteral(" SKIP LOCKED"));
+    // Seals another desk holds for a moment (taking, using or freeing them)
+    // are not missing: the second read waits for them and sees what became
+    // of them, so the answer is short only when the stock is.
+    if (r.rowCount() < quantidade) r = db.query(next);
     if (r.rowCount() < quantidade) return {};
     db.exec(QStringLiteral("/*ERRO_STM_000030*/ UPDATE caixa_selos_estoque %1 WHERE id IN (%2)")
                 .arg(reserveSet(db, holder), idList(r)));
@@ -189,16 +194,22 @@ int releaseAll(DbConnection& db, const SealHolder& holder) {
 }
 
 int releaseStale(DbConnection& db) {
+  const QString stale = QStringLiteral(
+      " empenho_sessao IS NOT NULL AND UTILIZADO IS NULL\r"
+      "   AND ((empenho_servidor = " LEDRANO_SEAL_SERVER "\r"
+      "         AND (empenho_data < NOW() - INTERVAL (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+      " WHERE VARIABLE_NAME = 'UPTIME') SECOND\r"
+      "              OR empenho_sessao NOT IN (SELECT ID FROM information_schema.PROCESSLIST)))\r"
+      "        OR (empenho_servidor <> " LEDRANO_SEAL_SERVER " AND empenho_data < NOW() - INTERVAL 1 DAY))");
+  // Found by a plain read, which locks nothing, and freed by key with the
+  // rule checked again: the sweep locks only the rows it frees, never the
+  // free seals other desks are taking.
+  const DbResult found = db.query(QStringLiteral("SELECT id FROM caixa_selos_estoque WHERE") + stale);
+  if (found.rowCount() == 0) return 0;
   return inSealTransaction(db, [&] {
-    db.exec(QStringLiteral(
-                "/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r"
-                " WHERE empenho_sessao IS NOT NULL AND UTILIZADO IS NULL\r"
-                "   AND ((empenho_servidor = " LEDRANO_SEAL_SERVER "\r"
-                "         AND (empenho_data < NOW() - INTERVAL (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
-                " WHERE VARIABLE_NAME = 'UPTIME') SECOND\r"
-                "              OR empenho_sessao NOT IN (SELECT ID FROM information_schema.PROCESSLIST)))\r"
-                "        OR (empenho_servidor <> " LEDRANO_SEAL_SERVER " AND empenho_data < NOW() - INTERVAL 1 DAY))")
-                .arg(QLatin1String(kFreeSet)));
+    db.exec(QStringLiteral("/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r WHERE id IN (%2) AND")
+                .arg(QLatin1String(kFreeSet), idList(found)) +
+            stale);
     return int(db.lastAffectedRows());
   });
 }

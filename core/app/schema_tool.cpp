@@ -71,14 +71,9 @@ int main(int argc, char** argv) {
       user = QStringLiteral("ledrano");
       password.clear();
     }
-    QStringList hosts;
     // Every server (every node of a cluster) on this machine: the account
     // logs in from the loopback only.
-    bool local = true;
-    for (const DbServer& server : serverList(app)) local = local && isLoopbackHost(server.host);
-    if (local) hosts << QStringLiteral("127.0.0.1") << QStringLiteral("localhost");
-    else hosts << QStringLiteral("%");
-    for (const QString& host : hosts) password = SchemaLoader::ensureApplicationAccount(db, schema, user, host, password);
+    for (const QString& host : SchemaLoader::applicationHosts(app)) password = SchemaLoader::ensureApplicationAccount(db, schema, user, host, password);
     if (user != app.userName || password != app.password) {
       if (!ini.writeString(s, QStringLiteral("SRV_USER"), user) || !ini.writeString(s, QStringLiteral("SRV_PASS"), password))
         throw Exception(QStringLiteral("Não foi possível gravar a conta do programa em ") + ini.fileName());

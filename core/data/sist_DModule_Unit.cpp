@@ -46,6 +46,8 @@ DbParams Tsist_DModule::connectionParams(const IniFile& ini) {
   p.sslCa = ini.readString(s, QStringLiteral("SRV_CA"), QString());
   p.allowPlainRemote =
       ini.readString(s, QStringLiteral("SRV_SEM_TLS"), QString()).compare(QStringLiteral("SIM"), Qt::CaseInsensitive) == 0;
+  p.allowClearTextLogin =
+      ini.readString(s, QStringLiteral("SRV_LOGIN_TEXTO"), QString()).compare(QStringLiteral("SIM"), Qt::CaseInsensitive) == 0;
   return p;
 }
 

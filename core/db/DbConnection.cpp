@@ -104,6 +104,9 @@ constexpr int kDuplicateKeyRetries = 5;
 // How long a lost session may take to end on the server before the outcome
 // of its unit is looked up.
 constexpr int kOldSessionWaitMs = 30000;
+// The pauses between two reconnect attempts after the first failed.
+constexpr int kReconnectPausesMs[] = {250, 500, 1000, 2000};
+constexpr int kReconnectPauses = int(std::size(kReconnectPausesMs));
 constexpr const char* kPruneTokens =
     "delete from sistema_unidades_gravadas where gravado < now() - interval 7 day";
 
@@ -222,9 +225,28 @@ int DbResult::columnIndex(QStringView name) const {
   return -1;
 }
 
-bool DbResult::isNull(int row, int col) const { return rows_[size_t(row)][col] == nullptr; }
+void DbResult::checkCell(int row, int col) const {
+  // A value the result does not have (most often the first row of an empty
+  // one) is an error the caller can report, not a read past the rows.
+  if (row < 0 || size_t(row) >= rows_.size() || col < 0 || size_t(col) >= columns_.size())
+    throw EDatabaseError(QStringLiteral("Valor inexistente no resultado da consulta: linha %1, coluna %2 "
+                                        "(o resultado tem %3 linha(s) e %4 coluna(s)).")
+                             .arg(row + 1)
+                             .arg(col + 1)
+                             .arg(rows_.size())
+                             .arg(columns_.size()),
+                         0, QStringLiteral("HY000"));
+}
 
-const char* DbResult::data(int row, int col) const { return rows_[size_t(row)][col]; }
+bool DbResult::isNull(int row, int col) const {
+  checkCell(row, col);
+  return rows_[size_t(row)][col] == nullptr;
+}
+
+const char* DbResult::data(int row, int col) const {
+  checkCell(row, col);
+  return rows_[size_t(row)][col];
+}
 
 namespace {
 // In a stored result every value is followed by a terminating zero and the
@@ -239,6 +261,7 @@ unsigned long storedLength(char** row, size_t col, size_t count) {
 }  // namespace
 
 unsigned long DbResult::size(int row, int col) const {
+  checkCell(row, col);
   if (lengths_.empty()) return storedLength(rows_[size_t(row)], size_t(col), columns_.size());
   return lengths_[size_t(row) * columns_.size() + size_t(col)];
 }
@@ -425,7 +448,15 @@ void DbConnection::connectTo(const DbServer& server) {
   if (writeTimeout) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   my_bool off = 0;
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
-  if (!isLoopbackHost(server.host) && !params_.allowPlainRemote) {
+  // Logins that hand the password over as it is (PAM's dialog, the clear
+  // password) only when the office asks for them, and then only to a server
+  // whose certificate checks out, on every host.
+  const bool clearTextLogin = params_.allowClearTextLogin;
+  mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH,
+                 clearTextLogin ? "mysql_native_password,client_ed25519,mysql_clear_password,dialog,"
+                                  "caching_sha2_password,sha256_password"
+                                : "mysql_native_password,client_ed25519");
+  if (clearTextLogin || (!isLoopbackHost(server.host) && !params_.allowPlainRemote)) {
     // The password and the office's data never cross the network in clear,
     // and only to the server whose certificate checks out.
     my_bool on = 1;
@@ -551,6 +582,7 @@ bool DbConnection::ping() {
 
 void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<ConnectionMutex>& guard) {
   EDatabaseError err = first;
+  int tries = 0;
   // Several servers (the nodes of a cluster): the desk goes on through the
   // next one that answers; the user is asked only when none does.
   if (servers_.size() > 1 && !isConnected()) {
@@ -590,6 +622,12 @@ void DbConnection::reconnect(const EDatabaseError& first, std::unique_lock<Conne
     } catch (const EDatabaseError& e) {
       err = e;
     }
+    // A hook that answers at once (an unattended desk) would otherwise spin
+    // against a server that is down; the lock is let go meanwhile.
+    const int levels = mutex_.releaseAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReconnectPausesMs[std::min(tries, kReconnectPauses - 1)]));
+    mutex_.reacquire(levels);
+    ++tries;
   }
 }
 
@@ -1054,7 +1092,7 @@ std::vector<DbResult> DbConnection::executeOnce(const QString& sql) {
   return out;
 }
 
-std::vector<DbResult> DbConnection::execute(const QString& sql) {
+std::vector<DbResult> DbConnection::executeRead(const QString& sql) {
   // A plain rollback ends a transaction that was lost as well.
   if (transactionLost_ && sql.trimmed().compare(QStringLiteral("rollback"), Qt::CaseInsensitive) == 0) {
     rollbackTransaction();
@@ -1063,8 +1101,20 @@ std::vector<DbResult> DbConnection::execute(const QString& sql) {
   return withRecovery([&] { return executeOnce(sql); });
 }
 
+std::vector<DbResult> DbConnection::execute(const QString& sql) {
+  {
+    // The rest of a lost transaction would run in autocommit, each statement
+    // committed on its own: refused until the caller rolls back.
+    std::lock_guard<ConnectionMutex> guard(mutex_);
+    if (transactionLost_ && depth_ == 0 && recovering_ == 0 &&
+        sql.trimmed().compare(QStringLiteral("rollback"), Qt::CaseInsensitive) != 0)
+      throw lostTransaction();
+  }
+  return executeRead(sql);
+}
+
 DbResult DbConnection::query(const QString& sql) {
-  std::vector<DbResult> all = execute(sql);
+  std::vector<DbResult> all = executeRead(sql);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     if (it->hasColumns()) return std::move(*it);
   }

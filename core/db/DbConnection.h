@@ -84,6 +84,17 @@ struct DbParams {
   QString sslCa;
   // Plain connections to other hosts only when config.ini says so.
   bool allowPlainRemote = false;
+  // Logins that send the password itself (PAM, the clear password plugin)
+  // only when config.ini says so; they then require TLS with a verified
+  // certificate on every host, allowPlainRemote notwithstanding. Otherwise
+  // only challenge logins are answered.
+  bool allowClearTextLogin = false;
+  // The transport settings of config.ini kept over parameters typed in a window.
+  void keepTransportOf(const DbParams& stored) {
+    sslCa = stored.sslCa;
+    allowPlainRemote = stored.allowPlainRemote;
+    allowClearTextLogin = stored.allowClearTextLogin;
+  }
 };
 
 // One server of DbParams::server. config.ini may name several, separated by
@@ -133,6 +144,9 @@ class DbConnection {
   DbResult query(const QString& sql);
   // Runs the batch and drops its results. For session settings, schema work
   // and transaction control; writes of the program go through executeUnit.
+  // After an explicit transaction was lost, execute and exec refuse every
+  // batch but "rollback" until the transaction is rolled back (query still
+  // reads).
   void exec(const QString& sql);
 
   // A write unit (see above). Returns the results of the statements of the
@@ -210,7 +224,9 @@ class DbConnection {
 
   // Called after every successful connect, also after a reconnect.
   std::function<void(DbConnection&)> afterConnect;
-  // Asked when the connection is lost; true reconnects and repeats.
+  // Asked when the connection is lost; true reconnects and repeats. While
+  // the server stays out of reach it is asked again after growing pauses
+  // (a quarter of a second up to two seconds).
   std::function<bool(const EDatabaseError&)> onConnectionLost;
 
   // Runs op under the lock with lost-connection recovery.
@@ -240,6 +256,7 @@ class DbConnection {
 
  private:
   std::vector<DbResult> executeOnce(const QString& sql);
+  std::vector<DbResult> executeRead(const QString& sql);
   struct WaitClock {
     WaitClock();
     ~WaitClock();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/kernel/Exceptions.h"
 #include "core/kernel/Money.h"
 
 enum class DbType { String, Memo, Integer, LargeInt, Float, Decimal, Date, Time, DateTime, Blob, Bit, Null };
@@ -44,6 +45,7 @@ class DbResult {
   int columnIndex(QStringView name) const;
 
   int rowCount() const { return int(rows_.size()); }
+  // Every read of a value outside the rows and columns raises EDatabaseError.
   bool isNull(int row, int col) const;
   // Raw bytes of a value (no copy); size through the second form.
   const char* data(int row, int col) const;
@@ -57,6 +59,7 @@ class DbResult {
 
  private:
   friend class DbConnection;
+  void checkCell(int row, int col) const;
   struct Res;
   std::unique_ptr<Res> res_;
   std::vector<DbColumn> columns_;

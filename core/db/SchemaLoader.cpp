@@ -171,6 +171,13 @@ QStringList ensureRecordKeyIndexes(DbConnection& db, const QString& schema) {
   return warnings;
 }
 
+QStringList applicationHosts(const DbParams& params) {
+  bool local = true;
+  for (const DbServer& server : serverList(params)) local = local && isLoopbackHost(server.host);
+  if (local) return {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+  return {QStringLiteral("%")};
+}
+
 QString ensureApplicationAccount(DbConnection& admin, const QString& schema, const QString& user,
                                  const QString& host, const QString& password) {
   if (!isValidSchemaName(schema)) throw Exception(QStringLiteral("Nome de banco inválido: ") + schema);

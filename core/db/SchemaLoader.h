@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class DbConnection;
+#include "core/db/DbConnection.h"
 
 namespace SchemaLoader {
 // The subsystem folders in the order their tables build on each other.
@@ -30,6 +30,10 @@ void createSchema(DbConnection& connection, const QString& schema, const QString
 QStringList ensureRecordKeyIndexes(DbConnection& connection, const QString& schema);
 // Creates (or keeps) the program's account with the rights of daily work on
 // the schema only: no DDL. Empty password: a new one is generated and returned.
+// The hosts the program's accounts log in from: the loopback (both its
+// names) when every server of the parameters is on this machine, else any.
+QStringList applicationHosts(const DbParams& params);
+
 QString ensureApplicationAccount(DbConnection& admin, const QString& schema, const QString& user,
                                  const QString& host, const QString& password);
 }  // namespace SchemaLoader

@@ -86,6 +86,25 @@ inline bool marked(DbConnection& db, const QString& m) {
                  .toInt() > 0;
 }
 
+// The look-up after a commit the server reported done. A failure of the
+// look-up itself says nothing of the unit (a causal read that timed out
+// answers 1205, a conflict's code): it is asked again, never the unit
+// repeated, and an answer that never comes is reported as an unconfirmed save.
+inline bool markedAfterCommit(DbConnection& db, const QString& m) {
+  constexpr int kLookUps = 8;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return marked(db, m);
+    } catch (const EDatabaseError&) {
+      if (attempt >= kLookUps || !db.isConnected())
+        throw EDatabaseError(QStringLiteral("A gravação foi enviada ao banco de dados, mas não foi possível confirmar "
+                                            "se ela foi concluída. Confira os dados antes de gravar de novo."),
+                             0, QStringLiteral("HY000"));
+      pause(attempt);
+    }
+  }
+}
+
 template <class F>
 auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(work()) {
   using R = decltype(work());
@@ -101,12 +120,12 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
         work();
         const bool open = db.inTransaction();
         db.commitTransaction();
-        if (!open || marked(db, m)) return;
+        if (!open || markedAfterCommit(db, m)) return;
       } else {
         R out = work();
         const bool open = db.inTransaction();
         db.commitTransaction();
-        if (!open || marked(db, m)) return out;
+        if (!open || markedAfterCommit(db, m)) return out;
       }
       if (attempt >= options.attempts)
         throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),

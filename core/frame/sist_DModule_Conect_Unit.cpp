@@ -243,8 +243,7 @@ bool Tsist_DModule_Conect::btTeste1Click() {
   if (sist_DModule && sist_DModule->ConfigIni) {
     // The TLS settings stay those of config.ini.
     const DbParams stored = Tsist_DModule::connectionParams(*sist_DModule->ConfigIni);
-    params.sslCa = stored.sslCa;
-    params.allowPlainRemote = stored.allowPlainRemote;
+    params.keepTransportOf(stored);
   }
   const ProbeOutcome outcome = ProbeConnection(params);
   if (!outcome.ok) {
@@ -278,8 +277,7 @@ void Tsist_DModule_Conect::form_btConfirmarClick() {
       p.server.remove(QLatin1Char(' '));
       if (sist_DModule->ConfigIni) {
         const DbParams stored = Tsist_DModule::connectionParams(*sist_DModule->ConfigIni);
-        p.sslCa = stored.sslCa;
-        p.allowPlainRemote = stored.allowPlainRemote;
+        p.keepTransportOf(stored);
       }
       sist_DModule->DATABASE.close();
       sist_DModule->DATABASE.setParams(p);

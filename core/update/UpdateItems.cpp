@@ -4,10 +4,12 @@
 #include <openssl/pem.h>
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QXmlStreamReader>
 
+#include "core/db/SqlStatements.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/Http.h"
 
@@ -31,27 +33,58 @@ QString Endpoint(const QString& address, bool allowHttp) {
   return QString();
 }
 
+namespace {
+// The list, its items and their fields: nothing deeper is meaningful, and a
+// limit well above keeps a hostile answer from costing more than its length.
+constexpr int kMaxDepth = 16;
+
+void setField(TUpdateItem& it, QStringView n, const QString& t) {
+  if (n == u"descricao") it.descricao = t;
+  else if (n == u"tipo") it.tipo = t.left(20);
+  else if (n == u"compacto") it.compacto = t.trimmed().toInt();
+  else if (n == u"forca_backup") it.forca_backup = t.trimmed().toInt();
+  else if (n == u"forca_reinicio") it.forca_reinicio = t.trimmed().toInt();
+  else if (n == u"link_origem") it.link_origem = t;
+  else if (n == u"link_destino") it.link_destino = t;
+}
+}  // namespace
+
 void ListarUpdate(const QString& answer, std::vector<TUpdateItem>& list) {
   if (answer.trimmed().isEmpty()) return;
-  QDomDocument doc;
-  QString error;
-  if (!doc.setContent(answer, &error)) throw Exception(QStringLiteral("Resposta de atualização inválida: ") + error);
-  for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-    TUpdateItem it;
-    it.id = e.attribute(QStringLiteral("versao")).trimmed().toInt();
-    it.produto = e.attribute(QStringLiteral("produto")).left(20);
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-      const QString n = c.tagName(), t = c.text();
-      if (n == QLatin1String("descricao")) it.descricao = t;
-      else if (n == QLatin1String("tipo")) it.tipo = t.left(20);
-      else if (n == QLatin1String("compacto")) it.compacto = t.trimmed().toInt();
-      else if (n == QLatin1String("forca_backup")) it.forca_backup = t.trimmed().toInt();
-      else if (n == QLatin1String("forca_reinicio")) it.forca_reinicio = t.trimmed().toInt();
-      else if (n == QLatin1String("link_origem")) it.link_origem = t;
-      else if (n == QLatin1String("link_destino")) it.link_destino = t;
+  QXmlStreamReader x(answer);
+  std::vector<TUpdateItem> found;
+  TUpdateItem it;
+  QString field, text;
+  int depth = 0;
+  while (!x.atEnd()) {
+    switch (x.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (++depth > kMaxDepth)
+          throw Exception(QStringLiteral("Resposta de atualização inválida: elementos aninhados demais."));
+        if (depth == 2) {
+          it = TUpdateItem{};
+          it.id = x.attributes().value(QStringLiteral("versao")).trimmed().toInt();
+          it.produto = x.attributes().value(QStringLiteral("produto")).left(20).toString();
+        } else if (depth == 3) {
+          field = x.name().toString();
+          text.clear();
+        }
+        break;
+      case QXmlStreamReader::Characters:
+        if (depth >= 3) text += x.text();
+        break;
+      case QXmlStreamReader::EndElement:
+        if (depth == 3) setField(it, field, text);
+        else if (depth == 2) found.push_back(it);
+        --depth;
+        break;
+      default:
+        break;
     }
-    list.push_back(it);
   }
+  if (x.hasError())
+    throw Exception(QStringLiteral("Resposta de atualização inválida: ") + x.errorString());
+  list.insert(list.end(), found.begin(), found.end());
 }
 
 namespace {
@@ -87,6 +120,28 @@ bool VerifySignature(const QByteArray& bytes, const QByteArray& signature, const
   EVP_MD_CTX_free(ctx);
   EVP_PKEY_free(key);
   return ok;
+}
+
+QByteArray SignedMessage(const TUpdateItem& item, const QByteArray& bytes) {
+  QByteArray m = "LEDRANO-ATUALIZACAO\n";
+  for (const QString& f : {item.produto.trimmed().toUpper(), QString::number(item.id), item.tipo.trimmed().toUpper(),
+                           item.link_destino.trimmed()})
+    m += f.toUtf8() + '\n';
+  return m + bytes;
+}
+
+bool VerifyItem(const TUpdateItem& item, const QByteArray& bytes, const QByteArray& signature, const QString& publicKey) {
+  return VerifySignature(SignedMessage(item, bytes), signature, publicKey);
+}
+
+bool ChangesSchema(const QString& sql) {
+  static const QRegularExpression ddl(
+      QStringLiteral("^(?:\\s|/\\*.*?\\*/|--[^\\n]*\\n|#[^\\n]*\\n)*"
+                     "(create(?!\\s+temporary\\b)|drop(?!\\s+temporary\\b)|alter|rename|truncate|grant|revoke)\\b"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& statement : SqlStatements::split(sql))
+    if (ddl.match(statement).hasMatch()) return true;
+  return false;
 }
 
 QString SignatureAddress(const QString& linkOrigem) { return linkOrigem.trimmed() + QStringLiteral(".sig"); }

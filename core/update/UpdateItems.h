@@ -36,13 +36,23 @@ QString BuildVersion(int build);
 QString Endpoint(const QString& address, bool allowHttp);
 
 // Appends the items of one answer; a blank answer adds nothing. Throws
-// Exception for text that is not well-formed XML.
+// Exception for text that is not well-formed XML or nests elements deeper
+// than an answer ever does (read in one pass, in time linear in its length).
 void ListarUpdate(const QString& answer, std::vector<TUpdateItem>& list);
 
 // Whether the signature (raw 64 bytes or their base64 text) is a valid
 // Ed25519 signature of the bytes under the public key (base64 of the raw 32
 // bytes, or a PEM public key).
 bool VerifySignature(const QByteArray& bytes, const QByteArray& signature, const QString& publicKey);
+// What the maker signs for an item: its product, version, kind and
+// destination, one per line after "LEDRANO-ATUALIZACAO", then the bytes as
+// served. A signed item can therefore be neither replayed as another version
+// nor pointed at another file or kind.
+QByteArray SignedMessage(const TUpdateItem& item, const QByteArray& bytes);
+bool VerifyItem(const TUpdateItem& item, const QByteArray& bytes, const QByteArray& signature, const QString& publicKey);
+// Whether a script changes the schema (CREATE, ALTER, DROP, RENAME, TRUNCATE,
+// GRANT, REVOKE): the program's account may not, so such an item is refused.
+bool ChangesSchema(const QString& sql);
 // The address of an item's detached signature.
 QString SignatureAddress(const QString& linkOrigem);
 

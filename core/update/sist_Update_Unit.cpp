@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -65,14 +66,35 @@ QString workFileName(const QString& folder) {
          QString::number(QRandomGenerator::global()->bounded(999)) + QStringLiteral(".UPD");
 }
 
-// Moves the work file to its destination; the file it replaces keeps a .TMP
-// name until the next apply deletes it.
-void putInPlace(const QString& work, const QString& destination) {
-  if (QFile::exists(destination))
-    QFile::rename(destination, destination + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                   QStringLiteral(".TMP"));
-  QDir().mkpath(QFileInfo(destination).absolutePath());
-  QFile::rename(work, destination);
+// Writes the content to the work file and moves it to its destination; the
+// file it replaces keeps a .TMP name until the next apply deletes it. False,
+// with the previous file back in its place, when any step fails.
+bool putInPlace(const QString& work, const QByteArray& content, const QString& destination) {
+  {
+    QFile out(work);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.flush()) {
+      out.close();
+      QFile::remove(work);
+      return false;
+    }
+  }
+  if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+    QFile::remove(work);
+    return false;
+  }
+  const QString kept = destination + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                       QStringLiteral(".TMP");
+  const bool had = QFile::exists(destination);
+  if (had && !QFile::rename(destination, kept)) {
+    QFile::remove(work);
+    return false;
+  }
+  if (!QFile::rename(work, destination)) {
+    if (had) QFile::rename(kept, destination);
+    QFile::remove(work);
+    return false;
+  }
+  return true;
 }
 
 Tsist_Principal* mainWindow() {
@@ -124,14 +146,20 @@ UpdateAnswers FetchUpdateAnswers(const UpdateParams& p) {
   };
   if (!post(p.endpoint, UpdateItems::BuildVersion(p.build), QStringLiteral("DOD4_E"), a.program)) a.ok = false;
   if (!post(p.endpoint + QLatin1Char('?'), p.versao, QStringLiteral("DOD4_S"), a.database)) a.ok = false;
+  try {
+    UpdateItems::ListarUpdate(a.program, a.items);
+    UpdateItems::ListarUpdate(a.database, a.items);
+  } catch (const Exception&) {
+    a.items.clear();
+    a.ok = false;
+  }
   return a;
 }
 
 bool sist_UPDATE_VERIFICAR() {
   CDSUpdate().clear();
   const UpdateAnswers a = FetchUpdateAnswers(ReadUpdateParams());
-  UpdateItems::ListarUpdate(a.program, CDSUpdate());
-  UpdateItems::ListarUpdate(a.database, CDSUpdate());
+  CDSUpdate() = a.items;
   return a.ok;
 }
 
@@ -190,9 +218,25 @@ void sist_UPDATE_APLICAR() {
   const QString publicKey = setting(QStringLiteral("UPDCHVPUB"));
   const std::vector<TUpdateItem> items = CDSUpdate();
   QPointer<Tsist_Update> guard(form.get());
+  // The lowest version of each product that was not applied: nothing of the
+  // product above it is applied either, so the version recorded never passes
+  // it and the item is offered again by the next check.
+  QHash<QString, int> held;
   try {
     for (const TUpdateItem& it : items) {
       if (form->FCancelar) break;
+      const QString product = it.produto.trimmed().toUpper();
+      if (held.contains(product) && it.id > held.value(product)) continue;
+      struct Outcome {
+        QHash<QString, int>& held;
+        const QString& product;
+        int id;
+        // Applied, or ignored for good (a kind or a place this system never takes).
+        bool settled = false;
+        ~Outcome() {
+          if (!settled && (!held.contains(product) || id < held.value(product))) held.insert(product, id);
+        }
+      } outcome{held, product, it.id};
       const QString number = QStringLiteral("%1").arg(it.id, 6, 10, QLatin1Char('0'));
       form->LbProgresso->setText(QStringLiteral("Baixando atualização [ #") + number + QStringLiteral(" ]"));
       pause(UpdateSettings().stepWaitMs);
@@ -215,7 +259,7 @@ void sist_UPDATE_APLICAR() {
         continue;  // failed or cancelled: the next item
       }
       const QString file = workFileName(work);
-      if (!UpdateItems::VerifySignature(bytes, signature, publicKey)) {
+      if (!UpdateItems::VerifyItem(it, bytes, signature, publicKey)) {
         ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
                        QStringLiteral(" foi recusada: a assinatura não confere. Nada dela foi aplicado."));
         continue;
@@ -230,6 +274,7 @@ void sist_UPDATE_APLICAR() {
       if (!UpdateItems::KindRunsHere(tipo)) {
         ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number + QStringLiteral(" (") + tipo +
                        QStringLiteral(") não pode ser aplicada neste sistema e foi ignorada."));
+        outcome.settled = true;
         continue;
       }
       form->LbProgresso->setText(QStringLiteral("Executando operação ... "));
@@ -238,9 +283,16 @@ void sist_UPDATE_APLICAR() {
       if (tipo == QLatin1String("SQL")) {
         // The script and the version it reaches commit together or not at all.
         QString sql = QString::fromUtf8(content);
+        if (UpdateItems::ChangesSchema(sql)) {
+          ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
+                         QStringLiteral(" altera a estrutura do banco de dados e não foi aplicada: a conta do programa "
+                                        "não tem esse direito. Aplique-a com a ferramenta de esquema (ledrano_schema)."));
+          continue;
+        }
         if (database) sql += QStringLiteral(";\n") + UpdateItems::RegisterVersionSql(it.id);
         form->LbProgresso->setText(QStringLiteral("Registrando atualização ... "));
         ExecInTransaction(sql);
+        outcome.settled = true;
         pause(UpdateSettings().stepWaitMs);
         continue;
       }
@@ -248,17 +300,21 @@ void sist_UPDATE_APLICAR() {
       if (destination.isEmpty()) {
         ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
                        QStringLiteral(" foi ignorada: o destino fica fora da pasta do programa."));
+        outcome.settled = true;
         continue;
       }
-      QFile out(file);
-      if (out.open(QIODevice::WriteOnly)) out.write(content);
-      out.close();
-      putInPlace(file, destination);
+      if (!putInPlace(file, content, destination)) {
+        ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
+                       QStringLiteral(" não pôde ser gravada em ") + destination +
+                       QStringLiteral(". O arquivo anterior foi mantido."));
+        continue;
+      }
       if (tipo == QLatin1String("ARQ")) {
         form->LbProgresso->setText(QStringLiteral("Registrando atualização ... "));
         pause(UpdateSettings().stepWaitMs);
         if (database) ExecInTransaction(UpdateItems::RegisterVersionSql(it.id));
       }
+      outcome.settled = true;
     }
   } catch (const std::exception& e) {
     // A failing script stops the apply; its transaction is rolled back.
@@ -300,7 +356,7 @@ void TThreadUpdateVerificar::run() {
       }
       const UpdateAnswers a = FetchUpdateAnswers(p);
       if (isInterruptionRequested()) break;
-      emit Answered(a.ok, a.program, a.database);
+      emit Answered(a.ok, a.items);
       counter = 1;
     }
     QThread::msleep(uint(UpdateSettings().pauseMs));
@@ -308,14 +364,8 @@ void TThreadUpdateVerificar::run() {
   }
 }
 
-void ShowUpdateAnswers(Tsist_Principal& main, bool ok, const QString& program, const QString& database) {
-  CDSUpdate().clear();
-  try {
-    UpdateItems::ListarUpdate(program, CDSUpdate());
-    UpdateItems::ListarUpdate(database, CDSUpdate());
-  } catch (const Exception&) {
-    ok = false;
-  }
+void ShowUpdateAnswers(Tsist_Principal& main, bool ok, const std::vector<TUpdateItem>& items) {
+  CDSUpdate() = items;
   if (ok) {
     main.btTopUpdateOff->hide();
     main.btTopUpdate->setVisible(!CDSUpdate().empty());
@@ -330,12 +380,13 @@ void ShowUpdateAnswers(Tsist_Principal& main, bool ok, const QString& program, c
 void InstallUpdateService() {
   UpdateSeams& u = UpdateSeam();
   u.startChecker = [](Tsist_Principal& main) {
+    qRegisterMetaType<std::vector<TUpdateItem>>();
     g_thread = std::make_unique<TThreadUpdateVerificar>();
     g_thread->SetParams(ReadUpdateParams());
     QPointer<Tsist_Principal> target(&main);
     QObject::connect(g_thread.get(), &TThreadUpdateVerificar::Answered, &main,
-                     [target](bool ok, const QString& p, const QString& d) {
-                       if (target) ShowUpdateAnswers(*target, ok, p, d);
+                     [target](bool ok, const std::vector<TUpdateItem>& items) {
+                       if (target) ShowUpdateAnswers(*target, ok, items);
                      },
                      Qt::QueuedConnection);
     g_thread->start(QThread::IdlePriority);

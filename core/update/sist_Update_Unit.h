@@ -42,9 +42,12 @@ std::vector<TUpdateItem>& CDSUpdate();
 // "SIM" to allow plain http, the public key "UPDCHVPUB").
 UpdateParams ReadUpdateParams();
 // The two answers of one check; false when a request failed.
+// The items of both, read where the answers came (off the window thread);
+// an answer that cannot be read leaves no item and makes ok false.
 struct UpdateAnswers {
   bool ok = true;
   QString program, database;
+  std::vector<TUpdateItem> items;
 };
 UpdateAnswers FetchUpdateAnswers(const UpdateParams& p);
 // One check on the calling thread: empties and refills the list.
@@ -76,7 +79,7 @@ class TThreadUpdateVerificar : public QThread {
   void Stop();
 
  signals:
-  void Answered(bool ok, const QString& program, const QString& database);
+  void Answered(bool ok, const std::vector<TUpdateItem>& items);
 
  protected:
   void run() override;
@@ -89,4 +92,4 @@ class TThreadUpdateVerificar : public QThread {
 // Puts the service behind the main window's update seams.
 void InstallUpdateService();
 // What the main window shows after a check's answers (user-interface thread).
-void ShowUpdateAnswers(Tsist_Principal& main, bool ok, const QString& program, const QString& database);
+void ShowUpdateAnswers(Tsist_Principal& main, bool ok, const std::vector<TUpdateItem>& items);

@@ -46,6 +46,12 @@ DbParams workerParams() {
 // to be killed. A desk number puts it on its node of a cluster.
 int runWorker(const QStringList& args) {
   DbConnection db(QStringLiteral("worker"));
+  if (args.value(0) == QLatin1String("sweep")) {
+    // The stale-reservation sweep without pause, until killed.
+    db.setParams(workerParams());
+    db.open();
+    for (;;) Seals::releaseStale(db);
+  }
   db.setParams(args.size() > 3 ? ClusterDesks::forDesk(workerParams(), args.value(3).toInt()) : workerParams());
   db.open();
   const int n = args.value(1).toInt(), tipo = args.value(2).toInt();
@@ -56,10 +62,16 @@ int runWorker(const QStringList& args) {
     std::fflush(stdout);
     for (;;) QThread::sleep(1);
   }
+  // "strict": the stock holds every desk's share, so a short answer is wrong.
+  const bool strict = args.value(4) == QLatin1String("strict");
   int used = 0, misses = 0;
   while (used < n) {
     const int k = std::min(n - used, 1 + int(QRandomGenerator::global()->bounded(9)));
     const QStringList got = Seals::reserveNext(db, tipo, k, h);
+    if (got.isEmpty() && strict) {
+      std::fprintf(stderr, "worker: refused %d seals after %d used\n", k, used);
+      return 4;
+    }
     if (got.isEmpty()) {
       // Free seals are being taken by the other desks right now.
       if (++misses > 2000) return 3;
@@ -106,6 +118,10 @@ class TestSealReservations : public QObject {
   }
   void cleanupTestCase() { TestDatabase::dropSchema(); }
   void init() { clear(); }
+  void cleanup() {
+    TestDatabase::keepIfFailed({QStringLiteral("caixa_selos_estoque"), QStringLiteral("caixa_selos_utilizados"),
+                                QStringLiteral("tst_atos")});
+  }
 
   void nextFreeSealsAreReservedInSealOrder() {
     stock(*db_, 5, 6);
@@ -285,6 +301,37 @@ class TestSealReservations : public QObject {
     QCOMPARE(scalar(*db_, "select sum(length(selos) - length(replace(selos, ',', '')) + 1) from tst_atos"),
              QString("4000"));
     QCOMPARE(scalar(*db_, "select count(distinct saida_numero) from caixa_selos_utilizados"), QString("8"));
+  }
+
+  // Eight desks take exactly the stock between them while a ninth sweeps
+  // stale reservations without pause and a dead desk's seals wait to be
+  // freed: no desk is told the stock is short, no seal is used twice.
+  void eightDesksWithTheSweepRunningAreNeverRefusedWhileTheStockLasts() {
+    constexpr int kShare = 150, kDead = 30;
+    stock(*db_, 6, 8 * kShare + kDead);
+    auto dead = worker({"hold", QString::number(kDead), "6"});
+    QVERIFY(dead->waitForStarted(30000));
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += dead->readAllStandardOutput()).contains("\n"), 30000);
+    QCOMPARE(out.trimmed(), QByteArray("RESERVED 30"));
+    dead->kill();
+    QVERIFY(dead->waitForFinished(30000));
+    auto sweeper = worker({"sweep"});
+    QVERIFY(sweeper->waitForStarted(30000));
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 0; i < 8; ++i)
+      desks.push_back(worker({"use", QString::number(kShare), "6", QString::number(i), "strict"}));
+    for (auto& p : desks) {
+      QVERIFY(p->waitForFinished(300000));
+      QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+      QCOMPARE(p->exitCode(), 0);
+      QCOMPARE(QString::fromLatin1(p->readAllStandardOutput()).trimmed(), QStringLiteral("USED %1").arg(kShare));
+    }
+    sweeper->kill();
+    QVERIFY(sweeper->waitForFinished(30000));
+    QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString::number(8 * kShare));
+    QCOMPARE(scalar(*db_, "select count(distinct selo) from caixa_selos_utilizados"), QString::number(8 * kShare));
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 8 * kShare);
   }
 
   void sealsOfADeskKilledBeforeUsingThemAreFreedByTheRule() {

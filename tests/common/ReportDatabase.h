@@ -25,8 +25,7 @@ inline std::unique_ptr<Tsist_DModule> open(const QString& configDir, const QStri
 
 inline void close(std::unique_ptr<Tsist_DModule>& dm) {
   ReportAccount::reset();
-  dm->DATABASE.exec(QStringLiteral("DROP USER IF EXISTS %1@'%'")
-                        .arg(dm->DATABASE.quote(ReportAccount::userNameFor(TestDatabase::schemaName()))));
+  ReportAccount::drop(dm->DATABASE, TestDatabase::schemaName());
   dm.reset();
   TestDatabase::dropSchema();
 }

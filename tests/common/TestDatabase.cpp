@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -122,6 +123,23 @@ void dropSchema() {
   db.setParams(serverParams());
   db.open();
   dropNamedSchema(db, schemaName());
+}
+
+void keepIfFailed(const QStringList& tables) {
+  if (!QTest::currentTestFailed()) return;
+  static int failures = 0;
+  const QString kept = (schemaName().left(50) + QStringLiteral("_falha_%1")).arg(++failures);
+  try {
+    DbConnection db(QStringLiteral("test-evidence"));
+    db.setParams(serverParams());
+    db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`").arg(kept));
+    for (const QString& t : tables)
+      db.exec(QStringLiteral("CREATE TABLE `%1`.`%2` AS SELECT * FROM `%3`.`%2`").arg(kept, t, schemaName()));
+    std::fprintf(stderr, "%s failed: its tables are kept in schema %s\n", QTest::currentTestFunction(),
+                 qPrintable(kept));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s failed; its tables could not be kept: %s\n", QTest::currentTestFunction(), e.what());
+  }
 }
 
 DbParams programParams(const DbParams& schemaParams) {

@@ -28,6 +28,11 @@ QString schemaName();
 DbParams freshSchema();
 // Drops this executable's schema.
 void dropSchema();
+// For a test's cleanup(): when the test just failed, copies the tables (rows
+// included) into a schema of their own, "<schema>_falha_<n>", which no run
+// drops, and names it on stderr, so that the next test's init and the
+// teardown leave the evidence in place.
+void keepIfFailed(const QStringList& tables);
 // The program's own account on the schema of these parameters (created
 // when missing): daily work only, no DDL.
 DbParams programParams(const DbParams& schemaParams);

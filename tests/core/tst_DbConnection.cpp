@@ -2,6 +2,12 @@
 // quoting and parameters, and recovery from a lost connection.
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +17,99 @@
 #include "core/db/DbConnection.h"
 #include "core/db/SqlParams.h"
 #include "core/db/sist_KernelDB_Unit.h"
+
+namespace {
+// A server that greets like MariaDB and asks for the password itself, either
+// in its greeting or by switching the login method after the client's first
+// answer, and keeps every byte the client sends.
+class ClearTextAsker {
+ public:
+  explicit ClearTextAsker(QByteArray plugin, bool inGreeting) : plugin_(std::move(plugin)), inGreeting_(inGreeting) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t n = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ClearTextAsker() {
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  QString port() const { return QString::number(port_); }
+  // Everything the client sent, once it went away.
+  QByteArray received() {
+    if (thread_.joinable()) thread_.join();
+    return got_;
+  }
+
+ private:
+  static QByteArray packet(const QByteArray& body, int seq) {
+    QByteArray p;
+    p += char(body.size() & 0xff);
+    p += char((body.size() >> 8) & 0xff);
+    p += char((body.size() >> 16) & 0xff);
+    p += char(seq);
+    return p + body;
+  }
+  // Reads what comes until the client closes or stays silent for a while.
+  void readFor(int fd, int quietMs) {
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, quietMs) <= 0) return;
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      got_.append(buf, qsizetype(n));
+      if (!inGreeting_ && !switched_) return;
+    }
+  }
+  void serve() {
+    pollfd l{listener_, POLLIN, 0};
+    if (::poll(&l, 1, 10000) <= 0) return;
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    const quint32 caps = 1 | 4 | 8 | 512 | 8192 | 32768 | (1u << 16) | (1u << 17) | (1u << 19);
+    QByteArray g;
+    g += char(10);
+    g += QByteArray("5.5.5-10.11.0-MariaDB-falso") + '\0';
+    g += QByteArray("\x07\x00\x00\x00", 4);
+    g += QByteArray("abcdefgh") + '\0';
+    g += char(caps & 0xff);
+    g += char((caps >> 8) & 0xff);
+    g += char(8);
+    g += QByteArray("\x02\x00", 2);
+    g += char((caps >> 16) & 0xff);
+    g += char((caps >> 24) & 0xff);
+    g += char(21);
+    g += QByteArray(10, '\0');
+    g += QByteArray("ijklmnopqrst") + '\0';
+    g += (inGreeting_ ? plugin_ : QByteArray("mysql_native_password")) + '\0';
+    const QByteArray greeting = packet(g, 0);
+    ::send(fd, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL);
+    readFor(fd, 5000);
+    if (!inGreeting_ && !got_.isEmpty()) {
+      switched_ = true;
+      const QByteArray ask = packet(QByteArray("\xfe", 1) + plugin_ + '\0' + QByteArray("abcdefghijklmnopqrst") + '\0', 2);
+      ::send(fd, ask.constData(), size_t(ask.size()), MSG_NOSIGNAL);
+    }
+    readFor(fd, 5000);
+    ::close(fd);
+  }
+
+  QByteArray plugin_;
+  bool inGreeting_;
+  bool switched_ = false;
+  int listener_ = -1;
+  unsigned short port_ = 0;
+  QByteArray got_;
+  std::thread thread_;
+};
+}  // namespace
 
 class TestDbConnection : public QObject {
   Q_OBJECT
@@ -392,6 +491,106 @@ class TestDbConnection : public QObject {
       QVERIFY2(e.message().contains(QStringLiteral("\"70000\"")), qPrintable(e.message()));
     }
     QVERIFY(!c.isConnected());
+  }
+
+  // The rest of a lost transaction never runs in autocommit, whatever way
+  // it is sent, until the caller rolls back; reads still answer.
+  void aLostTransactionRefusesEveryBatchUntilRolledBack() {
+    db_->onConnectionLost = [](const EDatabaseError&) { return true; };
+    QVERIFY(StartTransaction(db_.get()));
+    db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 1')"));
+    killSession();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 2')")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->exec(QStringLiteral("insert into tx_items (nome) values ('parte 3')")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->execute(QStringLiteral("insert into tx_items (nome) values ('parte 4')")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->exec(QStringLiteral("commit")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_->executeUnit(QStringLiteral("insert into tx_items (nome) values ('parte 5')")));
+    QCOMPARE(count(), 0);
+    db_->exec(QStringLiteral("rollback"));
+    db_->exec(QStringLiteral("insert into tx_items (nome) values ('depois')"));
+    QCOMPARE(count(), 1);
+  }
+
+  void readingOutsideAResultRaisesAnError_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("empty result") << "select nome from tx_items" << 0 << 0;
+    QTest::newRow("past the last row") << "select 1, 2" << 1 << 0;
+    QTest::newRow("past the last column") << "select 1, 2" << 0 << 2;
+    QTest::newRow("negative row") << "select 1, 2" << -1 << 0;
+    QTest::newRow("no columns at all") << "do 1" << 0 << 0;
+  }
+  void readingOutsideAResultRaisesAnError() {
+    QFETCH(QString, sql);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    const DbResult r = db_->query(sql);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, r.isNull(row, col));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, r.text(row, col));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, r.value(row, col));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, r.bytes(row, col));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, r.size(row, col));
+  }
+
+  // A hook that says yes at once while the server stays out of reach is
+  // asked again only after a pause, not hundreds of thousands of times.
+  void reconnectAsksAgainOnlyAfterAPause() {
+    DbConnection desk(QStringLiteral("desk"));
+    desk.setParams(params_);
+    std::atomic<bool> down{false};
+    desk.afterConnect = [&](DbConnection&) {
+      if (down) throw EDatabaseError(QStringLiteral("fora do ar"), 2003, QStringLiteral("HY000"));
+    };
+    desk.open();
+    QElapsedTimer outage;
+    int asked = 0;
+    desk.onConnectionLost = [&](const EDatabaseError&) {
+      ++asked;
+      if (outage.elapsed() > 1500) down = false;
+      return true;
+    };
+    {
+      DbConnection killer(QStringLiteral("killer"));
+      killer.setParams(params_);
+      killer.exec(QStringLiteral("KILL CONNECTION %1").arg(desk.threadId()));
+    }
+    down = true;
+    outage.start();
+    QCOMPARE(desk.query(QStringLiteral("select 41 + 1")).text(0, 0), QStringLiteral("42"));
+    QVERIFY2(asked >= 2 && asked <= 6, qPrintable(QString::number(asked)));
+  }
+
+  // A server that asks for the password itself gets nothing but the first
+  // answer of a challenge login; with the office's consent it must prove
+  // itself by TLS first, which this one cannot.
+  void passwordIsNeverSentToAServerAskingForItInClear_data() {
+    QTest::addColumn<QByteArray>("plugin");
+    QTest::addColumn<bool>("inGreeting");
+    QTest::addColumn<bool>("officeAllows");
+    QTest::newRow("clear password in the greeting") << QByteArray("mysql_clear_password") << true << false;
+    QTest::newRow("switch to the clear password") << QByteArray("mysql_clear_password") << false << false;
+    QTest::newRow("office allows, server without TLS") << QByteArray("mysql_clear_password") << false << true;
+  }
+  void passwordIsNeverSentToAServerAskingForItInClear() {
+    QFETCH(QByteArray, plugin);
+    QFETCH(bool, inGreeting);
+    QFETCH(bool, officeAllows);
+    ClearTextAsker server(plugin, inGreeting);
+    DbParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = server.port();
+    p.userName = QStringLiteral("ana");
+    p.password = QStringLiteral("senha-secreta-4711");
+    p.connectTimeoutSeconds = 2;
+    p.readTimeoutSeconds = p.writeTimeoutSeconds = 2;
+    p.allowClearTextLogin = officeAllows;
+    DbConnection c(QStringLiteral("desk"));
+    c.setParams(p);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.open());
+    c.close();
+    const QByteArray got = server.received();
+    QVERIFY2(!got.contains("senha-secreta-4711"), got.toHex().constData());
   }
 
   void emptyPasswordConnectsWithoutOne() {

@@ -75,9 +75,27 @@ class TestUpdate : public QObject {
     });
     return server_->url(QString::fromLatin1(path));
   }
-  QString signedSql(const QByteArray& path, const QByteArray& sql) {
+  // The maker's signature of the bytes for the item as listed.
+  QByteArray signFor(const TUpdateItem& it, const QByteArray& bytes) {
+    return signer_.sign(UpdateItems::SignedMessage(it, bytes));
+  }
+  // A database script item, signed and served compressed.
+  TUpdateItem signedSql(int id, const QByteArray& path, const QByteArray& sql) {
+    TUpdateItem it{id, "DOD4_S", "", "SQL", 1, 0, 0, "", ""};
     const QByteArray z = CompressData(sql);
-    return serveItem(path, z, signer_.sign(z));
+    it.link_origem = serveItem(path, z, signFor(it, z));
+    return it;
+  }
+  // A program file item whose bytes are served as they are.
+  TUpdateItem signedFile(int id, const QByteArray& path, const QByteArray& bytes, const QString& destino) {
+    TUpdateItem it{id, "DOD4_E", "", "ARQ", 0, 0, 0, "", destino};
+    it.link_origem = serveItem(path, bytes, signFor(it, bytes));
+    return it;
+  }
+  QString appFile(const QString& name) { return UpdateSettings().appDir + QLatin1Char('/') + name; }
+  static QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
  private slots:
@@ -195,12 +213,22 @@ class TestUpdate : public QObject {
     const QByteArray z = CompressData("insert into sistema_cadastro (codigo, valor) values ('TSTUPDMAU', 'x')");
     QByteArray tampered = z;
     tampered[tampered.size() - 3] = char(tampered[tampered.size() - 3] ^ 0x20);
+    // Highest first: a refused item holds back the versions above it, so
+    // each of these is tried only when it is the lowest so far.
     CDSUpdate().clear();
-    CDSUpdate().push_back({11, "DOD4_S", "", "SQL", 1, 0, 0, serveItem("/tampered", tampered, signer_.sign(z)), ""});
+    TUpdateItem exe{14, "DOD4_S", "", "EXE", 1, 0, 0, "", "$APP$a.exe"};
+    exe.link_origem = serveItem("/exe", z, signFor(exe, z));
+    CDSUpdate().push_back(exe);
+    TUpdateItem item{13, "DOD4_S", "", "SQL", 1, 0, 0, "", ""};
+    item.link_origem = serveItem("/truncated", z.left(z.size() / 2), signFor(item, z));
+    CDSUpdate().push_back(item);
     CDSUpdate().push_back({12, "DOD4_S", "", "SQL", 1, 0, 0, serveItem("/unsigned", z, QByteArray()), ""});
-    CDSUpdate().push_back({13, "DOD4_S", "", "SQL", 1, 0, 0, serveItem("/truncated", z.left(z.size() / 2), signer_.sign(z)), ""});
-    CDSUpdate().push_back({14, "DOD4_S", "", "EXE", 1, 0, 0, serveItem("/exe", z, signer_.sign(z)), "$APP$a.exe"});
-    CDSUpdate().push_back({8, "DOD4_S", "", "sql", 1, 0, 0, signedSql("/good", good), ""});
+    item.id = 11;
+    item.link_origem = serveItem("/tampered", tampered, signFor(item, z));
+    CDSUpdate().push_back(item);
+    TUpdateItem goodItem = signedSql(8, "/good", good);
+    goodItem.tipo = QStringLiteral("sql");
+    CDSUpdate().push_back(goodItem);
     sist_UPDATE_APLICAR();
     QCOMPARE(value(QStringLiteral("TSTUPDBOM")), QStringLiteral("ok"));
     QCOMPARE(value(QStringLiteral("TSTUPDMAU")), QString());
@@ -215,12 +243,11 @@ class TestUpdate : public QObject {
   void failingScriptLeavesDatabaseAndVersionUnchanged() {
     set(QStringLiteral("UPDVERSAO"), QStringLiteral("20"));
     CDSUpdate().clear();
-    CDSUpdate().push_back({21, "DOD4_S", "", "SQL", 1, 0, 0,
-                           signedSql("/half", "insert into sistema_cadastro (codigo, valor) values ('TSTUPDMEI', 'x');\n"
-                                              "insert into tabela_que_nao_existe values (1)"),
-                           ""});
-    CDSUpdate().push_back({22, "DOD4_S", "", "SQL", 1, 0, 0,
-                           signedSql("/after", "insert into sistema_cadastro (codigo, valor) values ('TSTUPDDEP', 'x')"), ""});
+    CDSUpdate().push_back(signedSql(21, "/half",
+                                    "insert into sistema_cadastro (codigo, valor) values ('TSTUPDMEI', 'x');\n"
+                                    "insert into tabela_que_nao_existe values (1)"));
+    CDSUpdate().push_back(
+        signedSql(22, "/after", "insert into sistema_cadastro (codigo, valor) values ('TSTUPDDEP', 'x')"));
     sist_UPDATE_APLICAR();
     QCOMPARE(value(QStringLiteral("TSTUPDMEI")), QString());
     QCOMPARE(value(QStringLiteral("TSTUPDDEP")), QString());
@@ -228,6 +255,116 @@ class TestUpdate : public QObject {
     QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
   }
 
+
+  // The signature binds the bytes to the item as listed: the same signed
+  // bytes offered as another version, kind, product or destination are refused.
+  void aSignedItemCannotBeReplayedNorRepointed_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("destino");
+    QTest::newRow("as listed") << 30 << "DOD4_E" << "ARQ" << "$APP$assinado.txt";
+    QTest::newRow("another version") << 31 << "DOD4_E" << "ARQ" << "$APP$assinado.txt";
+    QTest::newRow("another kind") << 30 << "DOD4_E" << "PGM" << "$APP$assinado.txt";
+    QTest::newRow("another product") << 30 << "DOD4_S" << "ARQ" << "$APP$assinado.txt";
+    QTest::newRow("another destination") << 30 << "DOD4_E" << "ARQ" << "$APP$outro.txt";
+  }
+  void aSignedItemCannotBeReplayedNorRepointed() {
+    QFETCH(int, id);
+    QFETCH(QString, produto);
+    QFETCH(QString, tipo);
+    QFETCH(QString, destino);
+    QFile::remove(appFile(QStringLiteral("assinado.txt")));
+    QFile::remove(appFile(QStringLiteral("outro.txt")));
+    const TUpdateItem signedOne = signedFile(30, "/assinado", "conteudo assinado", QStringLiteral("$APP$assinado.txt"));
+    TUpdateItem offered = signedOne;
+    offered.id = id;
+    offered.produto = produto;
+    offered.tipo = tipo;
+    offered.link_destino = destino;
+    CDSUpdate() = {offered};
+    sist_UPDATE_APLICAR();
+    const bool asListed = QByteArray(QTest::currentDataTag()) == "as listed";
+    QCOMPARE(contents(appFile(QStringLiteral("assinado.txt"))), asListed ? QByteArray("conteudo assinado") : QByteArray());
+    QVERIFY(!QFile::exists(appFile(QStringLiteral("outro.txt"))));
+    QCOMPARE(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral(" foi recusada")), !asListed);
+  }
+
+  // A refused item holds its product's version: the items above it wait,
+  // and the next check asks from the version before it, so it is offered again.
+  void aRefusedItemIsOfferedAgainByTheNextCheck() {
+    set(QStringLiteral("UPDVERSAO"), QStringLiteral("40"));
+    const QByteArray z = CompressData("insert into sistema_cadastro (codigo, valor) values ('TSTUPD41', 'x')");
+    CDSUpdate() = {{41, "DOD4_S", "", "SQL", 1, 0, 0, serveItem("/sem-assinatura", z, QByteArray()), ""},
+                   signedSql(42, "/depois", "insert into sistema_cadastro (codigo, valor) values ('TSTUPD42', 'x')")};
+    sist_UPDATE_APLICAR();
+    QCOMPARE(value(QStringLiteral("TSTUPD41")), QString());
+    QCOMPARE(value(QStringLiteral("TSTUPD42")), QString());
+    QCOMPARE(value(QStringLiteral("UPDVERSAO")), QStringLiteral("40"));
+    listProgram_.clear();
+    listDatabase_ = "<r>" + itemXml(41, "DOD4_S", "SQL", "http://x/s") + itemXml(42, "DOD4_S", "SQL", "http://x/t") + "</r>";
+    server_->clearRequests();
+    QVERIFY(sist_UPDATE_VERIFICAR());
+    const auto reqs = server_->requests();
+    QCOMPARE(reqs.size(), 2);
+    const auto parts = testhttp::parseMultipart(reqs[1].header("content-type"), reqs[1].body);
+    QCOMPARE(parts.value(1).data, QByteArray("40"));
+    QCOMPARE(int(CDSUpdate().size()), 2);
+    QCOMPARE(CDSUpdate()[0].id, 41);
+  }
+
+  // The new file cannot be written (the work folder is taken by a file):
+  // the program's file stays as it was, with no .TMP in its place.
+  void aFailedWriteKeepsThePreviousFile() {
+    const QString target = appFile(QStringLiteral("programa.dat"));
+    {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("versao anterior");
+    }
+    const QString work = appFile(QStringLiteral("UPDATE"));
+    QDir(work).removeRecursively();
+    {
+      QFile blocker(work);
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    CDSUpdate() = {signedFile(50, "/programa", "versao nova", QStringLiteral("$APP$programa.dat"))};
+    sist_UPDATE_APLICAR();
+    QFile::remove(work);
+    QCOMPARE(contents(target), QByteArray("versao anterior"));
+    QVERIFY(QDir(UpdateSettings().appDir).entryList({QStringLiteral("*.TMP")}, QDir::Files).isEmpty());
+    QVERIFY(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("O arquivo anterior foi mantido")));
+  }
+
+  // The program's account may not change the schema: such a script is
+  // refused with a message and nothing of it runs.
+  void aScriptThatChangesTheSchemaIsRefused_data() {
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("alter") << QByteArray("insert into sistema_cadastro (codigo, valor) values ('TSTUPDDDL', 'x');\n"
+                                         "alter table sistema_cadastro add column tst_nova int");
+    QTest::newRow("create after a comment") << QByteArray("/* nova tabela */ create table tst_upd_nova (id int)");
+    QTest::newRow("drop") << QByteArray("-- fora\ndrop table if exists tst_upd_nova");
+  }
+  void aScriptThatChangesTheSchemaIsRefused() {
+    QFETCH(QByteArray, sql);
+    set(QStringLiteral("UPDVERSAO"), QStringLiteral("60"));
+    CDSUpdate() = {signedSql(61, "/ddl", sql)};
+    sist_UPDATE_APLICAR();
+    QCOMPARE(value(QStringLiteral("TSTUPDDDL")), QString());
+    QCOMPARE(value(QStringLiteral("UPDVERSAO")), QStringLiteral("60"));
+    QVERIFY(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("altera a estrutura do banco de dados")));
+    QVERIFY(!UpdateItems::ChangesSchema(QStringLiteral("create temporary table t (id int); insert into t values (1)")));
+  }
+
+  // Forty thousand nested elements are refused, not walked level by level.
+  void aDeeplyNestedAnswerIsRefused() {
+    QString answer;
+    for (int i = 0; i < 40000; ++i) answer += QStringLiteral("<a>");
+    for (int i = 0; i < 40000; ++i) answer += QStringLiteral("</a>");
+    std::vector<TUpdateItem> list;
+    QVERIFY_THROWS_EXCEPTION(Exception, UpdateItems::ListarUpdate(answer, list));
+    QVERIFY(list.empty());
+  }
   void silentServiceShowsTheOfflineIconAndTheWindowLivesOn() {
     testhttp::StubServer silent(leaf_.serverContext());
     silent.route("/app/update/get_update.php", [](const testhttp::Request&) {

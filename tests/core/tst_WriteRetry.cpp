@@ -58,6 +58,10 @@ class TestWriteRetry : public QObject {
     admin_.reset();
     TestDatabase::dropSchema();
   }
+  void cleanup() {
+    TestDatabase::keepIfFailed({QStringLiteral("wr_contador"), QStringLiteral("wr_numeros"), QStringLiteral("wr_linhas"),
+                                QStringLiteral("sistema_unidades_gravadas")});
+  }
   void init() {
     admin_->exec(QStringLiteral("delete from wr_linhas; delete from wr_numeros; update wr_contador set ultimo = 0"));
   }
@@ -105,6 +109,33 @@ class TestWriteRetry : public QObject {
     // The first run's line is gone with its rollback; a repeated unit stored its second run only.
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas where n = 1")), QStringLiteral("0"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas")), repeated ? QStringLiteral("2") : QStringLiteral("0"));
+  }
+
+  // The look-up of the mark after the commit waits too long (here for a
+  // table lock; on a cluster, a causal read that timed out) and answers 1205,
+  // a conflict's code: the unit is done and is not drawn again.
+  void aFailedLookUpAfterTheCommitNeverRepeatsTheUnit() {
+    FaultProxy proxy(parsePort(params_.port).value());
+    DbParams p = params_;
+    p.port = QString::number(proxy.port());
+    auto db = desk(p);
+    db->exec(QStringLiteral("set session lock_wait_timeout = 1"));
+    DbConnection locker(QStringLiteral("locker"));
+    locker.setParams(params_);
+    locker.open();
+    std::thread release;
+    proxy.arm(FaultProxy::Fault::CallBefore, "where token =", [&] {
+      locker.exec(QStringLiteral("lock tables sistema_unidades_gravadas write"));
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        locker.exec(QStringLiteral("unlock tables"));
+      });
+    });
+    QCOMPARE(draw(*db, QStringLiteral("a")), 1);
+    QVERIFY(proxy.fired());
+    release.join();
+    QCOMPARE(scalar(QStringLiteral("select count(*) from wr_numeros")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("select ultimo from wr_contador")), QStringLiteral("1"));
   }
 
   void failureInTheLastStatementLeavesNothing() {
