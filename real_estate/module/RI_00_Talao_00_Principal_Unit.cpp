@@ -190,6 +190,7 @@ TRI_00_Talao_00_Principal_Menu::TRI_00_Talao_00_Principal_Menu(QWidget* host) : 
     auto* b = new TPanelButton(name, caption, 3, pnColuna);
     b->setFixedHeight(40);
     b->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    SetTextColor(b, QColor(0x34474B));
     BindHoverHandlers(b);
     col->addWidget(b);
     return b;
