@@ -77,10 +77,21 @@ void TSmartScanner::makeEmptyPage(QWidget* previewHost) {
   writeFile(EmptyFile + QStringLiteral(".JPG"), jpeg.data());
 }
 
-DbConnection& TSmartScanner::WorkerConnection() {
+std::unique_ptr<DbConnection> TSmartScanner::TakeConnection() {
+  {
+    std::lock_guard<std::mutex> g(connectionMutex_);
+    if (!idle_.empty()) {
+      std::unique_ptr<DbConnection> c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+  }
+  return NewPageSetConnection(QStringLiteral("paginas"));
+}
+
+void TSmartScanner::GiveBack(std::unique_ptr<DbConnection> connection) {
   std::lock_guard<std::mutex> g(connectionMutex_);
-  if (!worker_) worker_ = NewPageSetConnection(QStringLiteral("paginas"));
-  return *worker_;
+  idle_.push_back(std::move(connection));
 }
 
 QList<TSmartThumbnailItem*> TSmartScanner::Itens() const { return FSmartThumbnail->Itens; }
@@ -191,7 +202,11 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
       thumb = fitted(bitmap, tile);
     } else {
       std::optional<QByteArray> bytes;
-      if (s->id >= 0) bytes = PageStore::ReadStream(WorkerConnection(), Arquivo.Tabela, s->id);
+      if (s->id >= 0) {
+        std::unique_ptr<DbConnection> db = TakeConnection();
+        bytes = PageStore::ReadStream(*db, Arquivo.Tabela, s->id);
+        GiveBack(std::move(db));
+      }
       if (cancel_) return;
       if (!bytes) {
         PageFiles::RemovePage(base);

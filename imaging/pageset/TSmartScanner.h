@@ -88,8 +88,10 @@ class TSmartScanner : public QObject {
   std::vector<PageRules::PageNumber> Numbers() const;
   QList<TSmartThumbnailItem*> Itens() const;
   int Count() const;
-  // The connection the loaders read page rows on (made on first use).
-  DbConnection& WorkerConnection();
+  // A connection for one loader's read: each pool thread reads on a worker
+  // connection of its own (at most as many as the pool has threads).
+  std::unique_ptr<DbConnection> TakeConnection();
+  void GiveBack(std::unique_ptr<DbConnection> connection);
   // The tile loses its place in the set (it is being removed).
   void Removed(TSmartThumbnailItem* item);
   // Keeps the walk's list in step with the strip's order.
@@ -122,7 +124,7 @@ class TSmartScanner : public QObject {
   mutable std::mutex statesMutex_;
   std::vector<std::shared_ptr<PageState>> states_;
   std::mutex connectionMutex_;
-  std::unique_ptr<DbConnection> worker_;
+  std::vector<std::unique_ptr<DbConnection>> idle_;
 };
 
 // The connection of a thread of the page set: the data module's parameters

@@ -24,6 +24,12 @@ TSmartThumbnail::TSmartThumbnail(TSmartScanner* scanner, QWidget* host) : QScrol
   FollowHost(host);
 }
 
+TSmartThumbnail::~TSmartThumbnail() {
+  // The tiles remove their files while the strip is still whole.
+  qDeleteAll(Itens);
+  Itens.clear();
+}
+
 void TSmartThumbnail::FollowHost(QWidget* host) {
   if (!host) return;
   if (parentWidget() != host) setParent(host);

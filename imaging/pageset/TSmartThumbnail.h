@@ -14,6 +14,7 @@ class TSmartThumbnail : public QScrollArea {
   Q_OBJECT
  public:
   TSmartThumbnail(TSmartScanner* scanner, QWidget* host);
+  ~TSmartThumbnail() override;
 
   TSmartScanner* FSmartScanner;
   HostAlign Align = HostAlign::Left;
