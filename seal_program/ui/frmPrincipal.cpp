@@ -54,6 +54,8 @@ QAbstractAnimation* fadeIn(QWidget* w, int delayMs, int durationMs, qreal from, 
   a->setStartValue(from);
   a->setEndValue(1.0);
   group->addAnimation(a);
+  // Effects inside an effect do not draw: each one goes once it is opaque.
+  QObject::connect(group, &QAbstractAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
   return group;
 }
 

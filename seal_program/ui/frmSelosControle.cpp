@@ -50,6 +50,7 @@ TfrmSelosControleGrid::TfrmSelosControleGrid(QWidget* parent, const QString& est
 TfrmSelosControleGrid* TfrmSelosControleGrid::New(QWidget* AParent, const QString& estado, const QString& portal) {
   auto* t = new TfrmSelosControleGrid(AParent, estado, portal);
   if (AParent && AParent->layout()) AParent->layout()->addWidget(t);
+  t->show();
   return t;
 }
 

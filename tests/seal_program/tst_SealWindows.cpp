@@ -193,8 +193,18 @@ class tst_SealWindows : public QObject {
     TfrmPrincipal w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::qWait(1500);  // the login box's arrival
-    shot(&w, QStringLiteral("01_login"));
+    // The login box drops to the middle as the fields fade in, in order.
+    QVERIFY(w.boxLogin->y() < 0);
+    QVERIFY(w.edtUsuario->graphicsEffect() && w.edtSenha->graphicsEffect() && w.btLogin->graphicsEffect());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.edtUsuario->graphicsEffect(), 3000);
+    QVERIFY(w.btLogin->graphicsEffect());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.btLogin->graphicsEffect() && !w.edtSenha->graphicsEffect(), 3000);
+    QCOMPARE(w.boxLogin->y(), (w.height() - w.boxLogin->height()) / 2);
+    QCOMPARE(w.boxLogin->x(), (w.width() - w.boxLogin->width()) / 2);
+    if (!qEnvironmentVariableIsEmpty("LEDRANO_SEAL_SHOTS")) {
+      w.setGeometry(0, 0, 1366, 768);
+      shot(&w, QStringLiteral("01_login"));
+    }
     QCOMPARE(QApplication::focusWidget(), w.edtUsuario);
     FocusKeys::typeText(QStringLiteral("ana"));
     FocusKeys::key(Qt::Key_Return);
@@ -231,6 +241,13 @@ class tst_SealWindows : public QObject {
     QCOMPARE(w.lbUsuarioNome->text(), QStringLiteral("ANA LIMA"));
     QCOMPARE(w.lbUsuarioCpf->text(), QStringLiteral("123.456.789-09"));
     QVERIFY(qobject_cast<TfrmSolicitacao*>(w.ContentFrame()));
+    if (!qEnvironmentVariableIsEmpty("LEDRANO_SEAL_SHOTS")) {
+      w.setGeometry(0, 0, 1366, 768);
+      auto* list = static_cast<TfrmSolicitacao*>(w.ContentFrame());
+      list->btListar->click();
+      QTest::qWait(50);
+      shot(&w, QStringLiteral("06_principal"));
+    }
     qInstallMessageHandler(old);
     QFile monitor(QDir(dir_.path()).filePath(QStringLiteral("monitor.txt")));
     QVERIFY(monitor.open(QIODevice::ReadOnly));
@@ -332,7 +349,10 @@ class tst_SealWindows : public QObject {
       QCOMPARE(t->FSeloTipo, tipo);
       QCOMPARE(t->TipoLine(), QStringLiteral("Selo Tipo %1").arg(tipo));
     }
-    if (QTest::currentDataTag() == QLatin1String("type 5, in number order")) shot(&frame, QStringLiteral("05_selos"));
+    if (QTest::currentDataTag() == QLatin1String("type 5, in number order")) {
+      QTest::qWait(50);
+      shot(&frame, QStringLiteral("05_selos"));
+    }
   }
 
   // The double click's glow turns blue for 200 ms; a tile freed before its
