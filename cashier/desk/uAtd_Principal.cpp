@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -179,8 +180,8 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
   auto* bar = new QHBoxLayout;
   btNovo = button(QStringLiteral("btNovo"), QStringLiteral("Novo [Ins]"), pnEntrada);
   btApagar = button(QStringLiteral("btApagar"), QStringLiteral("Apagar [Del]"), pnEntrada);
-  btDesconto = button(QStringLiteral("btDesconto"), QStringLiteral("Desconto [%]"), pnEntrada);
-  btDetalhar = button(QStringLiteral("btDetalhar"), QStringLiteral("Detalhar"), pnEntrada);
+  btDesconto = button(QStringLiteral("btDesconto"), QStringLiteral("Desconto [%] [F4]"), pnEntrada);
+  btDetalhar = button(QStringLiteral("btDetalhar"), QStringLiteral("Detalhar [F3]"), pnEntrada);
   for (QPushButton* b : {btNovo, btApagar, btDesconto, btDetalhar}) bar->addWidget(b);
   bar->addStretch(1);
   auto* lbTotalCaption = new QLabel(QStringLiteral("Total do Orçamento:"), pnEntrada);
@@ -194,8 +195,8 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
   bar->addWidget(lbTotalCaption);
   bar->addWidget(lbTotal);
   bar->addSpacing(16);
-  btCancelar = button(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), pnEntrada);
-  btFinalizar = button(QStringLiteral("btFinalizar"), QStringLiteral("Finalizar"), pnEntrada);
+  btCancelar = button(QStringLiteral("btCancelar"), QStringLiteral("Cancelar [F9]"), pnEntrada);
+  btFinalizar = button(QStringLiteral("btFinalizar"), QStringLiteral("Finalizar [F10]"), pnEntrada);
   bar->addWidget(btCancelar);
   bar->addWidget(btFinalizar);
   entry->addLayout(bar);
@@ -227,6 +228,30 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
   connect(DBGridAtos, &QTableWidget::cellDoubleClicked, this, [this] { CopiarDetalhe(); });
   AtendEdDocumento->installEventFilter(this);
   DBGridAtos->installEventFilter(this);
+
+  // The keys of each page act whenever the page shows, wherever the focus is
+  // (after a dialog closes, after a tab switch).
+  pageKey(tsAtendimento, Qt::Key_F5, [this] {
+    if (FId == 0) Iniciar();
+  });
+  pageKey(tsAtendimento, Qt::Key_F1, [this] { btBusca->click(); });
+  pageKey(tsAtendimento, Qt::Key_Insert, [this] {
+    if (FId > 0) NovoAto();
+  });
+  pageKey(tsAtendimento, Qt::Key_F3, [this] {
+    if (btDetalhar->isEnabled()) Detalhar();
+  });
+  pageKey(tsAtendimento, Qt::Key_F4, [this] {
+    if (btDesconto->isEnabled()) Desconto();
+  });
+  pageKey(tsAtendimento, Qt::Key_F9, [this] {
+    if (FId > 0) Cancelar();
+  });
+  pageKey(tsAtendimento, Qt::Key_F10, [this] {
+    if (FId > 0) Finalizar();
+  });
+  for (int k : {int(Qt::Key_F5), int(Qt::Key_F6)})
+    pageKey(tsFinanceiro, k, [this, k] { Financeiro->handleKey(k); });
 
   if (sist_DModule && sist_DModule->ConfigIni) {
     Guiche = sist_DModule->ConfigIni->readInteger(QStringLiteral("ATENDIMENTO"), QStringLiteral("GUICHE"), 0);
@@ -391,7 +416,7 @@ void TAtd_Principal::Desconto() {
 
 void TAtd_Principal::Detalhar() {
   detalhado_ = !detalhado_;
-  btDetalhar->setText(detalhado_ ? QStringLiteral("Agrupar") : QStringLiteral("Detalhar"));
+  btDetalhar->setText(detalhado_ ? QStringLiteral("Agrupar [F3]") : QStringLiteral("Detalhar [F3]"));
   fillGrid();
 }
 
@@ -589,22 +614,18 @@ void TAtd_Principal::Faturado() {
 
 // ------------------------------------------------------------------- keys
 
-void TAtd_Principal::keyPressEvent(QKeyEvent* e) {
-  const bool atendimento = pcPrincipal->currentIndex() == 0;
-  if (atendimento && e->key() == Qt::Key_F5 && FId == 0) {
-    Iniciar();
-    return;
-  }
-  if (atendimento && e->key() == Qt::Key_F1) {
-    btBusca->click();
-    return;
-  }
-  if (!atendimento && Financeiro->handleKey(e->key())) return;
-  if (atendimento && e->key() == Qt::Key_Insert && FId > 0) {
-    NovoAto();
-    return;
-  }
-  TModuleForm::keyPressEvent(e);
+void TAtd_Principal::pageKey(QWidget* page, const QKeySequence& key, std::function<void()> run) {
+  auto* s = new QShortcut(key, page);
+  s->setObjectName(QStringLiteral("key_") + key.toString());
+  s->setContext(Qt::WindowShortcut);
+  s->setEnabled(IsFront());
+  connect(s, &QShortcut::activated, this, std::move(run));
+  keys_ << s;
+}
+
+void TAtd_Principal::SetFront(bool front) {
+  TModuleForm::SetFront(front);
+  for (QShortcut* s : keys_) s->setEnabled(front);
 }
 
 bool TAtd_Principal::eventFilter(QObject* o, QEvent* e) {

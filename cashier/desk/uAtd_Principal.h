@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The attendance desk: the module window the main window opens at start-up
 // as its first tab. The clerk starts an attendance, types the client, adds
 // acts with their fees, discounts them and finalises; the desk also keeps the
@@ -18,6 +19,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QShortcut;
+class QKeySequence;
 class DbConnection;
 class TAtd_Financeiro;
 
@@ -38,6 +41,9 @@ class TAtd_Principal : public TModuleForm {
   const QString& Atendimento() const { return FAtendimento; }
   int Caixa() const { return FCaixa; }
   Q_INVOKABLE void SetCAIXA(int Value);
+  // The desk's keys are shortcuts of its pages; behind another module window
+  // they are off, so that window's keys reach it.
+  void SetFront(bool front) override;
 
   bool Abrir(int Identificador);
   bool Validar();
@@ -100,7 +106,6 @@ class TAtd_Principal : public TModuleForm {
   QAction* miFecharCaixa;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -110,6 +115,8 @@ class TAtd_Principal : public TModuleForm {
   std::vector<int> selectedLines();
   void documentoEnter();
   void documentoLeave();
+  // A key of the page, working wherever the focus is while the page shows.
+  void pageKey(QWidget* page, const QKeySequence& key, std::function<void()> run);
 
   DbConnection* db_;
   bool FChange = false;
@@ -119,6 +126,7 @@ class TAtd_Principal : public TModuleForm {
   bool detalhado_ = false;
   std::vector<Attendance::Line> lines_;
   std::vector<Attendance::Group> groups_;
+  QList<QShortcut*> keys_;
 };
 
 // Registers the desk with the main window's module windows.

@@ -146,6 +146,13 @@ int main(int argc, char** argv) {
                           "TNotas_Procuracao", "TRTD", "TRPJ", "TPN_Nascimento", "TPN_Obito"})
     main.ShowFormChild(QString::fromLatin1(cls));
   saveMain(QStringLiteral("abas"));
+  // Each module window in front, as itself.
+  for (const char* cls : {"TProtesto", "TDistribuicao"}) {
+    if (TModuleForm* w = main.ShowFormChild(QString::fromLatin1(cls))) {
+      settle();
+      saveMain(w->objectName());
+    }
+  }
   main.ShowFormChild(QStringLiteral("TAtd_Principal"));
   saveMain(QStringLiteral("atendimento"));
 

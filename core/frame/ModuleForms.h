@@ -21,9 +21,15 @@ class TModuleForm : public QWidget {
   // Asked before its tab closes it; a window with unsaved edits asks the
   // user and returns false to stay open.
   virtual bool CanClose() { return true; }
+  // The main window tells each module window whether it is the one in front
+  // (a window outside the main window counts as in front). Windows whose
+  // keys work as shortcuts of the window turn them off behind another.
+  virtual void SetFront(bool front) { front_ = front; }
+  bool IsFront() const { return front_; }
 
  private:
   QString className_;
+  bool front_ = true;
 };
 
 // The stand-in of a window whose subsystem is not built yet.

@@ -360,6 +360,9 @@ void Tsist_Principal::ShowFormChildOnClick(QWidget* tab) {
   }
   colourTabs(tab);
   scrollIntoView(tab);
+  const TModuleForm* front = activeWindow();
+  for (TModuleForm* w : order_)
+    if (w) w->SetFront(w == front);
 }
 
 void Tsist_Principal::scrollIntoView(QWidget* tab) {

@@ -81,9 +81,12 @@ QDateEdit, QTimeEdit, QDateTimeEdit, QSpinBox, QDoubleSpinBox, QComboBox, QLineE
   border: 1px solid #B9C4C6; border-radius: 2px; padding: 1px 3px;
   selection-background-color: #496369; selection-color: #FFFFFF;
 }
+QPlainTextEdit, QTextEdit { border: 1px solid #B9C4C6; border-radius: 2px; }
+QTableView, QTreeView, QListView { border: 1px solid #C5CED0; }
 QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QLineEdit:focus {
-  border: 1px solid #0080FF;
+  border: 2px solid #0080FF; padding: 0px 2px;
 }
+QPlainTextEdit:focus, QTextEdit:focus, QTableView:focus, QTreeView:focus, QListView:focus { border: 2px solid #0080FF; }
 QDateEdit::drop-down, QDateTimeEdit::drop-down, QComboBox::drop-down { border: none; width: 20px; }
 QDateEdit::down-arrow, QDateTimeEdit::down-arrow, QComboBox::down-arrow, QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QTimeEdit::down-arrow {
   image: url(:/icons/symbolic/pan-down.svg); width: 9px; height: 6px;

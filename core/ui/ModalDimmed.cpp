@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -13,9 +14,20 @@
 namespace {
 class DimOverlay : public QWidget {
  public:
+  // Over a shown main window the overlay is a child of it that paints a
+  // darkened picture of the window: no second top-level surface, so it looks
+  // the same with and without a compositing manager. Without a main window
+  // (a dialog of its own) it is a half-transparent window over the screen.
   explicit DimOverlay(QWidget* host)
-      : QWidget(host, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+      : QWidget(host, host && host->isVisible() ? Qt::Widget
+                                                : Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("DimmingOverlay"));
+    if (!isWindow()) {
+      picture_ = host->grab();
+      setAttribute(Qt::WA_OpaquePaintEvent);
+      setGeometry(host->rect());
+      return;
+    }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setGeometry(DimmedModal::workArea());
@@ -24,8 +36,12 @@ class DimOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    if (!picture_.isNull()) p.drawPixmap(rect(), picture_);
     p.fillRect(rect(), QColor(0, 0, 0, 160));
   }
+
+ private:
+  QPixmap picture_;
 };
 
 QPointer<QWidget> g_host;

@@ -309,7 +309,7 @@ void TProtesto::AbrirJanela(const QString& className, const QString& componentNa
 
 void TProtesto::btFnOutrasClick() {
   const int i = ChooseItem(QStringLiteral("Protesto de Títulos"),
-                           {QStringLiteral("Exportar Arquivo Serasa"), QStringLiteral("Controle Administrativo")}, {0, 0});
+                           {QStringLiteral("Exportar Arquivo Serasa"), QStringLiteral("Controle Administrativo")}, {7, 6});
   if (i == 0)
     AbrirJanela(QStringLiteral("TProtesto_Serasa"), QStringLiteral("Protesto_Serasa"),
                 QStringLiteral("Exportar Arquivo Serasa"));

@@ -29,7 +29,11 @@
 #include "cashier/uAtd_Caixa.h"
 #include "common/PdfBytes.h"
 #include "core/LoginFixture.h"
+#include "cashier/attendance/CashRegister.h"
 #include "core/entity/TDBContainerFactory.h"
+#include "core/frame/ModuleForms.h"
+#include "core/frame/sist_Principal_Chield_Unit.h"
+#include "core/frame/sist_Principal_Unit.h"
 #include "core/ui/DialogScript.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
@@ -287,7 +291,7 @@ class TestAttendanceDesk : public QObject, Desk {
     desk.CopiarDetalhe();  // what a double click on the grid runs
     QCOMPARE(DialogScript::texts().last(), QStringLiteral("É nescessário detalhar listagem."));
     desk.btDetalhar->click();
-    QCOMPARE(desk.btDetalhar->text(), QStringLiteral("Agrupar"));
+    QCOMPARE(desk.btDetalhar->text(), QStringLiteral("Agrupar [F3]"));
     back(desk, desk.DBGridAtos);
     QApplication::processEvents();
     answerOk();
@@ -357,6 +361,94 @@ class TestAttendanceDesk : public QObject, Desk {
     desk.AtendEdDocumento->setFocus();
     desk.AtendEdObservacao->setFocus();
     QCOMPARE(desk.AtendEdNome->text(), QStringLiteral("ACME LTDA"));
+  }
+
+  // The desk's keys are shortcuts of its tab: they reach it with the focus
+  // outside it, after a dialog closes and after switching tabs, and not while
+  // another module window is in front. A whole attendance by keys alone.
+  void anAttendanceByTheKeyboardOnly() {
+    InstallAttendanceWindows();
+    ModuleForms::registerWindow(QStringLiteral("Tsist_Principal_Chield"), [] { return new Tsist_Principal_Chield(); });
+    Tsist_Principal frame;
+    frame.resize(1366, 768);
+    frame.show();
+    auto* desk = static_cast<TAtd_Principal*>(frame.ShowFormChild(QStringLiteral("TAtd_Principal")));
+    QVERIFY(desk);
+    const int caixa = CashRegister::open(db(), dm_->UsuarioID, Money());
+    desk->SetCAIXA(caixa);
+    frame.ShowFormChild(QStringLiteral("Tsist_Principal_Chield"));
+    // A text box of the frame's own, outside every module window, has the focus.
+    auto* probe = new QLineEdit(&frame);
+    probe->setGeometry(0, 0, 40, 20);
+    probe->show();
+    auto outside = [&] {
+      frame.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&frame));
+      probe->setFocus();
+      QCOMPARE(QApplication::focusWidget(), probe);
+    };
+    outside();
+    key(Qt::Key_F5);  // the start page is in front
+    QCOMPARE(desk->Id(), 0);
+    for (QWidget* t : frame.tabs())
+      if (t->objectName() == QLatin1String("Bt_Form_Atd_Principal")) frame.ShowFormChildOnClick(t);
+    QCOMPARE(frame.activeWindow(), desk);
+
+    QString busca;
+    DialogScript::push([&](QDialog& d) {
+      busca = d.objectName();
+      key(Qt::Key_Escape);
+    });
+    outside();
+    key(Qt::Key_F1);
+    QVERIFY(!busca.isEmpty());
+    outside();  // as the window manager gives the frame back
+    key(Qt::Key_F5);
+    QCOMPARE(desk->Id(), 999999);
+    QCOMPARE(QApplication::focusWidget(), desk->AtendEdDocumento);
+    typeText(QStringLiteral("12345678909"));
+    key(Qt::Key_Return);
+    typeText(QStringLiteral("MARIA DO TECLADO"));
+    answerAct(QStringLiteral("1001"));
+    key(Qt::Key_Insert);
+    answerDiscount(0, QStringLiteral("50"));
+    outside();
+    key(Qt::Key_F4);
+    QCOMPARE(desk->lbTotal->text(), QStringLiteral("R$ 9,80"));  // half the emolument of 10,00 off
+    outside();
+    key(Qt::Key_F3);
+    QCOMPARE(desk->btDetalhar->text(), QStringLiteral("Agrupar [F3]"));
+    answerOk();
+    outside();
+    key(Qt::Key_F10);
+    QCOMPARE(desk->Id(), 0);
+    const int id = scalar(QStringLiteral("select max(id) from caixa_mov_atendimento")).toInt();
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', cliente, status_pgto) from caixa_mov_atendimento where id = %1").arg(id)),
+             QStringLiteral("MARIA DO TECLADO|1"));
+
+    // The register's page by Ctrl+Tab, the list by F5, the payment by F6.
+    outside();
+    desk->btIniciar->setFocus();
+    QCOMPARE(QApplication::focusWidget(), desk->btIniciar);
+    QTest::keyClick(desk->btIniciar, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(desk->pcPrincipal->currentIndex(), 1);
+    outside();
+    key(Qt::Key_F5);
+    DialogScript::push([](QDialog&) {
+      key(Qt::Key_Return);  // destination CAIXA
+      key(Qt::Key_Return);  // form DINHEIRO
+      key(Qt::Key_Return);  // no document
+      key(Qt::Key_Return);  // due date today
+      key(Qt::Key_Return);  // the whole amount
+      key(Qt::Key_Return);
+    });
+    outside();
+    key(Qt::Key_F6);
+    QCOMPARE(scalar(QStringLiteral("select status_pgto from caixa_mov_atendimento where id = %1").arg(id)),
+             QStringLiteral("3"));
+    QCOMPARE(scalar(QStringLiteral("select sum(pg_valor) from caixa_mov_pgto where indice = %1").arg(id)),
+             QStringLiteral("9.8000"));
+    frame.close();
   }
 };
 

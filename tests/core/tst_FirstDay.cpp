@@ -13,6 +13,7 @@
 #include "core/app/Modules.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/SchemaLoader.h"
+#include "core/frame/FrameSeams.h"
 #include "core/frame/ModuleForms.h"
 #include "core/frame/sist_Principal_Chield_Unit.h"
 #include "core/frame/sist_Principal_Unit.h"
@@ -130,6 +131,8 @@ class TestFirstDay : public QObject {
     dm.UsuarioID = db_->query(QStringLiteral("select id from sistema_usuarios where nick = 'admin'")).text(0, 0).toInt();
     QVERIFY(dm.UsuarioID > 0);
     InstallModules();
+    // No update check against the maker's site from a test (as tst_MainWindow).
+    UpdateSeam() = UpdateSeams{};
     // As start-up registers it.
     ModuleForms::registerWindow(QStringLiteral("Tsist_Principal_Chield"), [] { return new Tsist_Principal_Chield(); });
     DialogScript::reset();

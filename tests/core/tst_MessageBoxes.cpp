@@ -37,6 +37,7 @@ class tst_MessageBoxes : public QObject {
   void boxIsTitledWithApplicationTitle();
   void messageFocusPutsFocusBack();
   void nestedDialogsShareOneOverlay();
+  void theDimmingIsAChildOfTheMainWindow();
   void overlayGoesAwayAfterException();
   void formTransparenteShowsOnlyTopDialog();
   void formTransparenteTopFormReturnsZero();
@@ -200,6 +201,43 @@ void tst_MessageBoxes::nestedDialogsShareOneOverlay() {
   QCOMPARE(topAfterInner, &outer);
   QCOMPARE(DimmedModal::overlay(), nullptr);
   QCOMPARE(DimmedModal::stackDepth(), 0);
+}
+
+// Over the main window the dimming is a child of it showing a darkened
+// picture of it, never a second window over the screen: without a
+// compositing manager such a window would paint solid black.
+void tst_MessageBoxes::theDimmingIsAChildOfTheMainWindow() {
+  QWidget host;
+  host.setAutoFillBackground(true);
+  QPalette pal = host.palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  host.setPalette(pal);
+  host.resize(400, 300);
+  host.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&host));
+  DimmedModal::setHost(&host);
+  bool child = false;
+  QRect geometry;
+  QColor shade;
+  int overlayWindows = 0;
+  DialogScript::push([&](QDialog& d) {
+    QWidget* o = DimmedModal::overlay();
+    child = o && !o->isWindow() && o->parentWidget() == &host && o->isVisible();
+    geometry = o ? o->geometry() : QRect();
+    shade = o ? o->grab().toImage().pixelColor(10, 10) : QColor();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String("DimmingOverlay")) ++overlayWindows;
+    d.reject();
+  });
+  QDialog dialog;
+  ShowModalDimmed(&dialog);
+  DimmedModal::setHost(nullptr);
+  QVERIFY(child);
+  QCOMPARE(geometry, host.rect());
+  QCOMPARE(overlayWindows, 0);
+  // White under black at 160 of 255.
+  QVERIFY2(qAbs(shade.red() - 95) <= 2 && shade.red() == shade.blue(), qPrintable(shade.name()));
+  QCOMPARE(DimmedModal::overlay(), nullptr);
 }
 
 void tst_MessageBoxes::overlayGoesAwayAfterException() {
