@@ -82,11 +82,16 @@ DiscountKind discountKindOf(const QString& choice) {
 }
 
 Money percentOf(Money amount, int percent) {
-  const __int128 p = __int128(amount.units()) * percent;
-  __int128 q = p / 100;
-  const __int128 r = p % 100;
-  if (r >= 50) ++q;
-  else if (r <= -50) --q;
+  // In whole cents, rounded once here: the grid, the receipt, the payment and
+  // the stored debit then all add up the same figure.
+  constexpr int kUnitsPerCent = 100;
+  const __int128 p = __int128(amount.units()) * percent;  // in units × 100
+  const __int128 d = 100 * kUnitsPerCent;
+  __int128 q = p / d;
+  const __int128 r = p % d;
+  if (r >= d / 2) ++q;
+  else if (r <= -d / 2) --q;
+  q *= kUnitsPerCent;
   if (q > INT64_MAX || q < INT64_MIN) throw Exception(QStringLiteral("Valor fora do limite."));
   return Money::fromUnits(int64_t(q));
 }

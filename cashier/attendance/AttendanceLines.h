@@ -58,7 +58,7 @@ enum class DiscountKind { LegalEmolumento, LegalTotal, Office };
 // The kinds in the order the question offers them.
 QStringList discountChoices();
 DiscountKind discountKindOf(const QString& choice);
-// amount × percent ÷ 100, to the nearest ten-thousandth, halves away from zero.
+// amount × percent ÷ 100, to the nearest cent, halves away from zero.
 Money percentOf(Money amount, int percent);
 // Applies the discount to one line. A legal deduction of the whole charge
 // takes the seal too only at exactly 100 %; the office discount never leaves

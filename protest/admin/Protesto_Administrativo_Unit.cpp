@@ -30,6 +30,18 @@ const QStringList kSelos = {QStringLiteral("dv_selo"), QStringLiteral("st_selo")
                             QStringLiteral("pt_seloaux"), QStringLiteral("pt_selo_digitalizacao"),
                             QStringLiteral("ca_selo"), QStringLiteral("ca_seloaux")};
 
+// A stored value the list does not offer is shown as an item of its own, so
+// that confirming leaves it as it is; the item goes when the next title is read.
+void escolher(QComboBox* cb, int at, const QString& v) {
+  for (int i = cb->count() - 1; i >= 0; --i)
+    if (cb->itemData(i).toBool()) cb->removeItem(i);
+  if (at < 0 && !v.isEmpty()) {
+    cb->addItem(v, true);
+    at = cb->count() - 1;
+  }
+  cb->setCurrentIndex(at);
+}
+
 QString dataTexto(const QString& iso) {
   const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -273,7 +285,7 @@ void TProtesto_Administrativo::setTexto(const QString& c, const QString& v) {
   if (auto* m = qobject_cast<TMaskEdit*>(w)) m->setMaskedText(v);
   else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(v);
   else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(v);
-  else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setCurrentIndex(v.isEmpty() ? -1 : cb->findText(v));
+  else if (auto* cb = qobject_cast<QComboBox*>(w)) escolher(cb, v.isEmpty() ? -1 : cb->findText(v), v);
 }
 
 bool TProtesto_Administrativo::eventFilter(QObject* o, QEvent* e) {
@@ -337,6 +349,7 @@ void TProtesto_Administrativo::form_btCancelarClick() {
     setTexto(QString::fromLatin1(c), QString());
   id_ = 0;
   carregados_.clear();
+  exibidos_.clear();
   Atualizar();
   edProtocolo->setEnabled(true);
   edProtocolo->setFocus();
@@ -386,12 +399,16 @@ void TProtesto_Administrativo::btFindClick() {
       int at = -1;
       for (int i = 0; i < cbIrregularidade->count() && !v.isEmpty(); ++i)
         if (cbIrregularidade->itemText(i).left(2) == v.left(2)) at = i;
-      cbIrregularidade->setCurrentIndex(at);
+      escolher(cbIrregularidade, at, v);
     } else {
       setTexto(c.nome, v);
     }
   }
   Atualizar();
+  // What the window shows once read, the panels of other states emptied:
+  // confirming writes only what the clerk changes after this.
+  exibidos_.clear();
+  for (const Administrativo::Coluna& c : Administrativo::colunas()) exibidos_.insert(c.nome, texto(c.nome));
   edPedidoDV->clear();
   if (lbSituacao->text() == QLatin1String("APONTADO"))
     static_cast<TMaskEdit*>(edPedidoDV)->setMaskedText(carregados_.value(QStringLiteral("dv_data")));
@@ -446,7 +463,11 @@ void TProtesto_Administrativo::btSalvar1Click() {
     setTexto(QStringLiteral("dv_data"), QString(pedido).remove(u'_').remove(u'/').trimmed().isEmpty() ? QString() : pedido);
   }
   QHash<QString, QString> novos;
-  for (const Administrativo::Coluna& c : Administrativo::colunas()) novos.insert(c.nome, texto(c.nome));
+  // A field the clerk left as it was read keeps its stored value.
+  for (const Administrativo::Coluna& c : Administrativo::colunas()) {
+    const QString t = texto(c.nome);
+    novos.insert(c.nome, t == exibidos_.value(c.nome) ? carregados_.value(c.nome) : t);
+  }
   DbConnection& db = Connection();
   auto quote = [&db](const QString& t) { return db.quote(t); };
   const QString numero = QString::number(edProtocolo->text().toLongLong());

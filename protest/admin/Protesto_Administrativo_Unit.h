@@ -67,6 +67,7 @@ class TProtesto_Administrativo : public QDialog {
   DbConnection* db_;
   QHash<QString, QWidget*> campos_;
   QHash<QString, QString> carregados_;
+  QHash<QString, QString> exibidos_;   // what each field showed when the title was read
   QHash<QString, QString> reservados_;  // column -> seal reserved for it
   qint64 id_ = 0;
 };

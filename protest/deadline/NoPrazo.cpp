@@ -69,6 +69,13 @@ QString somaTotal(const QList<QVariantHash>& rows) {
   return s.toDecimalText(4);
 }
 
+void pagoPeloBoleto(QVariantHash& row, const QString& valorBoleto) {
+  const Money boleto = dinheiro(valorBoleto);
+  if (boleto.isZero()) return;
+  row.insert(QStringLiteral("custas"), (boleto - dinheiro(row.value(QStringLiteral("tit_valorprotestado")))).toDecimalText(4));
+  row.insert(QStringLiteral("total"), boleto.toDecimalText(4));
+}
+
 QDate dataPagamentoInicial(const QDate& hoje, const QDate& dataLimite) {
   return dataLimite.isValid() && hoje > dataLimite ? dataLimite : hoje;
 }

@@ -30,6 +30,10 @@ QList<QVariantHash> linhas(const DbResult& r);
 QString total(const QVariantHash& row);
 // The sum of the totals of rows, as decimal text.
 QString somaTotal(const QList<QVariantHash>& rows);
+// A title paid by its boleto owes what the boleto asked for: the row's total
+// becomes the stored boleto amount and its fees what it holds beyond the
+// protested value. A row without a boleto amount (empty or zero) is left as it is.
+void pagoPeloBoleto(QVariantHash& row, const QString& valorBoleto);
 
 // The first payment date: today, or the deadline once it has passed.
 QDate dataPagamentoInicial(const QDate& hoje, const QDate& dataLimite);

@@ -433,6 +433,10 @@ void TProtesto_NoPrazo::LerArquivoRetorno(const QString& path) {
       s.insert(QStringLiteral("custas"), QStringLiteral("0"));
       s.insert(QStringLiteral("total"), NoPrazo::total(s));
     }
+    // The bank took the boleto's amount, whatever the fee list says today.
+    const DbResult b = db.query(QStringLiteral("SELECT ap_boleto_valor FROM tb_protesto WHERE id = %1 AND ap_boleto_remessa >= 1")
+                                    .arg(item->GetId()));
+    if (b.rowCount() == 1 && !b.isNull(0, 0)) NoPrazo::pagoPeloBoleto(s, b.text(0, 0));
     s.insert(QStringLiteral("pg_data"), item->dataOcorrencia());
     ClientDS_Selecao << s;
   }

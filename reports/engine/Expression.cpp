@@ -1,5 +1,7 @@
 #include "reports/engine/Expression.h"
 
+#include <QRegularExpression>
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -103,6 +105,16 @@ int compareValues(const QVariant& a, const QVariant& b) {
   return DelphiFormat::toText(a).compare(DelphiFormat::toText(b));
 }
 
+// An expression as an error message quotes it: whole when short, otherwise
+// the stretch around the fault, so that a message never grows with its input.
+QString excerpt(const QString& s, qsizetype at = 0) {
+  constexpr qsizetype kWidth = 120;
+  if (s.size() <= kWidth) return s;
+  const qsizetype from = std::clamp<qsizetype>(at - kWidth / 2, 0, s.size() - kWidth);
+  return (from > 0 ? QStringLiteral("…") : QString()) + s.mid(from, kWidth) +
+         (from + kWidth < s.size() ? QStringLiteral("…") : QString());
+}
+
 class Parser {
  public:
   explicit Parser(const QString& s) : s_(s) {}
@@ -117,7 +129,7 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const QString& why) const {
-    throw Exception(QStringLiteral("Erro na expressão \"%1\": %2 na posição %3").arg(s_, why).arg(i_ + 1));
+    throw Exception(QStringLiteral("Erro na expressão \"%1\": %2 na posição %3").arg(excerpt(s_, i_), why).arg(i_ + 1));
   }
   void skip() {
     while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
@@ -452,7 +464,20 @@ QVariant callBuiltin(const QString& name, const QVariantList& a, const Expressio
   if (n == QLatin1String("uppercase")) return str(0).toUpper();
   if (n == QLatin1String("lowercase")) return str(0).toLower();
   if (n == QLatin1String("length")) return qlonglong(str(0).size());
-  if (n == QLatin1String("inttostr")) return QString::number(clampToInt64(std::trunc(num(0))));
+  if (n == QLatin1String("inttostr")) {
+    const QVariant v = arg(0);
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::ULongLong ||
+        v.typeId() == QMetaType::UInt) {
+      bool ok = false;
+      const qlonglong i = v.toLongLong(&ok);
+      if (ok) return QString::number(i);
+    }
+    const double d = std::trunc(num(0));
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+      throw Exception(QStringLiteral("IntToStr: %1 não é um inteiro de 64 bits").arg(DelphiFormat::toText(v)));
+    return QString::number(qlonglong(d));
+  }
   if (n == QLatin1String("floattostr")) return DelphiFormat::floatToStr(num(0));
   if (n == QLatin1String("strtofloat") || n == QLatin1String("strtoint")) {
     double d = 0;
@@ -512,7 +537,7 @@ QVariant Expression::evaluate(const ExpressionNode& n, const ExpressionScope& sc
       bool found = false;
       v = callBuiltin(n.name, {}, scope, found);
       if (found) return v;
-      throw Exception(QStringLiteral("Identificador desconhecido: %1").arg(n.name));
+      throw Exception(QStringLiteral("Identificador desconhecido: %1").arg(excerpt(n.name)));
     }
     case ExpressionNode::Special: return scope.special(n.special);
     case ExpressionNode::Aggregate: return scope.aggregate(n.aggregate);
@@ -636,13 +661,28 @@ TextExpression TextExpression::parse(const QString& text) {
     }
     try {
       p.expression = Expression::parse(inner);
-    } catch (const Exception&) {
-      // Kept only when the bracket is a variable's name (names may hold blanks),
-      // the whole of it or what stands before its format.
-      if (p.variableName.isEmpty()) throw;
-      p.expression = Expression();
-      p.bareName = inner.trimmed();
-      p.literal = QStringLiteral("\x01");
+    } catch (const Exception& e) {
+      // The designer inserts fields as [Data set."field"], and a data set's
+      // title may hold blanks: read that as the angle form reads it.
+      static const QRegularExpression field(QStringLiteral("^[^\"<>\\[\\]']+\\.\"(?:[^\"]|\"\")*\"$"));
+      const QString whole = inner.trimmed();
+      bool asField = false;
+      if (field.match(whole).hasMatch()) {
+        try {
+          p.expression = Expression::parse(QLatin1Char('<') + whole + QLatin1Char('>'));
+          asField = true;
+        } catch (const Exception&) {
+        }
+      }
+      if (!asField) {
+        // Kept only when the bracket is a variable's name (names may hold blanks),
+        // the whole of it or what stands before its format.
+        if (p.variableName.isEmpty()) throw;
+        p.expression = Expression();
+        p.bareName = whole;
+        p.parseError = e.message();
+        p.literal = QStringLiteral("\x01");
+      }
     }
     t.parts_.push_back(p);
     i = j;
@@ -701,8 +741,13 @@ QString TextExpression::render(const ExpressionScope& scope, const DisplayFormat
       // The whole bracket named a variable: what looked like a format is part of the name.
       if (p.variableName != p.bareName && !p.bareName.isEmpty()) formatted = false;
     } else if (p.expression.isNull()) {
-      if (p.bareName.isEmpty() || p.bareName == p.variableName || !scope.variable(p.bareName, v))
-        throw Exception(QStringLiteral("Identificador desconhecido: %1").arg(p.variableName));
+      if (p.bareName.isEmpty() || p.bareName == p.variableName || !scope.variable(p.bareName, v)) {
+        // A name (words and blanks) that is no variable is unknown; anything
+        // else is an expression with its own fault.
+        static const QRegularExpression name(QStringLiteral("^[\\w# ]+$"), QRegularExpression::UseUnicodePropertiesOption);
+        if (!p.parseError.isEmpty() && !name.match(p.variableName).hasMatch()) throw Exception(p.parseError);
+        throw Exception(QStringLiteral("Identificador desconhecido: %1").arg(excerpt(p.variableName)));
+      }
     } else {
       v = p.expression.evaluate(scope);
     }

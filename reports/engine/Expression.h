@@ -70,6 +70,7 @@ class TextExpression {
     Expression expression;  // null for literal runs
     QString variableName;   // the bracket's whole text, tried first as a variable name
     QString bareName;       // a bracket that is no expression: the name before its format
+    QString parseError;     // why that bracket is no expression
     QChar formatKind;       // 'n', 'd', 'b' or null
     QString format;
   };

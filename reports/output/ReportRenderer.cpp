@@ -110,11 +110,13 @@ void paintText(QPainter& p, const PreparedItem& it, const Scale& k, FontState& f
   if (clip) p.restore();
 }
 
-void paintImage(QPainter& p, const PreparedItem& it, const Scale& k) {
+void paintImage(QPainter& p, const PreparedItem& it, const Scale& k, ReportRenderer::ImageCache& cache) {
   paintFrame(p, it, k);
-  QImage image;
-  if (it.image.isEmpty() || !image.loadFromData(it.image)) return;
+  if (it.image.isEmpty()) return;
   QRectF target = k.rect(it.rect);
+  // An unstretched picture keeps its own size: nothing to bring down.
+  const QImage image = cache.image(it.image, it.stretchImage ? target.size().toSize() : QSize());
+  if (image.isNull()) return;
   if (!it.stretchImage) {
     target.setSize(QSizeF(image.width(), image.height()) * k.s);
   } else if (it.keepAspect) {
@@ -174,7 +176,34 @@ void paintBarcode(QPainter& p, const PreparedItem& it, const Scale& k) {
 
 namespace ReportRenderer {
 
-void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
+QImage ImageCache::image(const QByteArray& bytes, QSize target) {
+  Entry* e = nullptr;
+  // The same field value reaches every page as the same shared bytes; equal
+  // bytes elsewhere are found by their contents.
+  for (Entry& x : entries_)
+    if (x.bytes.constData() == bytes.constData() && x.bytes.size() == bytes.size()) e = &x;
+  if (!e)
+    for (Entry& x : entries_)
+      if (x.bytes.size() == bytes.size() && x.bytes == bytes) e = &x;
+  if (!e) {
+    entries_.push_back(Entry{bytes, QImage(), {}});
+    e = &entries_.back();
+    ++decodings_;
+    e->decoded.loadFromData(bytes);
+  }
+  if (e->decoded.isNull() || !target.isValid() || target.isEmpty() ||
+      (e->decoded.width() <= target.width() && e->decoded.height() <= target.height()))
+    return e->decoded;
+  const quint64 key = (quint64(quint32(target.width())) << 32) | quint32(target.height());
+  auto it = e->scaled.constFind(key);
+  if (it == e->scaled.constEnd())
+    it = e->scaled.insert(key, e->decoded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  return *it;
+}
+
+void paintPage(QPainter& painter, const PreparedPage& page, double dpi, ImageCache* shared) {
+  ImageCache own;
+  ImageCache& images = shared ? *shared : own;
   const Scale k{dpi / 96.0};
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -196,7 +225,7 @@ void paintPage(QPainter& painter, const PreparedPage& page, double dpi) {
         painter.drawRect(k.rect(it.rect));
         break;
       }
-      case PreparedItem::Image: paintImage(painter, it, k); break;
+      case PreparedItem::Image: paintImage(painter, it, k, images); break;
       case PreparedItem::Barcode:
         paintBarcode(painter, it, k);
         fonts.set = false;  // an error text may have changed the font
@@ -223,12 +252,13 @@ void exportPdf(const PreparedReport& report, QIODevice* device, const QString& t
     writer.setPageSize(QPageSize(QSizeF(report.pages[0].widthMm, report.pages[0].heightMm), QPageSize::Millimeter));
   QPainter painter;
   if (!painter.begin(&writer)) throw Exception(QStringLiteral("Não foi possível iniciar o PDF."));
+  ImageCache images;
   for (int i = 0; i < report.pages.size(); ++i) {
     if (i > 0) {
       writer.setPageSize(QPageSize(QSizeF(report.pages[i].widthMm, report.pages[i].heightMm), QPageSize::Millimeter));
       writer.newPage();
     }
-    paintPage(painter, report.pages[i], writer.resolution());
+    paintPage(painter, report.pages[i], writer.resolution(), &images);
   }
   painter.end();
 }
@@ -252,14 +282,14 @@ QByteArray exportPdfToMemory(const PreparedReport& report, const QString& title)
   return bytes;
 }
 
-QImage renderPage(const PreparedPage& page, double dpi) {
+QImage renderPage(const PreparedPage& page, double dpi, ImageCache* cache) {
   const QSize size(qRound(page.widthMm / 25.4 * dpi), qRound(page.heightMm / 25.4 * dpi));
   QImage image(size, QImage::Format_RGB32);
   image.setDotsPerMeterX(qRound(dpi / 0.0254));
   image.setDotsPerMeterY(qRound(dpi / 0.0254));
   image.fill(Qt::white);
   QPainter painter(&image);
-  paintPage(painter, page, dpi);
+  paintPage(painter, page, dpi, cache);
   painter.end();
   return image;
 }
@@ -274,6 +304,7 @@ void print(const PreparedReport& report, QPrinter& printer, int fromPage, int to
   QPainter painter;
   if (!painter.begin(&printer)) throw Exception(QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(printer.printerName()));
   bool firstPage = true;
+  ImageCache images;
   for (int c = 0; c < std::max(1, copies); ++c) {
     for (int i = first - 1; i < last; ++i) {
       if (!firstPage) {
@@ -281,7 +312,7 @@ void print(const PreparedReport& report, QPrinter& printer, int fromPage, int to
         printer.newPage();
       }
       firstPage = false;
-      paintPage(painter, report.pages[i], printer.resolution());
+      paintPage(painter, report.pages[i], printer.resolution(), &images);
     }
   }
   painter.end();

@@ -119,7 +119,7 @@ const QImage& ReportPageView::pageImage(int index) {
     return cache_.first().second;
   }
   const double dpi = screenPixelsPerMm() * zoom_ * 25.4;
-  cache_.prepend({index, ReportRenderer::renderPage(report_.pages[size_t(index)], dpi)});
+  cache_.prepend({index, ReportRenderer::renderPage(report_.pages[size_t(index)], dpi, &images_)});
   ++rendered_;
   while (cache_.size() > kCacheLimit) cache_.removeLast();
   return cache_.first().second;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reports/engine/PreparedReport.h"
+#include "reports/output/ReportRenderer.h"
 #include "reports/output/DotMatrixExport.h"
 #include "reports/runner/ReportPrinting.h"
 
@@ -67,6 +68,7 @@ class ReportPageView : public QAbstractScrollArea {
   int lastPage_ = 0;
   int rendered_ = 0;
   QList<QPair<int, QImage>> cache_;  // most recent first
+  ReportRenderer::ImageCache images_;  // the report's pictures, decoded once
   double cachedZoom_ = 0;
   static constexpr int kGap = 12;
 };

@@ -429,7 +429,7 @@ void AbrirModuloImpressao(const QString& Local) {
 
 void InstallReportWindows() {
   ControllerSeams::AbrirModuloImpressao = [](QWidget*, const QString& moduleName) { AbrirModuloImpressao(moduleName); };
-  ConfiguracoesSeams::DesignLayoutModel = [](QByteArray& xml, QString& titulo) {
+  ConfiguracoesSeams::DesignLayoutModel = [](QByteArray& xml, QString&) {
     ReportTemplate t = xml.isEmpty() ? ReportTemplate() : ReportTemplate::read(xml);
     DesignerData data;
     data.dataSets << QStringLiteral("Cadastro");
@@ -442,7 +442,8 @@ void InstallReportWindows() {
     };
     DesenharRelatorio(t, data);
     xml = t.write();
-    titulo = t.root.attribute(QStringLiteral("Name"));
+    // The title stays the stored one: reports find their layout model by it,
+    // and the designer has no field for it (the template's Name is mostly empty).
     return true;
   };
 }

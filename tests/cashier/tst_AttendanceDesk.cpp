@@ -267,6 +267,65 @@ class TestAttendanceDesk : public QObject, Desk {
     QVERIFY2(QRegularExpression(QStringLiteral("Total pago: R\\$ 63,35")).match(rt).hasMatch(), qPrintable(rt));
   }
 
+  // 15 % of an emolument of 4,50 is 0,675: the desk takes 0,68 off each line
+  // and every figure the client sees or pays is 3 × (6,75 − 0,68).
+  void aDiscountInHalfCentsIsTheSameFigureOnTheGridTheReceiptThePaymentAndTheDebit() {
+    act(4001, "4.50", "0");
+    db().exec(QStringLiteral("update caixa_atos set valor_ferc = 2.25, aliquota_faadep = 0, aliquota_iss = 0, "
+                             "aliquota_frmmp = 0 where codigo = 4001"));
+    TAtd_Principal desk(&db());
+    desk.show();
+    DialogScript::push([](QDialog&) { key(Qt::Key_Return); });
+    desk.miAbrirCaixa->trigger();
+    QVERIFY(desk.Caixa() > 0);
+    start(desk, QStringLiteral("52998224725"), QStringLiteral("ANA"));
+    answerAct(QStringLiteral("4001"), 2);
+    desk.btNovo->click();
+    QCOMPARE(int(desk.tabDetalhe().size()), 3);
+    desk.DBGridAtos->selectRow(0);
+    answerDiscount(2, QStringLiteral("15"));
+    desk.btDesconto->click();
+    QCOMPARE(desk.DBGridAtos->item(0, 11)->text(), QStringLiteral("R$ 0,68"));
+    QCOMPARE(desk.DBGridAtos->item(0, 12)->text(), QStringLiteral("R$ 18,21"));
+    QCOMPARE(desk.lbTotal->text(), QStringLiteral("R$ 18,21"));
+    answerOk();
+    desk.btFinalizar->click();
+    QVERIFY2(DialogScript::texts().last().contains(QStringLiteral("VALOR TOTAL: R$ 18,21\r")),
+             qPrintable(DialogScript::texts().last()));
+    const int id = scalar(QStringLiteral("select max(id) from caixa_mov_atendimento")).toInt();
+    const QString debit = scalar(QStringLiteral("select sum(valor_emolumento + valor_fermoju + valor_ferc + valor_faadep + "
+                                                "valor_frmmp + valor_iss - dlegal_emolumento - dlegal_fermoju - dlegal_ferc - "
+                                                "dlegal_faadep - dlegal_frmmp - dlegal_iss - ato_valor_desc) "
+                                                "from caixa_mov_itens where indice = %1").arg(id));
+    QCOMPARE(debit, QStringLiteral("18.2100"));
+    // The whole proposed amount, and nothing else, settles it.
+    QString proposed;
+    DialogScript::push([&](QDialog& d) {
+      auto& r = static_cast<TAtd_Recebimento&>(d);
+      proposed = r.btAtdRecEdValor->text();
+      for (int i = 0; i < 5; ++i) key(Qt::Key_Return);
+      key(Qt::Key_Return);
+    });
+    {
+      TAtd_Recebimento rec(&desk, &db());
+      QString msg;
+      QVERIFY(rec.ReceberPgto(id, *Money::parseDecimal(debit), msg));
+    }
+    QCOMPARE(proposed, QStringLiteral("R$ 18,21"));
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', a.status_pgto, sum(p.pg_valor)) from caixa_mov_atendimento a "
+                                   "join caixa_mov_pgto p on p.indice = a.id where a.id = %1").arg(id)),
+             QStringLiteral("3|18.2100"));
+    QBuffer recibo;
+    recibo.open(QIODevice::WriteOnly);
+    {
+      TRelatorio r;
+      QVERIFY(r.AbrirPDF(1109, {QString::number(id)}, recibo));
+    }
+    const QString rt = pdfText(recibo.data());
+    QVERIFY2(QRegularExpression(QStringLiteral("ATO 4001\\s+3\\s+R\\$ 18,21")).match(rt).hasMatch(), qPrintable(rt));
+    QVERIFY2(rt.contains(QStringLiteral("Total dos atos: R$ 18,21")), qPrintable(rt));
+  }
+
   void deletingAGroupRemovesEveryLineOfIt() {
     TAtd_Principal desk(&db());
     desk.show();

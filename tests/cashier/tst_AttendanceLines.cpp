@@ -73,7 +73,7 @@ class TestAttendanceLines : public QObject {
     QTest::newRow("legal total clamps the office discount") << int(DiscountKind::LegalTotal) << 80 << "20" << "0" << "40" << "0.8" << "0" << "10";
     QTest::newRow("legal total 100 % leaves no discount") << int(DiscountKind::LegalTotal) << 100 << "5" << "0" << "50" << "1" << "2.5" << "0";
     QTest::newRow("zero percent clears a discount") << int(DiscountKind::Office) << 0 << "5" << "0" << "0" << "0" << "0" << "0";
-    QTest::newRow("a third to the ten-thousandth") << int(DiscountKind::Office) << 33 << "0" << "0" << "0" << "0" << "0" << "16.5";
+    QTest::newRow("a third") << int(DiscountKind::Office) << 33 << "0" << "0" << "0" << "0" << "0" << "16.5";
   }
   void discounts() {
     QFETCH(int, kind);
@@ -96,11 +96,23 @@ class TestAttendanceLines : public QObject {
     QVERIFY(l.dlegal[Emolumento] + l.desc <= l.valor[Emolumento]);
   }
 
-  void percentOfRoundsHalvesAwayFromZero() {
-    QCOMPARE(percentOf(Money::fromUnits(5), 10), Money::fromUnits(1));     // 0,5 unit
-    QCOMPARE(percentOf(Money::fromUnits(-5), 10), Money::fromUnits(-1));
-    QCOMPARE(percentOf(Money::fromUnits(4), 10), Money::fromUnits(0));
-    QCOMPARE(percentOf(m("922337203685477.5807"), 100), m("922337203685477.5807"));
+  void percentOfRoundsToTheCentHalvesAwayFromZero_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("15 % of 4,50 is 0,675") << "4.50" << 15 << "0.68";
+    QTest::newRow("a negative half goes down") << "-4.50" << 15 << "-0.68";
+    QTest::newRow("below half a cent") << "0.04" << 10 << "0";
+    QTest::newRow("exactly half a cent") << "0.05" << 10 << "0.01";
+    QTest::newRow("sub-cent amount") << "0.0149" << 100 << "0.01";
+    QTest::newRow("7 % of 6,35") << "6.35" << 7 << "0.44";
+    QTest::newRow("the largest amount") << "922337203685477.5807" << 100 << "922337203685477.58";
+  }
+  void percentOfRoundsToTheCentHalvesAwayFromZero() {
+    QFETCH(QString, amount);
+    QFETCH(int, percent);
+    QFETCH(QString, expected);
+    QCOMPARE(percentOf(*Money::parseDecimal(amount), percent), *Money::parseDecimal(expected));
   }
 
   void detailTextShowsTheNetAmountsAndThePercentageLeft() {

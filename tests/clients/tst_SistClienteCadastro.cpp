@@ -321,7 +321,9 @@ private slots:
         const QByteArray dir = qgetenv("LEDRANO_SCREENSHOT_DIR");
         if (dir.isEmpty())
             QSKIP("LEDRANO_SCREENSHOT_DIR not set");
-        const TSistClienteDados d = dAvila();
+        // A document no other case stores: saving one already stored as a new client fails.
+        TSistClienteDados d = dAvila();
+        d.cpfCnpj = u"123.456.789-09"_s;
         TSistClienteCadastro f;
         f.Carregar(SistClienteVersao::Save(db_, 0, d));
         f.show();

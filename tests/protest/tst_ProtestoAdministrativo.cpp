@@ -23,6 +23,7 @@
 #include "protest/admin/AdministrativoRegras.h"
 #include "protest/admin/Protesto_Administrativo_Unit.h"
 #include "protest/record/ProtestoColunas.h"
+#include "protest/register/ProtestoRegistro.h"
 
 using namespace ProtestFixture;
 
@@ -170,6 +171,57 @@ class TestProtestoAdministrativo : public QObject, Desk {
     abrir(w, QStringLiteral("15"));
     QVERIFY(w.cbIrregularidade->currentText().startsWith(QLatin1String("07 - ")));
     w.form_btCancelar->click();
+  }
+
+  // Each value a list field may hold, the protest window's "Nada apresentado"
+  // and other values the list does not offer too, is shown and kept as stored.
+  void aListFieldConfirmedUnchangedKeepsItsStoredValue_data() {
+    QTest::addColumn<QString>("situacao");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("exibido");  // the start of what the list shows
+    const QStringList formas{"PORTADOR DO TABELIONATO", "PORTADOR DO TABELIONATO RECUSADA", "AR", "EDITAL",
+                             "CORREIO ELETRÔNICO"};
+    for (const QString& f : formas) QTest::addRow("ap_notforma %s", qPrintable(f)) << "APONTADO" << "ap_notforma" << f << f;
+    const QStringList alegou{"Nada alegou", "Não recebeu Mercadoria/Serviço", "Já efetuou o pagamento",
+                             "Nada apresentado", "nada alegou"};
+    for (const QString& a : alegou) QTest::addRow("pt_alegou %s", qPrintable(a)) << "PROTESTADO" << "pt_alegou" << a << a;
+    QTest::newRow("ir_irregularidade code") << "IRREGULAR" << "ir_irregularidade" << "07" << "07 - ";
+    QTest::newRow("ir_irregularidade entry") << "IRREGULAR" << "ir_irregularidade"
+                                             << ProtestoRegistro::irregularidades().at(2) << "03 - ";
+    QTest::newRow("ir_irregularidade unknown") << "IRREGULAR" << "ir_irregularidade" << "99 - OUTRA" << "99 - OUTRA";
+  }
+  void aListFieldConfirmedUnchangedKeepsItsStoredValue() {
+    QFETCH(QString, situacao);
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(QString, exibido);
+    fixture();
+    db().exec(QStringLiteral("insert into tb_protesto (chave, numero, data, situacao, dev_nome, apres_nome, pt_livro, %1) "
+                             "values ('l', 21, '2026-03-02', %2, 'JOSE', 'BANCO', 3, %3)")
+                  .arg(campo, db().quote(situacao), db().quote(valor)));
+    TProtesto_Administrativo w;
+    w.show();
+    auto* cb = w.findChild<QComboBox*>(QStringLiteral("DBT") + campo);
+    QVERIFY(cb);
+    const int oferecidos = cb->count();
+    abrir(w, QStringLiteral("21"));
+    QVERIFY2(cb->currentText().startsWith(exibido), qPrintable(cb->currentText()));
+    confirmar(w);
+    QCOMPARE(DialogScript::texts().last(), QStringLiteral("Operação realizada com sucesso!"));
+    QCOMPARE(coluna(campo, 21), valor);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_usuarios_auditoria")), QStringLiteral("0"));
+    // The next title read does not offer the value it showed.
+    abrir(w, QStringLiteral("11"));
+    QCOMPARE(cb->count(), oferecidos);
+    // A field the clerk changes is written and audited.
+    if (campo == QLatin1String("pt_alegou")) {
+      cb->setCurrentIndex(cb->findText(QStringLiteral("Já efetuou o pagamento")));
+      confirmar(w);
+      QCOMPARE(coluna(campo, 11), QStringLiteral("Já efetuou o pagamento"));
+      QVERIFY(scalar(QStringLiteral("select descricao_detalhada from sistema_usuarios_auditoria"))
+                  .contains(QStringLiteral("Nada alegou > Já efetuou o pagamento")));
+    }
   }
 
   void aFilledSealIsReplacedOnlyWithTheRight() {

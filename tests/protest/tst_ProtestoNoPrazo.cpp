@@ -506,6 +506,9 @@ class TestProtestoNoPrazo : public QObject {
     // The fixture names 1, 2 (prefix 1), 3, 4, 5, 6 (a bad date) and 999999.
     db().exec(QStringLiteral("update tb_protesto set situacao = 'PROTESTADO' where numero = 4"));
     db().exec(QStringLiteral("update tb_protesto set situacao = 'PAGO' where numero = 3"));
+    // Title 1 went by a boleto of R$ 571,96; the amount of title 2 was never sent to the bank.
+    db().exec(QStringLiteral("update tb_protesto set ap_boleto_remessa = 1, ap_boleto_valor = 571.96 where numero = 1"));
+    db().exec(QStringLiteral("update tb_protesto set ap_boleto_remessa = 0, ap_boleto_valor = 999 where numero = 2"));
     QStringList paginas;
     TModelBradescoRetornoReport::AbrirSeam = [&](const QString& p) { paginas << p; };
     TProtesto_NoPrazo::EscolherArquivoSeam = [](QWidget*) {
@@ -527,9 +530,9 @@ class TestProtestoNoPrazo : public QObject {
     TModelBradescoRetornoReport::AbrirSeam = nullptr;
     TProtesto_NoPrazo::EscolherArquivoSeam = nullptr;
     QCOMPARE(mensagens(), QStringList());
-    // Paid on the bank's dates, with their fees.
-    QCOMPARE(linhas, (QStringList{QStringLiteral("000001 15/12/2026 R$ 139,56"), QStringLiteral("000002 14/12/2026 R$ 132,56")}));
-    QCOMPARE(total, QStringLiteral("R$ 272,11"));
+    // Paid on the bank's dates: the boleto's own amount, or the title with its fees.
+    QCOMPARE(linhas, (QStringList{QStringLiteral("000001 15/12/2026 R$ 571,96"), QStringLiteral("000002 14/12/2026 R$ 132,56")}));
+    QCOMPARE(total, QStringLiteral("R$ 704,52"));
     QCOMPARE(scalar(QStringLiteral("select group_concat(concat(numero, situacao, ifnull(pg_data, '-')) order by numero) "
                                    "from tb_protesto where numero between 1 and 6")),
              QStringLiteral("1PAGO2026-12-15,2PAGO2026-12-14,3PAGO-,4PROTESTADO-,5PAGO-,6APONTADO-"));

@@ -35,7 +35,8 @@ class TestProtestoRelatoriosPaginas : public QObject {
     dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
     QVERIFY(dm_->DATABASE.isConnected());
     db().exec(QStringLiteral(
-        "insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DO 2º OFÍCIO'),"
+        "insert into sistema_cadastro (CODIGO, VALOR) values "
+        "('CADGRLRZO', 'CARTÓRIO DO 12º OFÍCIO DE NOTAS E PROTESTOS DE LIMOEIRO DO JAGUARIBE'),"
         "('CADGRLSEV', '2º OFÍCIO'), ('CADGRLEND', 'RUA MAJOR FACUNDO, 500, CENTRO'), ('CADGRLCID', 'FORTALEZA'),"
         "('CADGRLUFE', 'CE'), ('CADGRLCEP', '60025-100'), ('CADGRLCNP', '12.345.678/0001-95'), ('CADGRLFON', '(85) 3226-0000')"));
     // 1 to 3 waiting, 4 protested, 5 returned, 6 and 7 paid, 8 and 9 cancelled.
@@ -70,6 +71,18 @@ class TestProtestoRelatoriosPaginas : public QObject {
         " null, null, 1000000, '2025-03-20', 1, 2, ':V', null, null, null, '2026-12-15', 123456, 'CA00012345'),"
         "('c9', 9, '2025-03-02', 'CANCELADO', 'CH', 'CHEQUE', '9', null, 'ANA', null, null, null, null, null, null, "
         " 'BANCO F', null, null, 0.01, '2025-03-21', 12, 345, null, null, null, null, '2026-12-15', 7, 'CA7')"));
+    // 10 stayed by a court, 11 paid and transferred to a creditor with a long name.
+    db().exec(QString::fromUtf8(
+        "insert into tb_protesto (chave, numero, data, situacao, tit_especie, tit_numero, dev_nome, dev_endereco, "
+        "dev_cidade, dev_uf, apres_nome, cred_nome, tit_valorprotestado, ap_notforma, ap_notdata, st_data, st_processo, "
+        "pg_data, pg_repasse_numero, pg_repasse_data) values "
+        "('s10', 10, '2026-12-01', 'SUSTADO', 'DUPLICATA MERCANTIL', '1010', "
+        " 'MARIA APARECIDA DOS SANTOS NASCIMENTO COMÉRCIO DE CONFECÇÕES LTDA', 'RUA H, 8', 'FORTALEZA', 'CE', 'BANCO G', "
+        " 'COMPANHIA DE COMÉRCIO E INDÚSTRIA DE ALIMENTOS DO CARIRI S/A', 500, 'AR', '2026-12-02', '2026-12-03', 998877, "
+        " null, null, null),"
+        "('r11', 11, '2026-12-01', 'PAGO', 'CHEQUE', '1111', 'JOANA D''ARC BEZERRA DE MENEZES E FILHOS COMÉRCIO LTDA', "
+        " null, null, null, 'BANCO H', 'COMPANHIA DE COMÉRCIO E INDÚSTRIA DE ALIMENTOS DO CARIRI S/A', 1500, 'AR', "
+        " '2026-12-02', null, null, '2026-12-04', 5, '2026-12-10')"));
     db().exec(QStringLiteral(
         "insert into tb_protesto_certidoes (numero, cliente, cliente_cpf_cnpj, selo, data, tempo, tipo, qtde, usuario) values "
         "(502, 'JOSE DA SILVA', '529.982.247-25', 'C002', '2026-03-11', '05', 'Negativa', 0, 'ANA'),"
@@ -89,7 +102,11 @@ class TestProtestoRelatoriosPaginas : public QObject {
     QTest::addColumn<QString>("resposta");
     QTest::newRow("1700 titles by state") << 1700 << "APONTADO";
     QTest::newRow("1701 notification letters") << 1701 << "1,2,3";
+    QTest::newRow("1702 notice by publication") << 1702 << "1,2,3";
     QTest::newRow("1706 list to notify") << 1706 << "1,2,3";
+    QTest::newRow("1710 return receipts") << 1710 << "1,2,3";
+    QTest::newRow("1716 court stays") << 1716 << "10";
+    QTest::newRow("1718 transfer to the presenter") << 1718 << "5";
     QTest::newRow("1714 protests and returns") << 1714 << "4,5";
     QTest::newRow("1715 paid in the deadline") << 1715 << "6,7";
     QTest::newRow("1719 cancellations") << 1719 << "8,9";

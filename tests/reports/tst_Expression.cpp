@@ -17,6 +17,7 @@ class Scope : public ExpressionScope {
       {QStringLiteral("atos.nulo"), QVariant()},
       {QStringLiteral("atos.nome"), QStringLiteral("  maria da silva  ")},
       {QStringLiteral("atos.texto"), QStringLiteral("12,5")},
+      {QStringLiteral("título x.campo"), QStringLiteral("valor do título")},
   };
   QHash<QString, QVariant> vars{{QStringLiteral("protocolo"), QStringLiteral("123")},
                                 {QStringLiteral("data inicial"), QStringLiteral("01/02/2024")},
@@ -110,7 +111,13 @@ class tst_Expression : public QObject {
     QTest::newRow("bounded width") << "[Length(Format('%999999999d', 1))]|[Length(Format('%.999999999s', 'abc'))]"
                                    << "1024|3";
     QTest::newRow("copy with huge count") << "[Copy('abc', 1e300, -1e300)][Copy('abc', 2, 1e300)]" << "bc";
-    QTest::newRow("inttostr huge") << "[IntToStr(1e300)]" << "9223372036854775807";
+    QTest::newRow("inttostr at the integer limits") << "[IntToStr(9223372036854775807)]|[IntToStr(-9223372036854775807 - 1)]"
+                                                    << "9223372036854775807|-9223372036854775808";
+    QTest::newRow("inttostr of a fraction") << "[IntToStr(-2.9)]|[IntToStr(9.2233720368547e18)]" << "-2|9223372036854700032";
+    // The designer inserts a field as [Data set."field"]; data set titles may hold blanks.
+    QTest::newRow("bracket field of a data set with a blank") << "[Título X.\"campo\"]|[<Título X.\"campo\">]"
+                                                              << "valor do título|valor do título";
+    QTest::newRow("variable with blanks") << "[Data inicial]" << "01/02/2024";
   }
   void textObjects() {
     QFETCH(QString, text);
@@ -159,6 +166,39 @@ class tst_Expression : public QObject {
     QFETCH(QString, text);
     Scope scope;
     QVERIFY_THROWS_EXCEPTION(Exception, TextExpression::parse(text).render(scope));
+  }
+
+  // What is wrong and where, the expression quoted but never whole when long.
+  void errorMessagesNameTheFaultAndWhere_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("syntax") << "[1 + * 2]" << "Erro na expressão \"1 + * 2\": caractere \"*\" inesperado na posição 5";
+    QTest::newRow("missing bracket") << "[(1 + 2]" << "Erro na expressão \"(1 + 2\": falta \")\" na posição 7";
+    QTest::newRow("unknown name") << "[SemNome]" << "Identificador desconhecido: SemNome";
+    QTest::newRow("unknown name with blanks") << "[Nome do Cliente]" << "Identificador desconhecido: Nome do Cliente";
+    QTest::newRow("nested too deep") << "[" + QString(10000, QLatin1Char('(')) + "1" + QString(10000, QLatin1Char(')')) + "]"
+                                     << "expressão aninhada demais na posição";
+    QTest::newRow("chain too long") << "[1" + QStringLiteral(" + 1").repeated(50000) + "]" << "expressão longa demais na posição";
+    QTest::newRow("long broken expression") << "[" + QStringLiteral("1 + ").repeated(500) + "]"
+                                            << "fim inesperado na posição 2001";
+    QTest::newRow("very long broken expression") << "[" + QStringLiteral("1 + ").repeated(100000) + "]"
+                                                 << "…\": expressão longa demais na posição";
+    QTest::newRow("inttostr past the 64 bits") << "[IntToStr(1e300)]" << "IntToStr: 1E+300 não é um inteiro de 64 bits";
+    QTest::newRow("inttostr of two to the 63") << "[IntToStr(9223372036854775807 + 1)]" << "não é um inteiro de 64 bits";
+    QTest::newRow("inttostr of infinity") << "[IntToStr(1e308 * 10)]" << "IntToStr: inf não é um inteiro de 64 bits";
+    QTest::newRow("inttostr of nan") << "[IntToStr(1e308 * 10 - 1e308 * 10)]" << "não é um inteiro de 64 bits";
+  }
+  void errorMessagesNameTheFaultAndWhere() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Scope scope;
+    try {
+      TextExpression::parse(text).render(scope);
+      QFAIL("no error");
+    } catch (const Exception& e) {
+      QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+      QVERIFY2(e.message().size() < 300, qPrintable(QString::number(e.message().size())));
+    }
   }
 
   void formatWidthIsBounded() {

@@ -32,11 +32,14 @@
 #include "core/kernel/Exceptions.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "core/data/CadastroCache.h"
 #include "reports/definitions/ReportBlob.h"
 #include "reports/definitions/ReportDefinition.h"
 #include "reports/definitions/ReportQueryBuilder.h"
 #include "reports/designer/ExpressionEditor.h"
 #include "reports/designer/ReportDesigner.h"
+#include "core/settings/sist_Configuracoes_Unit.h"
+#include "common/ReportPdf.h"
 #include "reports/runner/ReportAccount.h"
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
@@ -127,6 +130,7 @@ class tst_ReportCatalogue : public QObject {
   void generatedQueryQuotesNamesAndEscapesValues();
   void generatedQueryRunsAndKeepsInjectedTextAValue();
   void aReportDesignedFromNothingIsStoredPrintedAndKeptByteForByte();
+  void theLayoutModelKeepsItsTitleThroughTheDesigner();
   void designerPictures();
 
  private:
@@ -509,6 +513,41 @@ void tst_ReportCatalogue::aReportDesignedFromNothingIsStoredPrintedAndKeptByteFo
   QVERIFY(DialogScript::texts().contains(QStringLiteral("Confirmar alterações?")));
   QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_relatorios where titulo = 'Lista de pessoas'")), QStringLiteral("1"));
   QCOMPARE(storedTemplate(id), stored);
+}
+
+// The settings form's "Relatório": the real designer opens on the layout
+// model, is closed unchanged by Escape, and "Sim" saves it; the model keeps
+// its title, so reports still find it and print the office's heading.
+void tst_ReportCatalogue::theLayoutModelKeepsItsTitleThroughTheDesigner() {
+  ExecInTransaction(QStringLiteral("delete from sistema_cadastro where CODIGO = 'CADGRLRZO';"
+                                   "insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO DO TESTE');"));
+  ClearCadastroCache();
+  QCOMPARE(scalar(QStringLiteral("select group_concat(titulo) from sistema_relatorios_modelo")), QStringLiteral("Modelo Padrão"));
+  // The form warns of each setting this schema lacks; those boxes are only acknowledged.
+  QString designer;
+  DialogScript::setHandler([&designer](QDialog& d, const DialogScript::Shown& s) {
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+    if (d.objectName() == QLatin1String("ReportDesigner")) {
+      designer = d.objectName();
+      DialogScript::sendKey(focus, Qt::Key_Escape);
+    } else if (s.text == QLatin1String("Salvar alteração de modelo?")) {
+      DialogScript::sendKey(focus, Qt::Key_S, QStringLiteral("S"));
+    } else {
+      DialogScript::sendKey(focus, Qt::Key_Return, QStringLiteral("\r"));
+    }
+  });
+  {
+    Tsist_Configuracoes f;
+    f.btRelatorio->click();
+  }
+  DialogScript::setHandler(nullptr);
+  QCOMPARE(designer, QStringLiteral("ReportDesigner"));
+  QVERIFY(DialogScript::texts().contains(QStringLiteral("Salvar alteração de modelo?")));
+  QCOMPARE(scalar(QStringLiteral("select group_concat(titulo) from sistema_relatorios_modelo")), QStringLiteral("Modelo Padrão"));
+  const QString text = reportPdfText(1001, {QString(), QStringLiteral("TODOS"), QStringLiteral("1"),
+                                            QStringLiteral("05/03/2025"), QStringLiteral("ANA TABELIÃ")});
+  QVERIFY2(text.contains(QStringLiteral("CARTÓRIO DO TESTE")), qPrintable(text));
+  QVERIFY2(text.contains(QStringLiteral("Página 1 de 1")), qPrintable(text));
 }
 
 void tst_ReportCatalogue::designerPictures() {
