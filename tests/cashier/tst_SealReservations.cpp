@@ -349,17 +349,23 @@ class TestSealReservations : public QObject {
   // a stock that is really short still says so.
   void aSealHeldForAMomentIsWaitedForNotCalledMissing() {
     stock(*db_, 3, 4);
+    // Both on one node: a row lock holds only there.
+    const DbParams node = workerParams();
     DbConnection other(QStringLiteral("other"));
-    other.setParams(workerParams());
+    other.setParams(node);
     other.open();
     other.exec(QStringLiteral("start transaction"));
     other.query(QStringLiteral("select id from caixa_selos_estoque where tipo = 3 and selo = 'AB000004' for update"));
     std::thread letGo([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      other.exec(QStringLiteral("rollback"));
+      try {
+        other.exec(QStringLiteral("rollback"));
+      } catch (const EDatabaseError&) {
+        // Ended already (a cluster aborts the holder once the desk's reservation commits).
+      }
     });
     DbConnection desk(QStringLiteral("desk"));
-    desk.setParams(workerParams());
+    desk.setParams(node);
     desk.open();
     const QStringList got = Seals::reserveNext(desk, 3, 4, holder("k-ana"));
     letGo.join();
