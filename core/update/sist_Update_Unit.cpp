@@ -286,7 +286,8 @@ void sist_UPDATE_APLICAR() {
         if (UpdateItems::ChangesSchema(sql)) {
           ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
                          QStringLiteral(" altera a estrutura do banco de dados e não foi aplicada: a conta do programa "
-                                        "não tem esse direito. Aplique-a com a ferramenta de esquema (ledrano_schema)."));
+                                        "não tem esse direito. Ela será oferecida de novo; as versões seguintes "
+                                        "aguardam por ela."));
           continue;
         }
         if (database) sql += QStringLiteral(";\n") + UpdateItems::RegisterVersionSql(it.id);

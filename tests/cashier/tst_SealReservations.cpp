@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "ClusterDesks.h"
 #include "TestDatabase.h"
@@ -279,6 +280,10 @@ class TestSealReservations : public QObject {
       QVERIFY2(!r.text(0, r.columnIndex(u"Extra")).contains(QStringLiteral("filesort")),
                qPrintable(r.text(0, r.columnIndex(u"Extra"))));
     }
+    // The stale sweep's look for unused reservations that carry a session.
+    const DbResult r = db_->query(QStringLiteral("explain SELECT id FROM caixa_selos_estoque"
+                                                 " WHERE empenho_sessao IS NOT NULL AND UTILIZADO IS NULL"));
+    QCOMPARE(r.text(0, r.columnIndex(u"key")), QStringLiteral("ix_caixa_selos_estoque_empenhados"));
   }
 
   // Eight desks, each in its own process (over the nodes of a cluster when
@@ -308,6 +313,11 @@ class TestSealReservations : public QObject {
   // freed: no desk is told the stock is short, no seal is used twice.
   void eightDesksWithTheSweepRunningAreNeverRefusedWhileTheStockLasts() {
     constexpr int kShare = 150, kDead = 30;
+    // Years of used seals of another type, each with the session that took it.
+    db_->exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data, UTILIZADO, EMPENHO, empenho_sessao,"
+                             " empenho_servidor, empenho_data) select 7, concat('HX', lpad(seq, 6, '0')), curdate(),"
+                             " now(), 'antiga', 1, 1, now() - interval 2 year from seq_1_to_20000"));
+    db_->exec(QStringLiteral("analyze table caixa_selos_estoque"));
     stock(*db_, 6, 8 * kShare + kDead);
     auto dead = worker({"hold", QString::number(kDead), "6"});
     QVERIFY(dead->waitForStarted(30000));
@@ -331,7 +341,36 @@ class TestSealReservations : public QObject {
     QVERIFY(sweeper->waitForFinished(30000));
     QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString::number(8 * kShare));
     QCOMPARE(scalar(*db_, "select count(distinct selo) from caixa_selos_utilizados"), QString::number(8 * kShare));
-    QCOMPARE(count(*db_, "UTILIZADO is not null"), 8 * kShare);
+    QCOMPARE(count(*db_, "tipo = 6 and UTILIZADO is not null"), 8 * kShare);
+  }
+
+  // A free seal another transaction holds for a moment (a sweep looking at
+  // it, a desk about to take others) is waited for, not taken for missing;
+  // a stock that is really short still says so.
+  void aSealHeldForAMomentIsWaitedForNotCalledMissing() {
+    stock(*db_, 3, 4);
+    // Both on one node: a row lock holds only there.
+    const DbParams node = workerParams();
+    DbConnection other(QStringLiteral("other"));
+    other.setParams(node);
+    other.open();
+    other.exec(QStringLiteral("start transaction"));
+    other.query(QStringLiteral("select id from caixa_selos_estoque where tipo = 3 and selo = 'AB000004' for update"));
+    std::thread letGo([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      try {
+        other.exec(QStringLiteral("rollback"));
+      } catch (const EDatabaseError&) {
+        // Ended already (a cluster aborts the holder once the desk's reservation commits).
+      }
+    });
+    DbConnection desk(QStringLiteral("desk"));
+    desk.setParams(node);
+    desk.open();
+    const QStringList got = Seals::reserveNext(desk, 3, 4, holder("k-ana"));
+    letGo.join();
+    QCOMPARE(got, (QStringList{"AB000001", "AB000002", "AB000003", "AB000004"}));
+    QVERIFY(Seals::reserveNext(desk, 3, 1, holder("k-ana")).isEmpty());
   }
 
   void sealsOfADeskKilledBeforeUsingThemAreFreedByTheRule() {

@@ -115,6 +115,9 @@ class TestWriteRetry : public QObject {
   // table lock; on a cluster, a causal read that timed out) and answers 1205,
   // a conflict's code: the unit is done and is not drawn again.
   void aFailedLookUpAfterTheCommitNeverRepeatsTheUnit() {
+    // The fixture's table lock: a cluster node does not hold explicit table
+    // locks against its own sessions' causal reads.
+    if (TestDatabase::nodes().size() > 1) QSKIP("explicit table locks are not kept on a cluster");
     FaultProxy proxy(parsePort(params_.port).value());
     DbParams p = params_;
     p.port = QString::number(proxy.port());
@@ -131,9 +134,10 @@ class TestWriteRetry : public QObject {
         locker.exec(QStringLiteral("unlock tables"));
       });
     });
-    QCOMPARE(draw(*db, QStringLiteral("a")), 1);
+    const int drawn = draw(*db, QStringLiteral("a"));
+    if (release.joinable()) release.join();
+    QCOMPARE(drawn, 1);
     QVERIFY(proxy.fired());
-    release.join();
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_numeros")), QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("select ultimo from wr_contador")), QStringLiteral("1"));
   }
