@@ -198,7 +198,7 @@ TRI_00_Talao_00_Principal_Menu::TRI_00_Talao_00_Principal_Menu(QWidget* host) : 
   btRelatorios = entry(QStringLiteral("btRelatorios"), QStringLiteral("       Relatórios"));
   auto* img = new TImage(QStringLiteral("imgRelatorios"), btRelatorios);
   img->setPixmap(Icons::render(QStringLiteral(":/icons/symbolic/printer.svg"), QSize(18, 18), QColor(0x34474B)));
-  img->setGeometry(12, 11, 18, 18);
+  img->setGeometry(2, 11, 18, 18);
   BindHoverHandlers(img);
   connect(img, &TImage::clicked, this, [this] { Relatorios(); });
   btProtocolo = entry(QStringLiteral("btProtocolo"), QStringLiteral("       Protocolo"));

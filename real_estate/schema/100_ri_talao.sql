@@ -24,8 +24,14 @@ CREATE TABLE IF NOT EXISTS db_ri_00_talao (
   apresentante_cpf_cnpj VARCHAR(50) NULL,
   apresentante_nome VARCHAR(200) NULL,
   informacoes LONGTEXT NULL,
+  -- The current state: the tipo of the book's occurrence with the highest
+  -- id, kept by the occurrences' trigger, so the lists and counts of a state
+  -- are read through an index.
+  ultima_ocorrencia INT NULL,
+  ultima_ocorrencia_id INT NULL,
   PRIMARY KEY (id),
   UNIQUE KEY ux_db_ri_00_talao_numero (numero),
+  KEY ix_db_ri_00_talao_ocorrencia (ultima_ocorrencia, id),
   -- One book per attendance.
   UNIQUE KEY ux_db_ri_00_talao_atendimento (db_atendimento_id),
   KEY ix_db_ri_00_talao_data (data, id),
@@ -177,4 +183,12 @@ BEGIN
   IF NEW.data_hora IS NULL THEN
     SET NEW.data_hora = NOW();
   END IF;
+END;
+
+-- The book's current state follows its newest occurrence (by id, also when
+-- two desks commit out of order).
+CREATE TRIGGER IF NOT EXISTS tg_db_ri_00_talao_ocorrencias_atual AFTER INSERT ON db_ri_00_talao_ocorrencias FOR EACH ROW
+BEGIN
+  UPDATE db_ri_00_talao SET ultima_ocorrencia = NEW.tipo, ultima_ocorrencia_id = NEW.id
+   WHERE id = NEW.db_ri_00_talao_id AND (ultima_ocorrencia_id IS NULL OR ultima_ocorrencia_id < NEW.id);
 END;

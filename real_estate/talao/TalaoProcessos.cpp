@@ -17,7 +17,9 @@ QString LocalizarSql(DbConnection& db, const ProcessosFiltro& filtro) {
   QStringList where;
   QStringList estados;
   for (int e : EstadosDoBotao(filtro.botao)) estados << QString::number(e);
-  if (!estados.isEmpty()) where << QStringLiteral("o.tipo in (%1)").arg(estados.join(QLatin1Char(',')));
+  // A book without any occurrence has no state and is in no list.
+  where << (estados.isEmpty() ? QStringLiteral("t.ultima_ocorrencia is not null")
+                              : QStringLiteral("t.ultima_ocorrencia in (%1)").arg(estados.join(QLatin1Char(','))));
   const QString valor = filtro.valor.trimmed();
   if (!valor.isEmpty()) {
     if (filtro.local == QStringLiteral("Solicitação"))
@@ -34,13 +36,11 @@ QString LocalizarSql(DbConnection& db, const ProcessosFiltro& filtro) {
   QString sql = QStringLiteral(
       "select t.id, a.atendimento, t.numero as talao, p.id as protocoloID, p.numero as protocolo,\n"
       "  t.apresentante_cpf_cnpj as protocolo_apres_cpf_cnpj, t.apresentante_nome as protocolo_apres_nome, t.data,\n"
-      "  t.portador_nome, t.portador_telefone, t.portador_email, o.tipo as ultima_ocorrencia\n"
+      "  t.portador_nome, t.portador_telefone, t.portador_email, t.ultima_ocorrencia\n"
       "from db_ri_00_talao t\n"
-      "join db_ri_00_talao_ocorrencias o on o.db_ri_00_talao_id = t.id and o.id = (\n"
-      "  select max(u.id) from db_ri_00_talao_ocorrencias u where u.db_ri_00_talao_id = t.id)\n"
       "left join caixa_mov_atendimento a on a.id = t.db_atendimento_id\n"
       "left join db_ri_01_protocolo p on p.db_ri_00_talao_id = t.id\n");
-  if (!where.isEmpty()) sql += QStringLiteral("where ") + where.join(QStringLiteral("\n  and ")) + QLatin1Char('\n');
+  sql += QStringLiteral("where ") + where.join(QStringLiteral("\n  and ")) + QLatin1Char('\n');
   sql += QStringLiteral("order by t.id");
   return sql;
 }
@@ -68,12 +68,12 @@ void InserirOcorrencia(DbConnection& db, int talaoId, const QDateTime& dataHora,
 }
 
 QString ContagemSql() {
-  // Per book its current state: the occurrence with the highest id.
+  // Per book its current state (the occurrence with the highest id), read from the state's index.
   return QStringLiteral(
-      "select sum(o.tipo = 1) as t1, sum(o.tipo in (2, 6)) as t2, sum(o.tipo = 3) as t3, sum(o.tipo = 7) as t4,\n"
-      "  sum(o.tipo in (4, 5)) as t5, sum(o.tipo = 12) as t6\n"
-      "from (select db_ri_00_talao_id, max(id) as id from db_ri_00_talao_ocorrencias group by db_ri_00_talao_id) u\n"
-      "join db_ri_00_talao_ocorrencias o on o.id = u.id");
+      "select sum(t.ultima_ocorrencia = 1) as t1, sum(t.ultima_ocorrencia in (2, 6)) as t2,\n"
+      "  sum(t.ultima_ocorrencia = 3) as t3, sum(t.ultima_ocorrencia = 7) as t4,\n"
+      "  sum(t.ultima_ocorrencia in (4, 5)) as t5, sum(t.ultima_ocorrencia = 12) as t6\n"
+      "from db_ri_00_talao t where t.ultima_ocorrencia is not null");
 }
 
 TalaoContagem Contar(DbConnection& db) {

@@ -152,6 +152,21 @@ class tst_TalaoProcessos : public QObject, RealEstateDesk {
              QStringList({"Entrada ()", "Análise ()", "Editoração ()", "p/ Retirada ()", "Pendente ()", "Certidões ()"}));
   }
 
+  void theListsAndCountsReadThroughTheStatesIndex() {
+    // Enough books of other states that a scan would cost more than the index.
+    for (int i = 0; i < 300; ++i)
+      occurrence(this->book(attendance(QStringLiteral("P%1").arg(i), {QStringLiteral("7025")})), 8);
+    db().exec(QStringLiteral("analyze table db_ri_00_talao"));
+    ProcessosFiltro f;
+    for (const QString& sql : {TalaoProcessos::LocalizarSql(db(), f), TalaoProcessos::ContagemSql()}) {
+      const DbResult plan = db().query(QStringLiteral("explain ") + sql);
+      for (int i = 0; i < plan.rowCount(); ++i)
+        QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"),
+                 qPrintable(plan.text(i, plan.columnIndex(u"table")) + QLatin1Char(' ') + sql));
+    }
+    QCOMPARE(names(f), QStringList({"ANA SILVA", "EVA"}));
+  }
+
   void theHistoryKeepsTheInsertionOrder() {
     const QDateTime same(QDate::currentDate(), QTime(10, 0, 0));
     TalaoProcessos::InserirOcorrencia(db(), ids[1], same, 7, QStringLiteral("primeira"));

@@ -191,12 +191,14 @@ void tst_ReportCatalogue::groupsShowFiveButtonsALine() {
 }
 
 void tst_ReportCatalogue::theModuleTextIsAPattern() {
+  // The real-estate module's own delivered reports match the pattern too.
+  const int delivered = scalar(QStringLiteral("select count(*) from sistema_relatorios where local like 'RI%'")).toInt();
   addDefinition(5101, QStringLiteral("RI_Talao"), QStringLiteral("G"), QStringLiteral("Talão"));
   addDefinition(5102, QStringLiteral("RIX"), QStringLiteral("G"), QStringLiteral("Outro RI"));
   addDefinition(5103, QStringLiteral("XRI"), QStringLiteral("G"), QStringLiteral("Não é RI"));
   Tsist_Relatorio w;
   w.ListarRelatorios(QStringLiteral("RI%"));
-  QCOMPARE(w.DBGrid1->rowCount(), 2);
+  QCOMPARE(w.DBGrid1->rowCount(), delivered + 2);
   w.ListarRelatorios(QStringLiteral("Nenhum"));
   QCOMPARE(w.DBGrid1->rowCount(), 0);
   QVERIFY(w.panels().isEmpty());
