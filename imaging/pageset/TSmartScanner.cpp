@@ -113,7 +113,7 @@ TSmartThumbnailItem* TSmartScanner::Insert(int Id) {
   auto* item = new TSmartThumbnailItem(FSmartThumbnail, Id);
   FSmartThumbnail->Itens.append(item);
   item->show();
-  SyncStates();
+  if (!loading_) SyncStates();
   return item;
 }
 
@@ -141,7 +141,10 @@ void TSmartScanner::Carregar() {
     FSmartThumbnail->setUpdatesEnabled(true);
     throw;
   }
+  loading_ = true;
   for (const PageRules::LoadedPage& p : pages) Insert(p.id)->SetRepetido(p.repeated);
+  loading_ = false;
+  SyncStates();
   if (!pages.empty()) FFocused = 0;
   FUpdate = true;
   FSmartThumbnail->UpdateItens();
@@ -237,14 +240,12 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
 }
 
 void TSmartScanner::deliver(const std::shared_ptr<PageState>& s, const QImage& thumb) {
+  TSmartThumbnailItem* item = s->item.data();
+  if (!item) return;
+  item->SetThumb(thumb);
   const QList<TSmartThumbnailItem*>& items = FSmartThumbnail->Itens;
-  for (int i = 0; i < items.size(); ++i) {
-    if (items[i]->State != s) continue;
-    items[i]->SetThumb(thumb);
-    if (i == FFocused) UpdateFocus();
-    emit PageLoaded(i);
-    return;
-  }
+  if (FFocused >= 0 && FFocused < items.size() && items[FFocused] == item) UpdateFocus();
+  emit PageLoaded(item);
 }
 
 void TSmartScanner::AwaitLoaders() {
