@@ -44,11 +44,18 @@ std::unique_ptr<DbConnection> NewPageSetConnection(const QString& name) {
 
 TSmartScanner::TSmartScanner(QWidget* thumbnailHost, QWidget* previewHost)
     : thumbnailHost_(thumbnailHost), previewHost_(previewHost) {
-  pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+  // A loader waits for its row a good part of its time: a few more loaders
+  // than processors keep the processors busy.
+  pool_.setMaxThreadCount(LoaderThreads());
   TempDir = PageFiles::Folder();
   FSmartThumbnail = new TSmartThumbnail(this, thumbnailHost);
   FSmartPreview = new TSmartPreview(this, previewHost);
   makeEmptyPage(previewHost);
+}
+
+int TSmartScanner::LoaderThreads() {
+  const int cores = std::max(2, QThread::idealThreadCount());
+  return cores + cores / 2;
 }
 
 TSmartScanner::~TSmartScanner() {

@@ -83,6 +83,8 @@ class TSmartScanner : public QObject {
   void UpdateFocus();
   void ExecutarFuncao(TFuncao funcao);
 
+  // The size of the loaders' pool.
+  static int LoaderThreads();
   bool ThreadThumbnailProcessando() const { return walking_.load(); }
   // Waits for the walk and every loader to end.
   void AwaitLoaders();
