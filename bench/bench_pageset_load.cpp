@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     }
     ours.push_back(double(t.nsecsElapsed()) / 1e6);
     tile = set->FSmartThumbnail->TileSize();
-    threads = std::max(2, QThread::idealThreadCount());
+    threads = TSmartScanner::LoaderThreads();
     delete set;
 
     QThreadPool pool;

@@ -44,11 +44,18 @@ std::unique_ptr<DbConnection> NewPageSetConnection(const QString& name) {
 
 TSmartScanner::TSmartScanner(QWidget* thumbnailHost, QWidget* previewHost)
     : thumbnailHost_(thumbnailHost), previewHost_(previewHost) {
-  pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+  // A loader waits for its row a good part of its time: a few more loaders
+  // than processors keep the processors busy.
+  pool_.setMaxThreadCount(LoaderThreads());
   TempDir = PageFiles::Folder();
   FSmartThumbnail = new TSmartThumbnail(this, thumbnailHost);
   FSmartPreview = new TSmartPreview(this, previewHost);
   makeEmptyPage(previewHost);
+}
+
+int TSmartScanner::LoaderThreads() {
+  const int cores = std::max(2, QThread::idealThreadCount());
+  return cores + cores / 2;
 }
 
 TSmartScanner::~TSmartScanner() {
@@ -113,7 +120,7 @@ TSmartThumbnailItem* TSmartScanner::Insert(int Id) {
   auto* item = new TSmartThumbnailItem(FSmartThumbnail, Id);
   FSmartThumbnail->Itens.append(item);
   item->show();
-  SyncStates();
+  if (!loading_) SyncStates();
   return item;
 }
 
@@ -141,7 +148,10 @@ void TSmartScanner::Carregar() {
     FSmartThumbnail->setUpdatesEnabled(true);
     throw;
   }
+  loading_ = true;
   for (const PageRules::LoadedPage& p : pages) Insert(p.id)->SetRepetido(p.repeated);
+  loading_ = false;
+  SyncStates();
   if (!pages.empty()) FFocused = 0;
   FUpdate = true;
   FSmartThumbnail->UpdateItens();
@@ -237,14 +247,12 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
 }
 
 void TSmartScanner::deliver(const std::shared_ptr<PageState>& s, const QImage& thumb) {
+  TSmartThumbnailItem* item = s->item.data();
+  if (!item) return;
+  item->SetThumb(thumb);
   const QList<TSmartThumbnailItem*>& items = FSmartThumbnail->Itens;
-  for (int i = 0; i < items.size(); ++i) {
-    if (items[i]->State != s) continue;
-    items[i]->SetThumb(thumb);
-    if (i == FFocused) UpdateFocus();
-    emit PageLoaded(i);
-    return;
-  }
+  if (FFocused >= 0 && FFocused < items.size() && items[FFocused] == item) UpdateFocus();
+  emit PageLoaded(item);
 }
 
 void TSmartScanner::AwaitLoaders() {

@@ -36,6 +36,8 @@ struct PageState {
   std::atomic<bool> loaded{false};
   // The tile is gone: the loader leaves no files behind.
   std::atomic<bool> removed{false};
+  // The tile, for the user-interface thread only.
+  QPointer<TSmartThumbnailItem> item;
   QString base() const {
     std::lock_guard<std::mutex> g(m);
     return base_;
@@ -81,6 +83,8 @@ class TSmartScanner : public QObject {
   void UpdateFocus();
   void ExecutarFuncao(TFuncao funcao);
 
+  // The size of the loaders' pool.
+  static int LoaderThreads();
   bool ThreadThumbnailProcessando() const { return walking_.load(); }
   // Waits for the walk and every loader to end.
   void AwaitLoaders();
@@ -101,7 +105,7 @@ class TSmartScanner : public QObject {
   QImage EncodeForTarget(const QImage& bitmap, QByteArray& jpeg) const;
 
  signals:
-  void PageLoaded(int index);
+  void PageLoaded(TSmartThumbnailItem* item);
   // A save failed: the set is back with its pages and files.
   void Devolvido(TSmartScanner* scanner);
 
@@ -112,6 +116,7 @@ class TSmartScanner : public QObject {
   void deliver(const std::shared_ptr<PageState>& s, const QImage& thumb);
   void makeEmptyPage(QWidget* previewHost);
   TSmartThumbnailItem* insertAfterFocus(int id, const QString& base, const QImage& thumb);
+  bool loading_ = false;
 
   QPointer<QWidget> thumbnailHost_;
   QPointer<QWidget> previewHost_;

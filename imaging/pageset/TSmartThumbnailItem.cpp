@@ -25,6 +25,7 @@ QToolButton* tileButton(QWidget* parent, const char* name, const QString& captio
 TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, int id)
     : QFrame(strip->Container()), FId(id), State(std::make_shared<PageState>()), strip_(strip) {
   State->id = id;
+  State->item = this;
   State->setBase(PageFiles::NewBaseName());
   setObjectName(QStringLiteral("TSmartThumbnailItem"));
   setFrameShape(QFrame::NoFrame);
