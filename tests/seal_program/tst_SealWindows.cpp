@@ -19,6 +19,7 @@
 
 #include "FocusKeys.h"
 #include "TestDatabase.h"
+#include "support/SealProgramDatabase.h"
 #include "core/kernel/PasswordHash.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -71,14 +72,7 @@ class tst_SealWindows : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams admin = TestDatabase::freshSchema();
-    db_.setParams(admin);
-    const QString ini = TestDatabase::writeConfigIni(dir_.path(), admin, true);
-    QFile f(ini);
-    QVERIFY(f.open(QIODevice::Append));
-    f.write("\r\n[SD]\r\nPORTAL=selos.tjce.jus.br\r\nMONITOR=SIM\r\n");
-    f.close();
-    TModelConfig::SetFileName(ini);
+    db_.setParams(SealProgramDatabase::start(dir_.path(), "MONITOR=SIM\r\n"));
     TDModule::SetMonitorFolder(dir_.path());
     TfrmPrincipalStyles::Install(*qApp);
     InstallDialogKit();
