@@ -181,6 +181,43 @@ class tst_SealWindows : public QObject {
     QVERIFY(frame.btFinalizar->isVisible());
   }
 
+  // "Gerar Imagens": the folder typed into the system's folder picker, the
+  // images of the ticked acts written into the attendance's folder there;
+  // the dialog stays open.
+  void theImagesGoIntoTheAttendancesFolderPickedByTheClerk() {
+    const int id = attendance(QStringLiteral("202612170009"), 2);
+    exec(QStringLiteral("update caixa_mov_itens set sd_selo_serie = 'AAA000007-A7A7' where indice = %1").arg(id));
+    exec(QStringLiteral("update caixa_selos_estoque set caixa_mov_itens_id = (select min(id) from caixa_mov_itens where indice = %1),"
+                        " selo = 'AAA000007-A7A7', UTILIZADO = now() where selo = 'AAA000001-A1A1'").arg(id));
+    QTemporaryDir out;
+    QString title;
+    bool stillOpen = false, secondTicked = true;
+    DialogScript::push([&](QDialog& d) {
+      auto& atos = static_cast<TfrmSolicitacaoAtos&>(d);
+      // The second act is unticked by a double click on its row.
+      const QRect r = atos.grdAtos->visualRect(atos.db_atendimento_atos->index(1, 1));
+      // A double click as the clerk's: a click, then the second press.
+      QTest::mouseClick(atos.grdAtos->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseDClick(atos.grdAtos->viewport(), Qt::LeftButton, {}, r.center());
+      secondTicked = atos.Rows()[1].checked;
+      QTest::mouseClick(atos.btGerarImagens, Qt::LeftButton);
+      stillOpen = d.isVisible();
+      FocusKeys::key(Qt::Key_Escape);
+    });
+    DialogScript::push([&](QDialog& d) {
+      title = d.windowTitle();
+      FocusKeys::typeText(out.path());
+      FocusKeys::key(Qt::Key_Return);
+    });
+    QVERIFY(!TfrmSolicitacaoAtos::SalvarSelos(id));
+    QCOMPARE(DialogScript::pending(), 0);
+    QCOMPARE(title, QStringLiteral("Selo Digital"));
+    QVERIFY(stillOpen);
+    QVERIFY(!secondTicked);
+    QCOMPARE(QDir(QDir(out.path()).filePath(QStringLiteral("202612170009"))).entryList(QDir::Files, QDir::Name),
+             (QStringList{"05-AAA000007-A7A7.BMP", "Custas.BMP"}));
+  }
+
   void loginRightAndWrongWithThePasswordInNoLog() {
     g_log.clear();
     const QtMessageHandler old = qInstallMessageHandler(keepLog);
