@@ -15,6 +15,7 @@
 
 #include "FailureOf.h"
 #include "TestDatabase.h"
+#include "support/SealProgramDatabase.h"
 #include "core/db/SqlParams.h"
 #include "seal_program/data/DModule.h"
 #include "seal_program/model/ModelConfig.h"
@@ -114,14 +115,7 @@ class tst_SealRequests : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams admin = TestDatabase::freshSchema();
-    db_.setParams(admin);
-    const QString ini = TestDatabase::writeConfigIni(dir_.path(), admin, true);
-    QFile f(ini);
-    QVERIFY(f.open(QIODevice::Append));
-    f.write("\r\n[SD]\r\nPORTAL=selos.tjce.jus.br\r\n");
-    f.close();
-    TModelConfig::SetFileName(ini);
+    db_.setParams(SealProgramDatabase::start(dir_.path()));
   }
   void cleanupTestCase() {
     TDModule::FreeInstance();

@@ -19,6 +19,7 @@
 
 #include "FocusKeys.h"
 #include "TestDatabase.h"
+#include "support/SealProgramDatabase.h"
 #include "core/kernel/PasswordHash.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -71,14 +72,7 @@ class tst_SealWindows : public QObject {
 
  private slots:
   void initTestCase() {
-    const DbParams admin = TestDatabase::freshSchema();
-    db_.setParams(admin);
-    const QString ini = TestDatabase::writeConfigIni(dir_.path(), admin, true);
-    QFile f(ini);
-    QVERIFY(f.open(QIODevice::Append));
-    f.write("\r\n[SD]\r\nPORTAL=selos.tjce.jus.br\r\nMONITOR=SIM\r\n");
-    f.close();
-    TModelConfig::SetFileName(ini);
+    db_.setParams(SealProgramDatabase::start(dir_.path(), "MONITOR=SIM\r\n"));
     TDModule::SetMonitorFolder(dir_.path());
     TfrmPrincipalStyles::Install(*qApp);
     InstallDialogKit();
@@ -185,6 +179,43 @@ class tst_SealWindows : public QObject {
     QCOMPARE(scalar(db_, QStringLiteral("select ifnull(sd_selo_serie, '-') from caixa_mov_itens where indice = %1").arg(id)),
              QStringLiteral("-"));
     QVERIFY(frame.btFinalizar->isVisible());
+  }
+
+  // "Gerar Imagens": the folder typed into the system's folder picker, the
+  // images of the ticked acts written into the attendance's folder there;
+  // the dialog stays open.
+  void theImagesGoIntoTheAttendancesFolderPickedByTheClerk() {
+    const int id = attendance(QStringLiteral("202612170009"), 2);
+    exec(QStringLiteral("update caixa_mov_itens set sd_selo_serie = 'AAA000007-A7A7' where indice = %1").arg(id));
+    exec(QStringLiteral("update caixa_selos_estoque set caixa_mov_itens_id = (select min(id) from caixa_mov_itens where indice = %1),"
+                        " selo = 'AAA000007-A7A7', UTILIZADO = now() where selo = 'AAA000001-A1A1'").arg(id));
+    QTemporaryDir out;
+    QString title;
+    bool stillOpen = false, secondTicked = true;
+    DialogScript::push([&](QDialog& d) {
+      auto& atos = static_cast<TfrmSolicitacaoAtos&>(d);
+      // The second act is unticked by a double click on its row.
+      const QRect r = atos.grdAtos->visualRect(atos.db_atendimento_atos->index(1, 1));
+      // A double click as the clerk's: a click, then the second press.
+      QTest::mouseClick(atos.grdAtos->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseDClick(atos.grdAtos->viewport(), Qt::LeftButton, {}, r.center());
+      secondTicked = atos.Rows()[1].checked;
+      QTest::mouseClick(atos.btGerarImagens, Qt::LeftButton);
+      stillOpen = d.isVisible();
+      FocusKeys::key(Qt::Key_Escape);
+    });
+    DialogScript::push([&](QDialog& d) {
+      title = d.windowTitle();
+      FocusKeys::typeText(out.path());
+      FocusKeys::key(Qt::Key_Return);
+    });
+    QVERIFY(!TfrmSolicitacaoAtos::SalvarSelos(id));
+    QCOMPARE(DialogScript::pending(), 0);
+    QCOMPARE(title, QStringLiteral("Selo Digital"));
+    QVERIFY(stillOpen);
+    QVERIFY(!secondTicked);
+    QCOMPARE(QDir(QDir(out.path()).filePath(QStringLiteral("202612170009"))).entryList(QDir::Files, QDir::Name),
+             (QStringList{"05-AAA000007-A7A7.BMP", "Custas.BMP"}));
   }
 
   void loginRightAndWrongWithThePasswordInNoLog() {
