@@ -168,16 +168,20 @@ class TestAttendanceSave : public QObject, Desk {
     }
     const qsizetype counter = steps[0].indexOf(QStringLiteral("set @num = caixa_mov_atendimento_gerar(@atd);"));
     QVERIFY(counter > 0);
-    a.exec(QStringLiteral("start transaction"));
-    b.exec(QStringLiteral("start transaction"));
-    for (qsizetype i = 0; i < counter; ++i) {
-      a.exec(steps[0][i]);
-      b.exec(steps[1][i]);
+    try {
+      a.exec(QStringLiteral("start transaction"));
+      b.exec(QStringLiteral("start transaction"));
+      for (qsizetype i = 0; i < counter; ++i) {
+        a.exec(steps[0][i]);
+        b.exec(steps[1][i]);
+      }
+      for (qsizetype i = counter; i < steps[0].size(); ++i) a.query(steps[0][i]);
+      a.exec(QStringLiteral("commit"));
+      for (qsizetype i = counter; i < steps[1].size(); ++i) b.query(steps[1][i]);
+      b.exec(QStringLiteral("commit"));
+    } catch (const EDatabaseError& e) {
+      QFAIL(qPrintable(QStringLiteral("a desk waited on the other: ") + e.message()));
     }
-    for (qsizetype i = counter; i < steps[0].size(); ++i) a.query(steps[0][i]);
-    a.exec(QStringLiteral("commit"));
-    for (qsizetype i = counter; i < steps[1].size(); ++i) b.query(steps[1][i]);
-    b.exec(QStringLiteral("commit"));
     QCOMPARE(scalar(QStringLiteral("select concat(count(distinct a.id), '|', count(*)) from caixa_mov_atendimento a"
                                    " join caixa_mov_itens i on i.indice = a.id"
                                    " where a.cliente = 'LADO A LADO' and a.atendimento is not null")),
