@@ -4,7 +4,9 @@
 // median time of a few repeats, the ratio, how many conflicts the servers
 // reported and how many units the program repeated for them (on one server deadlocks; on the
 // cluster mostly write sets refused at commit because another node numbered
-// first).
+// first). One desk alone saving as many is run beside them on each side: the
+// ratio of saves per second and the conflicts per save are printed, and every
+// stored attendance is compared with what its desk was told it saved.
 //
 // Run it against a private server and a cluster, for instance:
 //   scripts/build
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QHash>
 #include <QStringList>
 #include <atomic>
 #include <cstdio>
@@ -62,6 +65,7 @@ struct Side {
   QStringList ports;
   QString password;
   std::vector<double> seconds;
+  std::vector<double> single;   // one desk alone, the same saves per desk
   std::vector<long> conflicts;  // reported by the servers
   std::vector<long> retried;    // units the program repeated
   bool ok = true;
@@ -107,9 +111,17 @@ void clear(Side& s) {
                         " update caixa_mov_atendimento_numeracao set dia = null, ultimo = 0"));
 }
 
+// What a desk believes it stored: the attendance's id, number and client.
+struct Saved {
+  int id;
+  QString numero, cliente;
+};
+std::vector<std::vector<Saved>> g_saved;
+
 // One run: the desks connect first, then all start together; the time is
 // from the start to the last desk's last save.
 double runOnce(Side& s, int desks, int saves) {
+  g_saved.assign(size_t(desks), {});
   std::latch connected(desks + 1), go(1);
   std::vector<QString> errors(desks);
   std::vector<std::thread> threads;
@@ -137,7 +149,8 @@ double runOnce(Side& s, int desks, int saves) {
           r.header = Header{QDate::currentDate(), QStringLiteral("MESA %1 #%2").arg(d).arg(i),
                             QStringLiteral("52998224725"), QString()};
           r.numerar = true;
-          save(c, r, lines);
+          const SaveResult res = save(c, r, lines);
+          g_saved[size_t(d)].push_back({res.id, res.atendimento, r.header.cliente});
         }
       } catch (const std::exception& e) {
         errors[d] = QString::fromUtf8(e.what());
@@ -167,7 +180,21 @@ bool checked(Side& s, int expected) {
   const DbResult r = c.query(QStringLiteral(
       "select count(*), count(distinct atendimento), max(right(atendimento, 4)) - min(right(atendimento, 4)) + 1 "
       "from caixa_mov_atendimento"));
-  const bool ok = r.text(0, 0).toInt() == expected && r.text(0, 1).toInt() == expected && r.text(0, 2).toInt() == expected;
+  bool ok = r.text(0, 0).toInt() == expected && r.text(0, 1).toInt() == expected && r.text(0, 2).toInt() == expected;
+  // Row by row: each stored attendance is the one its desk was told it saved.
+  const DbResult rows = c.query(QStringLiteral("select id, atendimento, cliente from caixa_mov_atendimento"));
+  QHash<int, std::pair<QString, QString>> stored;
+  for (int i = 0; i < rows.rowCount(); ++i) stored.insert(rows.text(i, 0).toInt(), {rows.text(i, 1), rows.text(i, 2)});
+  int differ = 0;
+  for (const auto& desk : g_saved)
+    for (const Saved& v : desk) {
+      const auto it = stored.constFind(v.id);
+      if (it == stored.constEnd() || it->first != v.numero || it->second != v.cliente) ++differ;
+    }
+  if (differ > 0) {
+    std::fprintf(stderr, "%s: %d saves are not stored as their desks believe\n", qPrintable(s.name), differ);
+    ok = false;
+  }
   if (!ok)
     std::fprintf(stderr, "%s: %s attendances, %s numbers, a span of %s (expected %d)\n", qPrintable(s.name),
                  qPrintable(r.text(0, 0)), qPrintable(r.text(0, 1)), qPrintable(r.text(0, 2)), expected);
@@ -198,9 +225,13 @@ int main(int argc, char** argv) {
 
   try {
     for (Side& s : sides) prepare(s);
-    // Interleaved, so that both sides meet the same load of the machine.
+    // Interleaved, so that both sides meet the same load of the machine; one
+    // desk alone beside the desks together on each side.
     for (int k = 0; k < repeats; ++k)
       for (Side& s : sides) {
+        clear(s);
+        s.single.push_back(runOnce(s, 1, saves));
+        if (!checked(s, saves)) s.ok = false;
         clear(s);
         const long before = conflictsSoFar(s);
         const long repeatedBefore = DbConnection::conflictsRetried();
@@ -224,6 +255,13 @@ int main(int argc, char** argv) {
   if (sides.size() == 2) std::printf("%10.2f", median(sides[1].seconds) / median(sides[0].seconds));
   std::printf("\n%-22s", "saves per second");
   for (const Side& s : sides) std::printf("%20.0f", desks * saves / median(s.seconds));
+  std::printf("\n%-22s", "one desk alone, /s");
+  for (const Side& s : sides) std::printf("%20.0f", saves / median(s.single));
+  std::printf("\n%-22s", "desks / one desk");
+  for (const Side& s : sides) std::printf("%19.2fx", (desks * saves / median(s.seconds)) / (saves / median(s.single)));
+  std::printf("\n%-22s", "conflicts per save");
+  for (const Side& s : sides)
+    std::printf("%19.2f%%", 100.0 * median({s.retried.begin(), s.retried.end()}) / double(desks * saves));
   const auto printMedian = [](const std::vector<long>& v) { std::printf("%20.0f", median({v.begin(), v.end()})); };
   std::printf("\n%-22s", "conflicts reported");
   for (const Side& s : sides) printMedian(s.conflicts);

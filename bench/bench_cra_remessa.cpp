@@ -93,11 +93,16 @@ int main(int argc, char** argv) {
   db.exec(QStringLiteral("SET NAMES utf8mb4"));
   db.exec(QStringLiteral("DROP TABLE IF EXISTS tb_protesto_copia; CREATE TABLE tb_protesto_copia LIKE tb_protesto"));
 
-  // The layout's counters hold four digits: a file this large wraps them
-  // (the reader reads neither), so the lines are put together here.
+  // The layout's counters hold four digits (five in the trailer's count): a
+  // file this large wraps them, and the reader checks them as they wrap. The
+  // lines are put together here, header and trailer counting every title.
   QByteArray file;
   file.reserve(qsizetype(kTitles + 2) * 602);
   QByteArray trailer;
+  qint64 saldos = 0;
+  auto number = [](QByteArray& line, int column, int width, qint64 v) {
+    line.replace(column - 1, width, QByteArray::number(v).rightJustified(width, '0'));
+  };
   for (int i = 1; i <= kTitles; ++i) {
     fixture::Remessa one;
     fixture::Titulo t;
@@ -106,14 +111,22 @@ int main(int argc, char** argv) {
     t.nossoNumero = QStringLiteral("NN%1").arg(i);
     t.valor = 1000 + i;
     t.saldo = 1000 + i;
+    saldos += t.saldo;
     one.titulos << t;
     const QByteArray b = fixture::bytes(one);
-    if (i == 1) file += b.left(602);
+    if (i == 1) {
+      QByteArray header = b.left(602);
+      number(header, 68, 4, kTitles % 10000);
+      file += header;
+    }
     QByteArray detail = b.mid(602, 602);
-    detail.replace(596, 4, QByteArray::number((i + 1) % 10000).rightJustified(4, '0'));
+    number(detail, 597, 4, (i + 1) % 10000);
     file += detail;
     if (i == kTitles) trailer = b.mid(1204);
   }
+  number(trailer, 53, 5, kTitles % 100000);
+  number(trailer, 58, 18, saldos);
+  number(trailer, 597, 4, (kTitles + 2) % 10000);
   file += trailer;
   QTemporaryDir dir;
   const QString remessa = dir.filePath(QStringLiteral("B2371412.261"));

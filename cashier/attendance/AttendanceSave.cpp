@@ -26,18 +26,26 @@ QString assignments(DbConnection& db, const Line& l) {
 
 QString buildSaveScript(DbConnection& db, const SaveRequest& r, const std::vector<Line>& lines) {
   QStringList out;
+  // Locks are taken in one order by every desk: the attendance row, its
+  // lines, the day's counter last (inside caixa_mov_atendimento_gerar, held
+  // only until the commit that follows).
   if (r.id == kNewAttendance) {
     out << QStringLiteral("insert into caixa_mov_atendimento set usuario_id = %1, data = %2;")
                .arg(QString::number(r.usuarioId), date(r.hoje));
     out << QStringLiteral("set @atd = last_insert_id();");
+    out << QStringLiteral("set @ids = '';");
   } else {
     out << QStringLiteral("set @atd = %1;").arg(r.id);
+    out << QStringLiteral("set @ids = '';");
+    out << QStringLiteral("select id into @atd from caixa_mov_atendimento where id = @atd for update;");
+    // A new attendance has no lines to drop: the range delete would lock the
+    // gap every other desk inserts its new lines into, and two desks holding
+    // it while inserting deadlock.
+    QString kept = QStringLiteral("0");
+    for (const Line& l : lines)
+      if (l.id > 0) kept += QLatin1Char(',') + QString::number(l.id);
+    out << QStringLiteral("delete from caixa_mov_itens where indice = @atd and id not in (%1);").arg(kept);
   }
-  out << QStringLiteral("set @ids = '';");
-  QString kept = QStringLiteral("0");
-  for (const Line& l : lines)
-    if (l.id > 0) kept += QLatin1Char(',') + QString::number(l.id);
-  out << QStringLiteral("delete from caixa_mov_itens where indice = @atd and id not in (%1);").arg(kept);
   for (const Line& l : lines) {
     if (l.id < 1) {
       out << QStringLiteral("insert caixa_mov_itens set ") + assignments(db, l) + QLatin1Char(';');

@@ -4,6 +4,10 @@
 #include "core/controller/ListPager.h"
 #include "core/db/DbConnection.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
 namespace ListCatalog {
 
 QList<Statement> PageStatements(const RegisterList& list, int limite, int total) {
@@ -68,6 +72,22 @@ QString PlanProblems(DbConnection& db, const Statement& s) {
       problems << table + QStringLiteral(": ") + extra;
   }
   return problems.join(QStringLiteral("; "));
+}
+
+double PageMilliseconds(DbConnection& db, const Statement& s, int runs) {
+  std::vector<double> ms;
+  for (int i = 0; i < std::max(1, runs); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    const DbResult r = db.query(s.sql);
+    // Every cell is read, as the grid reads the page it shows.
+    qsizetype chars = 0;
+    for (int row = 0; row < r.rowCount(); ++row)
+      for (int c = 0; c < r.columnCount(); ++c) chars += r.text(row, c).size();
+    ms.push_back(double(clock.nsecsElapsed()) / 1e6 + (chars < 0 ? 1 : 0));
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
 }
 
 namespace {

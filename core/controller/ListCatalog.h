@@ -35,6 +35,11 @@ QList<Statement> PageStatements(const RegisterList& list, int limite = 100, int 
 // through an index and nothing is sorted outside one.
 QString PlanProblems(DbConnection& db, const Statement& s);
 
+// The median time, in milliseconds, of reading the statement's page with its
+// rows fetched, over runs: a column computed per row is seen here, not in the
+// plan. For the benchmarks; tests check plans, never times.
+double PageMilliseconds(DbConnection& db, const Statement& s, int runs = 5);
+
 // Register lists of the modules, added by each module at start-up (and by
 // the schema check before it runs).
 void Register(const RegisterList& list);

@@ -115,6 +115,7 @@ void ColumnStore::Words::reverse() {
 }
 
 void ColumnStore::Words::widen() {
+  big_.reserve(small_.capacity());  // keeps the room a load reserved
   big_.assign(small_.begin(), small_.end());  // sign-extended
   std::vector<int32_t>().swap(small_);
   wide_ = true;
@@ -283,6 +284,19 @@ void ColumnStore::put(Column& c, size_t row, const QVariant& v) {
   c.word.set(row, c.others.size());
   c.others.push_back(v);
   c.state[row] = Other;
+}
+
+void ColumnStore::reserveRows(int rows) {
+  const size_t n = size_t(std::max(rows, rows_));
+  for (Column& c : cols_) {
+    if (c.kind == Kind::Variant) {
+      c.cells.reserve(n);
+      continue;
+    }
+    c.state.reserve(n);
+    c.word.reserve(n);
+    if (c.kind == Kind::Text) c.length.reserve(n);
+  }
 }
 
 void ColumnStore::appendRow(const std::vector<QVariant>& values) {

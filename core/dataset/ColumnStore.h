@@ -26,6 +26,8 @@ class ColumnStore {
   void clearColumns();
   void clearRows();
 
+  // Room for rows in all, taken once before a load appends them.
+  void reserveRows(int rows);
   // One value per column.
   void appendRow(const std::vector<QVariant>& values);
   void setRow(int row, const std::vector<QVariant>& values);
@@ -78,6 +80,10 @@ class ColumnStore {
       if (wide_) big_.push_back(v);
       else small_.push_back(0);
       set(size() - 1, v);
+    }
+    void reserve(size_t n) {
+      if (wide_) big_.reserve(n);
+      else small_.reserve(n);
     }
     void assign(size_t n) {
       small_.assign(n, 0);

@@ -542,6 +542,8 @@ void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
     for (int c = 0; c < r.columnCount(); ++c)
       if (TDataField* f = findField(r.column(c).name)) target[size_t(c)] = f->index();
     Row values(fields_.size());
+    rows_.reserveRows(rows_.rowCount() + r.rowCount());
+    order_.reserve(order_.size() + size_t(r.rowCount()));
     for (int row = 0; row < r.rowCount(); ++row) {
       for (int c = 0; c < r.columnCount(); ++c)
         if (target[size_t(c)] >= 0)

@@ -122,6 +122,8 @@ QString Detalhe(const BoletoRemessaCedente& c, const BoletoRemessaTitulo& t, boo
   const QString prefixo = ajuste(QStringLiteral("o prefixo"), c.prefixo, 1);
   const Money valor = t.vrTotal.rounded(2);
   if (valor.isNegative()) throw EBoletoRemessa(QStringLiteral("O valor do boleto é negativo."));
+  // The bank registers no boleto of nothing to pay.
+  if (valor.isZero()) throw EBoletoRemessa(QStringLiteral("O valor do boleto é R$ 0,00."));
   const QString centavos = DigitsOnly(valor.toDecimalText(2));
   if (centavos.size() > 13) throw EBoletoRemessa(QStringLiteral("O valor do boleto não cabe na remessa."));
 
@@ -130,7 +132,7 @@ QString Detalhe(const BoletoRemessaCedente& c, const BoletoRemessaTitulo& t, boo
                                 t.vencimentoGravado != t.dataLimite)    ? QStringLiteral("06")
                                                                         : QStringLiteral("01");
   const QString protocolo11 = QStringLiteral("%1").arg(t.numero, 11, 10, QLatin1Char('0'));
-  return Linha()
+  const QString linha = Linha()
       .num(1, 1, QStringLiteral("1"))
       .zeros(2, 6)
       .txt(7, 7, QString())
@@ -170,6 +172,14 @@ QString Detalhe(const BoletoRemessaCedente& c, const BoletoRemessaTitulo& t, boo
       .txt(335, 394, QString())
       .num(395, 400, sequencia)
       .str();
+  // The file is Windows-1252: a character it lacks would reach the bank as "?".
+  for (qsizetype i = 0; i < linha.size(); ++i)
+    if (!Cp1252::canEncode(linha.mid(i, 1)))
+      throw EBoletoRemessa(QStringLiteral("O caractere \"%1\" (coluna %2) não existe na página de código do arquivo "
+                                          "(Windows-1252).")
+                               .arg(linha.mid(i, 1))
+                               .arg(i + 1));
+  return linha;
 }
 
 QString Trailer(int sequencia) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/kernel/Cp1252.h"
+#include "core/kernel/RecordFile.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/NumberText.h"
 
@@ -169,6 +170,15 @@ QStringList linhas(const QByteArray& bytes) {
   // The line break after the last record ends no further line.
   if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
   return out;
+}
+
+QString conferirArquivo(const QByteArray& bytes) {
+  try {
+    ReadRecordFile(bytes, {400, 395, 6, false});
+  } catch (const ERecordFileError& e) {
+    return QStringLiteral("O arquivo de retorno não pode ser lido inteiro e não foi lido.\r\r") + e.message();
+  }
+  return QString();
 }
 
 QString verificar(const QStringList& linhas, const QString& contaCadastrada) {

@@ -108,6 +108,11 @@ QStringList linhas(const QByteArray& bytes);
 // account on the first detail line when the second line is one. Empty when
 // the file may be read, else the message to show.
 QString verificar(const QStringList& linhas, const QString& contaCadastrada);
+// Whether the file reads whole: lines of 400 characters without control
+// bytes, the header first, the trailer last, details between them, each
+// line's sequence number (395-400) its line number. Empty when it does,
+// else the message naming the line and the column.
+QString conferirArquivo(const QByteArray& bytes);
 // "ddMMyy" as "dd/MM/yyyy" (year 2000 + yy); anything else unchanged.
 QString dataTexto(const QString& ddmmyy);
 QDate data(const QString& ddmmyy);

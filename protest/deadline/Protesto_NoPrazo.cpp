@@ -398,7 +398,8 @@ void TProtesto_NoPrazo::LerArquivoRetorno(const QString& path) {
     bytes = f.readAll();
   }
   const QStringList linhas = BoletoRetorno::linhas(bytes);
-  const QString erro = BoletoRetorno::verificar(linhas, GetCadastroValue(QStringLiteral("PRTBLTCCN")));
+  QString erro = BoletoRetorno::verificar(linhas, GetCadastroValue(QStringLiteral("PRTBLTCCN")));
+  if (erro.isEmpty()) erro = BoletoRetorno::conferirArquivo(bytes);
   if (!erro.isEmpty()) {
     ShowMessageBox(erro);
     return;

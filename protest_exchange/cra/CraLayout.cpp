@@ -203,7 +203,8 @@ QDate CraDesistenciaRequestDate(const QString& fileName) {
 }
 
 bool IsCraRemessaDistribuidaHeader(const QString& firstLine) {
-  return firstLine.mid(58, 3) == QLatin1String("CRT") && firstLine.mid(89, 3) == QLatin1String(kCraLayoutVersion);
+  // The layout version is not checked: the CRA's layout tells readers not to.
+  return firstLine.mid(58, 3) == QLatin1String("CRT");
 }
 
 std::span<const CraOccurrence> CraOccurrences() { return kOccurrences; }

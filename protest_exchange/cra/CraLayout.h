@@ -81,7 +81,7 @@ bool IsCraCancelamentoFileName(const QString& fileName);
 QDate CraDesistenciaRequestDate(const QString& fileName);
 
 // Whether a distributed remittance's first line is one its reader accepts:
-// "CRT" at 59-61 and the layout version "043" at 90-92.
+// "CRT" at 59-61, whatever the layout version at 90-92.
 bool IsCraRemessaDistribuidaHeader(const QString& firstLine);
 
 // ---- occurrences of a return (detail t33)

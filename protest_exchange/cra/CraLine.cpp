@@ -1,6 +1,7 @@
 #include "protest_exchange/cra/CraLine.h"
 
 #include "core/kernel/Cp1252.h"
+#include "core/kernel/RecordFile.h"
 
 namespace {
 
@@ -87,8 +88,6 @@ void checkLength(const QString& line, int lineNumber) {
              .arg(line.size())
              .arg(kCraLineLength));
 }
-
-bool undefinedInCp1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
 }  // namespace
 
@@ -216,28 +215,68 @@ QByteArray TProtestoCraBase::FileBytes() const {
 
 QStringList ReadCraLines(const QByteArray& bytes) {
   QStringList lines;
-  qsizetype start = 0;
-  int number = 0;
-  while (start < bytes.size()) {
-    qsizetype end = bytes.indexOf('\n', start);
-    const bool terminated = end >= 0;
-    if (!terminated) end = bytes.size();
-    qsizetype stop = end;
-    if (terminated && stop > start && bytes[stop - 1] == '\r') --stop;
-    ++number;
-    for (qsizetype i = start; i < stop; ++i) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (undefinedInCp1252(b) || b < 0x20 || b == 0x7F)
-        fail(number, int(i - start) + 1,
-             QStringLiteral("o byte 0x%1 não é um caractere da página de código do arquivo (Windows-1252).")
-                 .arg(QString::number(b, 16).toUpper().rightJustified(2, u'0')));
-    }
-    QString line = Cp1252::decode(bytes.constData() + start, stop - start);
-    checkLength(line, number);
-    recordOf(line, number);
-    lines << line;
-    start = end + 1;
+  try {
+    lines = ReadFixedLines(bytes, kCraLineLength);
+  } catch (const ERecordFileError& e) {
+    throw ECraLineError(e.message(), e.line(), e.column());
   }
+  for (qsizetype i = 0; i < lines.size(); ++i) recordOf(lines[i], int(i) + 1);
+  return lines;
+}
+
+namespace {
+// A numeric field of a line read whole, all blank read as zero as the line
+// reader reads it; refused when it holds anything but digits.
+qint64 numberOf(const QString& line, int lineNumber, CraRecord record, int index) {
+  const TParametros& f = CraFields(record)[size_t(index)];
+  if (isBlank(QStringView(line).mid(f.Inicio - 1, f.Tamanho))) return 0;
+  const qint64 v = RecordNumber(line, f.Inicio, f.Tamanho);
+  if (v < 0)
+    fail(lineNumber, f.Inicio,
+         QStringLiteral("o campo %1 deve ser numérico: \"%2\".").arg(fieldName(f), line.mid(f.Inicio - 1, f.Tamanho)));
+  return v;
+}
+
+[[noreturn]] void countFails(int lineNumber, CraRecord record, int index, qint64 value, const QString& why) {
+  const TParametros& f = CraFields(record)[size_t(index)];
+  fail(lineNumber, f.Inicio, QStringLiteral("o campo %1 vale %2; %3").arg(fieldName(f)).arg(value).arg(why));
+}
+}  // namespace
+
+QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts) {
+  QStringList lines;
+  try {
+    lines = ReadRecordFile(bytes, {kCraLineLength, 597, 4, counts == CraCounts::Subset});
+  } catch (const ERecordFileError& e) {
+    throw ECraLineError(e.message(), e.line(), e.column());
+  }
+  const QString& h = lines.first();
+  const QString& t = lines.last();
+  const int trailerLine = int(lines.size());
+  const qint64 details = lines.size() - 2;
+  qint64 saldos = 0;
+  for (qsizetype i = 1; i + 1 < lines.size(); ++i) saldos += numberOf(lines[i], int(i) + 1, CraRecord::Registro, 17);
+  const qint64 registros = numberOf(h, 1, CraRecord::Header, 8);
+  const qint64 quantidades =
+      registros + numberOf(h, 1, CraRecord::Header, 9) + numberOf(h, 1, CraRecord::Header, 10) + numberOf(h, 1, CraRecord::Header, 11);
+  const qint64 quantidade = numberOf(t, trailerLine, CraRecord::Trailler, 4);
+  const qint64 valor = numberOf(t, trailerLine, CraRecord::Trailler, 5);
+  const bool subset = counts == CraCounts::Subset;
+  // Counts wrap at their fields' widths (four digits in the header, five in
+  // the trailler), as the sequence numbers do.
+  if (!subset && registros != details % 10000)
+    countFails(1, CraRecord::Header, 8, registros, QStringLiteral("o arquivo tem %1 títulos.").arg(details));
+  // The trailler counts the detail records, or adds up the header's
+  // quantities. A distributed file holds some of the remittance's titles
+  // under its header and trailler, which then bound what it holds.
+  const bool contados = subset ? quantidade % 10000 == registros : quantidade == details % 100000;
+  if (!contados && quantidade != quantidades % 100000)
+    countFails(trailerLine, CraRecord::Trailler, 4, quantidade,
+               subset ? QStringLiteral("o header informa %1 registros.").arg(registros)
+                      : QStringLiteral("o arquivo tem %1 títulos.").arg(details));
+  if (subset ? saldos > valor : saldos != valor)
+    countFails(trailerLine, CraRecord::Trailler, 5, valor,
+               QStringLiteral("a soma dos saldos dos títulos (t18) é %1.").arg(saldos));
   return lines;
 }
 
@@ -254,9 +293,7 @@ CraLinePtr ReadCraLine(const QString& line, int lineNumber) {
 }
 
 std::shared_ptr<TProtestoCraBase> ReadCraFile(const QByteArray& bytes) {
-  const QStringList lines = ReadCraLines(bytes);
-  if (lines.size() < 2)
-    fail(lines.size() + 1, 1, QStringLiteral("o arquivo da CRA precisa de um header e de um trailler."));
+  const QStringList lines = ReadWholeCraFile(bytes, CraCounts::Exact);
   auto model = TProtestoCraBase::New();
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const int number = int(i) + 1;

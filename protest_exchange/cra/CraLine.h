@@ -244,5 +244,19 @@ QStringList ReadCraLines(const QByteArray& bytes);
 // Numeric fields must hold digits (an all-blank field reads as zero); text
 // fields read without the blanks of their fill.
 CraLinePtr ReadCraLine(const QString& line, int lineNumber = 1);
-// A whole file: one header, details, one trailler.
+// How the header's and trailler's counts and sums stand to the details.
+enum class CraCounts {
+  Exact,  // the file holds every title the header and trailler count
+  // A distributed remittance carries some titles of the remittance with its
+  // header and trailler: the counts and sums bound the details'.
+  Subset
+};
+// The lines of a whole file, read by ReadCraLines, with one header first, one
+// trailler last, details between them, the sequence numbers (597-600) of
+// every line, the header's count of records (t09), the trailler's count (t05)
+// and sum of the titles' balances (t06, the details' t18) checked; counts and
+// sequence numbers wrap at their widths. Any fault raises ECraLineError
+// naming the line and the field. The layout version is not checked.
+QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts);
+// A whole file as ReadWholeCraFile reads it: one header, details, one trailler.
 std::shared_ptr<TProtestoCraBase> ReadCraFile(const QByteArray& bytes);

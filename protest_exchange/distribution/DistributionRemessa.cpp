@@ -11,6 +11,7 @@
 #include "core/kernel/Cp1252.h"
 #include "core/kernel/CpfCnpj.h"
 #include "protest_exchange/cra/CraLayout.h"
+#include "protest_exchange/cra/CraLine.h"
 #include "protest_exchange/distribution/DistributionNumbering.h"
 
 namespace {
@@ -81,19 +82,22 @@ DistributionRemessa DistributionRemessa::read(const QString& fileName, const QDa
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     throw Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, f.errorString()));
-  const QList<QByteArray> lines = fileLines(f.readAll());
+  const QByteArray bytes = f.readAll();
+  if (bytes.isEmpty()) throw Exception(QStringLiteral("Arquivo vazio: ") + fileName);
+  // Read whole or refused: a title lost or padded with blanks would be
+  // distributed and confirmed to the CRA as read.
+  ReadWholeCraFile(bytes, CraCounts::Exact);
+  const QList<QByteArray> lines = fileLines(bytes);
   DistributionRemessa r;
   r.path_ = fileName;
-  if (lines.isEmpty()) throw Exception(QStringLiteral("Arquivo vazio: ") + fileName);
   r.header_ = lines.first();
-  r.trailer_ = lines.size() > 1 ? lines.last() : QByteArray();
+  r.trailer_ = lines.last();
   const QByteArray& h = r.header_;
   const QString remessa = text(h, 62, 67);
   const QString arquivo = QFileInfo(fileName).fileName();
   const QString apresNome = text(h, 5, 44);
   for (int k = 1; k + 1 < lines.size(); ++k) {
-    QByteArray d = lines.at(k);
-    if (d.size() < kWidth) d += blanks(kWidth - d.size());
+    const QByteArray& d = lines.at(k);
     RemessaTitle t;
     t.linha = lines.at(k);
     t.lineNumber = k;

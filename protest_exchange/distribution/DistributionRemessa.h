@@ -34,8 +34,11 @@ using EspecieNomeFn = std::function<QString(const QString& sigla)>;
 
 class DistributionRemessa {
  public:
-  // Reads the remittance. A detail whose dates or numbers do not read raises
-  // Exception naming the line and the columns; today decides the "01" refusal.
+  // Reads the remittance whole (ReadWholeCraFile, the counts exact): a file cut
+  // short, without its trailler, with counts or sums that do not stand or
+  // with bytes that are not text raises ECraLineError naming the line and the
+  // field. A detail whose dates or numbers do not read raises Exception naming
+  // the line and the columns; today decides the "01" refusal.
   static DistributionRemessa read(const QString& fileName, const QDate& today, const EspecieNomeFn& especieNome);
 
   // Numbers the acceptable titles from `first`, the rotation starting at

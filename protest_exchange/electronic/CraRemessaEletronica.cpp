@@ -6,10 +6,10 @@
 
 #include "cashier/seals/SealReservations.h"
 #include "core/db/DbConnection.h"
-#include "core/kernel/Cp1252.h"
 #include "core/kernel/CpfCnpj.h"
 #include "protest/record/TiposDeTitulo.h"
 #include "protest_exchange/cra/CraLayout.h"
+#include "protest_exchange/cra/CraLine.h"
 
 namespace {
 
@@ -44,12 +44,10 @@ QDate data(const QString& line, int a, int b, int linha) {
   return d;
 }
 
-// The detail lines: those between the first and the last, and a last line
-// that is itself a detail (its trailler was cut off and dropped).
+// The detail lines of a file read whole: those between the header and the trailler.
 QList<int> detalhes(const QStringList& linhas) {
   QList<int> out;
-  for (int i = 1; i < linhas.size(); ++i)
-    if (i < linhas.size() - 1 || linhas[i].startsWith(u'1')) out << i;
+  for (int i = 1; i + 1 < linhas.size(); ++i) out << i;
   return out;
 }
 
@@ -64,26 +62,9 @@ QString dateSql(const QDate& d) {
 
 }  // namespace
 
-void DropShortLines(QStringList& Lines) {
-  Lines.removeIf([](const QString& l) { return l.size() < kCraLineLength; });
-}
-
 namespace CraRemessaEletronica {
 
-QStringList Linhas(const QByteArray& bytes) {
-  QString text = Cp1252::decode(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QStringList linhas = text.split(u'\n');
-  for (int i = 0; i < linhas.size(); ++i) {
-    const QString& l = linhas[i];
-    if (l.size() < kCraLineLength && l.startsWith(u'1'))
-      throw Exception(QStringLiteral("Linha %1 do arquivo incompleta (%2 de 600 caracteres): o título não pode ser lido.")
-                          .arg(i + 1)
-                          .arg(l.size()));
-  }
-  DropShortLines(linhas);
-  return linhas;
-}
+QStringList Linhas(const QByteArray& bytes) { return ReadWholeCraFile(bytes, CraCounts::Subset); }
 
 bool LayoutAceito(const QStringList& linhas) {
   return !linhas.isEmpty() && IsCraRemessaDistribuidaHeader(linhas.first());
@@ -283,13 +264,14 @@ void EntrarCraRemessa(DbConnection& db, const std::vector<TituloRemessa>& titulo
 }
 
 QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes) {
-  QString text = Cp1252::decode(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QStringList linhas = text.split(u'\n');
-  DropShortLines(linhas);
-  if (linhas.isEmpty() || linhas.first().mid(58, 3) != QLatin1String("CRT"))
-    return QStringLiteral("    ATENÇÃO\r\r    Arquivo inválido!");
-  if (linhas.first().mid(89, 3) != QLatin1String("043")) return QStringLiteral("    ATENÇÃO\r\r    Layout inválido!");
+  QStringList linhas;
+  try {
+    linhas = ReadWholeCraFile(bytes, CraCounts::Subset);
+  } catch (const ECraLineError& e) {
+    return QStringLiteral("    ATENÇÃO\r\r    Arquivo inválido!\r\r") + e.message();
+  }
+  // The layout version is not checked: the CRA's layout tells readers not to.
+  if (linhas.first().mid(58, 3) != QLatin1String("CRT")) return QStringLiteral("    ATENÇÃO\r\r    Arquivo inválido!");
   const QString centralizadora = linhas.first().mid(83, 6);
   QString sql = QStringLiteral("/*ERRO_PRT_000803*/\r");
   int n = 0;

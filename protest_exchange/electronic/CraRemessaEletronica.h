@@ -42,15 +42,14 @@ class ERemessaJaProcessada : public Exception {
   QString className() const override { return QStringLiteral("ERemessaJaProcessada"); }
 };
 
-// Removes every line shorter than 600 characters.
-void DropShortLines(QStringList& Lines);
-
 namespace CraRemessaEletronica {
-// The file's lines in Windows-1252, CR LF or LF, the short lines dropped. A
-// detail line ("1") cut short is not dropped silently: it raises Exception
-// naming the line, since its title would be lost.
+// The file's lines, read whole (ReadWholeCraFile): a file cut short, without
+// its trailler, with counts or sums that do not stand or a byte that is not
+// text raises ECraLineError naming the line and the field. The trailler is
+// the remittance's: the counts bound the titles this office received.
 QStringList Linhas(const QByteArray& bytes);
-// Whether the first line is a distributed remittance of layout 043.
+// Whether the first line is a distributed remittance ("CRT"), whatever its
+// layout version.
 bool LayoutAceito(const QStringList& linhas);
 // The protocols (448-457) of the detail lines that are not blank.
 QStringList Protocolos(const QStringList& linhas);
@@ -88,8 +87,9 @@ QString InsertTitulo(DbConnection& db, const TituloRemessa& t, const QString& se
 
 // The hidden correction: completes the titles already entered from the
 // remittance (ced_codigo, tit_nossonumero, proc_centralizadora by protocol)
-// in one transaction. Returns the refusal message ("Arquivo inválido!",
-// "Layout inválido!"), empty when the titles were corrected.
+// in one transaction. Returns the refusal message ("Arquivo inválido!", with
+// the fault of a file that does not read whole), empty when the titles were
+// corrected.
 QString CorrigirCraRemessa(DbConnection& db, const QByteArray& bytes);
 
 // Enters the titles in one transaction; throws on failure (nothing entered).

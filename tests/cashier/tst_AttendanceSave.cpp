@@ -149,6 +149,45 @@ class TestAttendanceSave : public QObject, Desk {
   }
 
   // Two desks on one server; eight over the nodes of a cluster.
+  // Two desks saving new attendances step by step side by side never wait on
+  // each other before the day's counter: no lock of one desk's lines is in
+  // the way of the other's (a range delete of the new attendance's lines
+  // would lock the gap both insert into, and deadlock them).
+  void twoNewAttendancesInterleavedNeverWaitOnEachOther() {
+    const DbParams p = dm_->DATABASE.params();
+    DbConnection a(QStringLiteral("deskA")), b(QStringLiteral("deskB"));
+    std::vector<QStringList> steps;
+    for (DbConnection* c : {&a, &b}) {
+      c->setParams(p);
+      c->open();
+      c->exec(QStringLiteral("set sql_mode = ''; set session innodb_lock_wait_timeout = 1"));
+      std::vector<Line> lines{act("1001", "10"), act("2001", "20"), act("3001", "30")};
+      SaveRequest r = request(QStringLiteral("LADO A LADO"));
+      r.numerar = true;
+      steps.push_back(buildSaveScript(*c, r, lines).split(QLatin1Char('\n')));
+    }
+    const qsizetype counter = steps[0].indexOf(QStringLiteral("set @num = caixa_mov_atendimento_gerar(@atd);"));
+    QVERIFY(counter > 0);
+    try {
+      a.exec(QStringLiteral("start transaction"));
+      b.exec(QStringLiteral("start transaction"));
+      for (qsizetype i = 0; i < counter; ++i) {
+        a.exec(steps[0][i]);
+        b.exec(steps[1][i]);
+      }
+      for (qsizetype i = counter; i < steps[0].size(); ++i) a.query(steps[0][i]);
+      a.exec(QStringLiteral("commit"));
+      for (qsizetype i = counter; i < steps[1].size(); ++i) b.query(steps[1][i]);
+      b.exec(QStringLiteral("commit"));
+    } catch (const EDatabaseError& e) {
+      QFAIL(qPrintable(QStringLiteral("a desk waited on the other: ") + e.message()));
+    }
+    QCOMPARE(scalar(QStringLiteral("select concat(count(distinct a.id), '|', count(*)) from caixa_mov_atendimento a"
+                                   " join caixa_mov_itens i on i.indice = a.id"
+                                   " where a.cliente = 'LADO A LADO' and a.atendimento is not null")),
+             QStringLiteral("2|6"));
+  }
+
   void twoDesksSavingAndNumberingAtOnceGetDistinctAttendances() {
     const int kDesks = ClusterDesks::desks(2);
     constexpr int kRounds = 25;

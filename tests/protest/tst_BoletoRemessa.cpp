@@ -354,6 +354,33 @@ class TestBoletoRemessa : public QObject {
     QVERIFY_THROWS_EXCEPTION(EBoletoRemessa, BoletoRemessa::Detalhe(cedente(), t, false, 2));
   }
 
+  // A boleto the bank could not register as meant (nothing to pay, a
+  // character the file's code page lacks) is left out with its message.
+  void titlesTheFileCannotCarryAreLeftOut_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("R$ 0,00") << "valor" << "0" << "O valor do boleto é R$ 0,00.";
+    QTest::newRow("rounds to R$ 0,00") << "valor" << "0.004" << "O valor do boleto é R$ 0,00.";
+    QTest::newRow("name outside Windows-1252") << "nome" << "ŁUKASZ NOWAK" << "O caractere \"Ł\" (coluna 242)";
+    QTest::newRow("address outside Windows-1252") << "endereco" << "RUA → 10" << "O caractere \"→\" (coluna 279)";
+  }
+  void titlesTheFileCannotCarryAreLeftOut() {
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(QString, mensagem);
+    BoletoRemessaTitulo t = titulo(15, 7);
+    if (campo == u"valor") t.vrTotal = *Money::parseDecimal(valor);
+    if (campo == u"nome") t.devNome = valor;
+    if (campo == u"endereco") t.devEnd = valor;
+    const BoletoRemessaArquivo a = BoletoRemessa::Gerar(cedente(), {titulo(11, 2), t}, kHoje, 1, false);
+    QCOMPARE(a.incluidos, QList<int>{titulo(11, 2).id});
+    QCOMPARE(a.mensagens.size(), 1);
+    QVERIFY2(a.mensagens[0].contains(mensagem), qPrintable(a.mensagens[0]));
+    QCOMPARE(linhasDe(a.bytes).size(), 3);
+    QVERIFY(!a.bytes.contains('?'));
+  }
+
   // Accents go out in Windows-1252, one byte each.
   void bytesInWindows1252() {
     const BoletoRemessaArquivo a = BoletoRemessa::Gerar(cedente(), fixture(), kHoje, 2, false);

@@ -333,7 +333,7 @@ class tst_CraLayout : public QObject {
     QTest::addColumn<bool>("accepted");
     QTest::newRow("CRT 043") << "CRT" << "043" << true;
     QTest::newRow("TPR") << "TPR" << "043" << false;
-    QTest::newRow("version 044") << "CRT" << "044" << false;
+    QTest::newRow("version 044") << "CRT" << "044" << true;
   }
   void distributedRemittanceHeaderIsChecked() {
     QFETCH(QString, type);

@@ -74,10 +74,22 @@ void compareLines(const iProtestoCraBaseLine& a, const iProtestoCraBaseLine& b, 
   }
 }
 
-QByteArray validLine(char type) {
+QByteArray validLine(char type, int sequence = 0) {
   QByteArray line(600, '0');
   line[0] = type;
+  line.replace(596, 4, QByteArray::number(sequence).rightJustified(4, '0'));
   return line;
+}
+
+// A whole file of all-zero lines around the details, its counts and sequence numbers right.
+QByteArray fileAround(const QList<QByteArray>& details) {
+  QByteArray h = validLine('0', 1);
+  h.replace(67, 4, QByteArray::number(details.size()).rightJustified(4, '0'));
+  QByteArray t = validLine('9', int(details.size()) + 2);
+  t.replace(52, 5, QByteArray::number(details.size()).rightJustified(5, '0'));
+  QByteArray out = h + "\r\n";
+  for (const QByteArray& d : details) out += d + "\r\n";
+  return out + t + "\r\n";
 }
 
 }  // namespace
@@ -94,8 +106,19 @@ class tst_CraLineReader : public QObject {
     for (int file = 0; file < 5; ++file) {
       auto model = TProtestoCraBase::New();
       randomize(*model->GetHeader(), rng, alphabet);
-      for (int i = 0; i < 2000; ++i) randomize(*model->Add(), rng, alphabet);
+      qint64 saldos = 0;
+      for (int i = 0; i < 2000; ++i) {
+        const CraLinePtr d = model->Add();
+        randomize(*d, rng, alphabet);
+        saldos += d->amount(17).wholePart();
+      }
       randomize(*model->GetTrailler(), rng, alphabet);
+      // A file is read only when its counts, sums and sequence numbers stand.
+      model->GetHeader()->setInteger(8, 2000);
+      model->GetHeader()->setInteger(16, 1);
+      model->GetTrailler()->setInteger(4, 2000);
+      model->GetTrailler()->setInteger(5, saldos);
+      model->GetTrailler()->setInteger(7, 2002);
       const QByteArray bytes = model->FileBytes();
       QCOMPARE(bytes.size(), 2002 * 602);
 
@@ -169,24 +192,29 @@ class tst_CraLineReader : public QObject {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("part");
-    const QByteArray h = validLine('0') + "\r\n";
-    const QByteArray t = validLine('9') + "\r\n";
-    QTest::newRow("short line") << h + QByteArray(599, '0') + "\r\n" + t << 2 << 600 << "a linha tem 599 caracteres";
-    QTest::newRow("long line") << h + "1" + QByteArray(600, '0') + "\r\n" + t << 2 << 601 << "a linha tem 601 caracteres";
-    QTest::newRow("unknown record") << h + validLine('5') + "\r\n" + t << 2 << 1 << "tipo de registro desconhecido \"5\"";
-    QByteArray undefined = validLine('1');
+    auto one = [](const QByteArray& detail) { return fileAround({detail}); };
+    const QByteArray d = validLine('1', 2);
+    QTest::newRow("short line") << one(d.left(599)) << 2 << 600 << "a linha tem 599 caracteres";
+    QTest::newRow("long line") << one(d + "0") << 2 << 601 << "a linha tem 601 caracteres";
+    QTest::newRow("unknown record") << one(validLine('5', 2)) << 2 << 1 << "tipo de registro desconhecido \"5\"";
+    QByteArray undefined = d;
     undefined[29] = char(0x81);
-    QTest::newRow("byte outside the code page") << h + undefined + "\r\n" + t << 2 << 30 << "o byte 0x81";
-    QByteArray nul = validLine('1');
+    QTest::newRow("byte outside the code page") << one(undefined) << 2 << 30 << "o byte 0x81";
+    QByteArray nul = d;
     nul[99] = '\0';
-    QTest::newRow("control byte") << h + nul + "\r\n" + t << 2 << 100 << "o byte 0x00";
-    QByteArray letters = validLine('1');
+    QTest::newRow("control byte") << one(nul) << 2 << 100 << "o byte 0x00";
+    QByteArray letters = d;
     letters.replace(229, 1, "X");
-    QTest::newRow("letter in a date") << h + letters + "\r\n" + t << 2 << 230 << "o campo t14 (Data da Emissão do Título) deve ser numérico";
-    QTest::newRow("lone CR inside") << h + validLine('1').replace(10, 1, "\r") + "\r\n" + t << 2 << 11 << "o byte 0x0D";
-    QTest::newRow("trailler missing") << h + validLine('1') + "\r\n" << 2 << 1 << "fora de lugar";
-    QTest::newRow("detail first") << validLine('1') + "\r\n" + t << 1 << 1 << "fora de lugar";
-    QTest::newRow("empty") << QByteArray() << 1 << 1 << "header e de um trailler";
+    QTest::newRow("letter in a date") << one(letters) << 2 << 230 << "o campo t14 (Data da Emissão do Título) deve ser numérico";
+    QTest::newRow("lone CR inside") << one(QByteArray(d).replace(10, 1, "\r")) << 2 << 11 << "o byte 0x0D";
+    const QByteArray whole = one(d);
+    QTest::newRow("trailler missing") << whole.left(2 * 602) << 2 << 1 << "termina sem o trailler";
+    QTest::newRow("detail first") << whole.mid(602) << 1 << 1 << "fora de lugar";
+    QTest::newRow("empty") << QByteArray() << 1 << 1 << "o arquivo está vazio";
+    QTest::newRow("repeated sequence number") << fileAround({d, d}) << 3 << 597 << "esperado 3";
+    QByteArray letterInBalance = d;
+    letterInBalance[270] = 'A';
+    QTest::newRow("letter in a summed balance") << one(letterInBalance) << 2 << 261 << "o campo t18 (Saldo do Título) deve ser numérico";
   }
   void badLinesNameLineAndColumn() {
     QFETCH(QByteArray, bytes);
@@ -206,7 +234,7 @@ class tst_CraLineReader : public QObject {
 
   void lineEndingsAreTolerated_data() {
     QTest::addColumn<QByteArray>("bytes");
-    const QByteArray h = validLine('0'), t = validLine('9');
+    const QByteArray h = validLine('0', 1), t = validLine('9', 2);
     QTest::newRow("CR LF") << h + "\r\n" + t + "\r\n";
     QTest::newRow("LF") << h + "\n" + t + "\n";
     QTest::newRow("last line without ending") << h + "\r\n" + t;
@@ -214,6 +242,7 @@ class tst_CraLineReader : public QObject {
   void lineEndingsAreTolerated() {
     QFETCH(QByteArray, bytes);
     QCOMPARE(ReadCraLines(bytes).size(), 2);
+    QCOMPARE(ReadCraFile(bytes)->GetRegistros().size(), size_t(0));
   }
 
   // Inputs kept from fuzzing: each is read or refused with a line error, nothing else.

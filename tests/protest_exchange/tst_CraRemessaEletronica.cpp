@@ -153,7 +153,6 @@ class TestCraRemessaEletronica : public QObject {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<qint64>("versao");
     QTest::newRow("not CRT") << "RTP" << qint64(43);
-    QTest::newRow("not 043") << "CRT" << qint64(42);
   }
   void anotherLayoutIsIgnored() {
     QFETCH(QString, tipo);
@@ -193,17 +192,12 @@ class TestCraRemessaEletronica : public QObject {
     QVERIFY(rows.empty());
   }
 
-  void aCutTraillerKeepsEveryTitle_aCutTitleRefuses() {
-    QByteArray bytes = fixture::bytes(tres());
-    // The trailler cut to 300 characters (and no line end): still both titles.
-    QByteArray cut = bytes.left(bytes.size() - 2 - 300);
+  void aLayoutVersionOtherThan043IsRead() {
+    fixture::Remessa r = tres();
+    r.versao = 44;
     std::vector<TituloRemessa> rows;
-    CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(cut), 1, QDate(2026, 12, 15), rows);
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("v044.txt"), fixture::bytes(r)), rows, 1));
     QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(rows[1].proc_ds_protocolo, QStringLiteral("0000000103"));
-    // The last title cut short: refused, not silently lost.
-    QByteArray cutTitle = bytes.left(3 * 602 + 400);
-    QVERIFY_THROWS_EXCEPTION(Exception, CraRemessaEletronica::Linhas(cutTitle));
   }
 
   void aFieldThatDoesNotConvertNamesTheLine() {

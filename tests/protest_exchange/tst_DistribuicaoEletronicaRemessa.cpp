@@ -24,6 +24,9 @@ QString remessa(const QString& dir, int n) {
   QByteArray h(600, ' ');
   put(h, 1, "0237BANCO DO EXEMPLO S.A.");
   put(h, 45, "10122026BFOSDTTPR000042");
+  auto num = [](qint64 v, int w) { return QByteArray::number(v).rightJustified(w, '0'); };
+  put(h, 68, num(n, 4));
+  put(h, 597, "0001");
   bytes += h + "\r\n";
   for (int i = 0; i < n; ++i) {
     QByteArray d(600, ' ');
@@ -35,10 +38,14 @@ QString remessa(const QString& dir, int n) {
     put(d, 244, "001");
     put(d, 247, "0000000001000000000000010000");
     put(d, 298, "DEVEDOR " + QByteArray::number(i));
+    put(d, 597, num(i + 2, 4));
     bytes += d + "\r\n";
   }
   QByteArray t(600, ' ');
   put(t, 1, "9237");
+  put(t, 53, num(n, 5));
+  put(t, 58, num(10000 * n, 18));
+  put(t, 597, num(n + 2, 4));
   bytes += t + "\r\n";
   const QString path = QDir(dir).filePath("B2371012.261");
   QFile f(path);

@@ -80,20 +80,23 @@ QByteArray detail(const QByteArray& apres, const Title& t, int seq) {
   put(d, 597, num(seq + 1, 4));
   return d;
 }
-QByteArray trailer(const QByteArray& apres, int count) {
+QByteArray trailer(const QByteArray& apres, int count, qint64 saldos) {
   QByteArray r(600, ' ');
   put(r, 1, "9");
   put(r, 2, apres);
   put(r, 5, left("BANCO DO EXEMPLO S.A.", 40));
   put(r, 45, kToday.toString("ddMMyyyy").toLatin1());
   put(r, 53, num(count, 5));
+  put(r, 58, num(saldos, 18));
   put(r, 597, num(count + 2, 4));
   return r;
 }
 QString writeRemessa(const QString& dir, const QString& name, const QByteArray& apres, const QList<Title>& titles) {
   QByteArray bytes = header(apres, titles.size()) + "\r\n";
   for (int i = 0; i < titles.size(); ++i) bytes += detail(apres, titles.at(i), i + 1) + "\r\n";
-  bytes += trailer(apres, titles.size()) + "\r\n";
+  qint64 saldos = 0;
+  for (const Title& t : titles) saldos += t.cents;
+  bytes += trailer(apres, titles.size(), saldos) + "\r\n";
   const QString path = QDir(dir).filePath(name);
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");

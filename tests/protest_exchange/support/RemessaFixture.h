@@ -106,6 +106,9 @@ inline QByteArray bytes(const Remessa& r) {
   tr->setT03(r.nome);
   tr->setT04(14122026);
   tr->setT05(r.titulos.size());
+  qint64 saldos = 0;
+  for (const Titulo& t : r.titulos) saldos += t.saldo;
+  tr->setT06(saldos);
   tr->setT08(r.titulos.size() + 2);
   return m->FileBytes();
 }

@@ -1,0 +1,168 @@
+// The pages of the registered lists (the protest register, tb_protesto, and
+// the distribution register, tb_pt_distribuicao) on 1,000,000 rows each, as
+// the register controller sends them: every order column's page 1, last page
+// and next page, and every prefix search, through ListCatalog. Each page is
+// timed with its rows read (median of runs) and its plan checked. The
+// protest register's "Data Limite" column is computed per row from the
+// business-day calendar; its page 1 is timed beside the same page with the
+// former day-by-day function, in alternated pairs. Goal: every page <= 5 ms.
+//
+//   scripts/build
+//   scripts/db start var/bench 3399
+//   LEDRANO_TEST_DB_HOST=127.0.0.1 LEDRANO_TEST_DB_PORT=3399 LEDRANO_TEST_DB_USER=root \
+//   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_protest_pages
+//   scripts/db stop var/bench
+// The schema `ledrano_bench_pages` is built once (a few minutes) and reused;
+// LEDRANO_BENCH_REBUILD=1 builds it again.
+#include "tests/common/SourceTree.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/controller/ListCatalog.h"
+#include "core/db/DbConnection.h"
+#include "core/db/SchemaLoader.h"
+#include "protest/register/ProtestoListas.h"
+#include "protest_exchange/distribution/DistribuicaoListas.h"
+
+namespace {
+constexpr int kRows = 1000000;
+constexpr int kRuns = 7;
+constexpr double kGoalMs = 5.0;
+const char kSchema[] = "ledrano_bench_pages";
+
+QString env(const char* name, const QString& def = QString()) {
+  const QByteArray v = qgetenv(name);
+  return v.isEmpty() ? def : QString::fromLocal8Bit(v);
+}
+
+bool filled(DbConnection& db) {
+  try {
+    db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
+    return db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto")).text(0, 0).toInt() == kRows &&
+           db.query(QStringLiteral("SELECT COUNT(*) FROM tb_pt_distribuicao")).text(0, 0).toInt() == kRows;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+}
+
+void build(DbConnection& db) {
+  std::printf("building %s with %d rows in each register...\n", kSchema, kRows);
+  std::fflush(stdout);
+  SchemaLoader::createSchema(db, QLatin1String(kSchema), SourceTree::root(), true);
+  // Names, documents, dates and states repeat as in an office's register.
+  for (int from = 1; from <= kRows; from += 100000) {
+    const QString range = QStringLiteral("seq_%1_to_%2").arg(from).arg(from + 99999);
+    db.exec(QStringLiteral(
+                "INSERT INTO tb_protesto (chave, numero, data, situacao, tit_numero, tit_venc, tit_valor,"
+                " tit_valorprotestado, dev_nome, dev_cpf_cnpj, apres_nome, apres_cpf_cnpj, cred_nome, ced_nome,"
+                " ap_notdata, pg_data, dv_data, st_data, pt_data, ca_data, proc_ds_protocolo) "
+                "SELECT CONCAT('k', seq), seq, '2010-01-01' + INTERVAL (seq % 5000) DAY,"
+                " ELT(1 + seq % 5, 'APONTADO', 'PAGO', 'PROTESTADO', 'RETIRADO', 'SUSTADO'),"
+                " CONCAT(CHAR(65 + seq % 26), seq % 977), DATE_FORMAT('2010-01-01' + INTERVAL (seq % 900) DAY, '%d/%m/%Y'),"
+                " (seq * 37) % 100000 / 100, (seq * 41) % 100000 / 100,"
+                " CONCAT(CHAR(65 + seq % 26), ' DEVEDOR ', (seq * 7919) % 200011), LPAD((seq * 13) % 999991, 11, '0'),"
+                " CONCAT(CHAR(65 + seq % 7), ' BANCO ', seq % 50), LPAD(seq % 50, 14, '0'),"
+                " CONCAT(CHAR(65 + seq % 11), ' CREDOR ', seq % 400), CONCAT(CHAR(65 + seq % 13), ' CEDENTE ', seq % 300),"
+                " '2010-01-01' + INTERVAL (seq % 5000) DAY,"
+                " IF(seq % 4 = 0, '2011-01-01' + INTERVAL (seq % 4000) DAY, NULL),"
+                " IF(seq % 6 = 0, '2011-01-01' + INTERVAL (seq % 4000) DAY, NULL),"
+                " IF(seq % 9 = 0, '2011-01-01' + INTERVAL (seq % 4000) DAY, NULL),"
+                " IF(seq % 5 = 2, '2011-01-01' + INTERVAL (seq % 4000) DAY, NULL),"
+                " IF(seq % 7 = 0, '2012-01-01' + INTERVAL (seq % 4000) DAY, NULL), seq FROM %1")
+                .arg(range));
+    db.exec(QStringLiteral(
+                "INSERT INTO tb_pt_distribuicao (id, chave, proc_protocolo, proc_ds_zadodovu, proc_ds_data, tit_numero,"
+                " tit_dtvencimento, tit_vr_total, apres_nome, apres_cpf_cnpj, dev_nome, dev_cpf_cnpj, ced_nome) "
+                "SELECT seq, CONCAT('k', seq), LPAD(seq * 31, 15, '0'), 1 + seq % 4, '2010-01-01' + INTERVAL (seq % 5000) DAY,"
+                " CONCAT(CHAR(65 + seq % 26), seq % 977), '2010-01-01' + INTERVAL (seq % 900) DAY, (seq * 37) % 100000 / 100,"
+                " CONCAT(CHAR(65 + seq % 7), ' BANCO ', seq % 50), LPAD(seq % 50, 14, '0'),"
+                " CONCAT(CHAR(65 + seq % 26), ' DEVEDOR ', (seq * 7919) % 200011), LPAD((seq * 13) % 999991, 11, '0'),"
+                " CONCAT(CHAR(65 + seq % 13), ' CEDENTE ', seq % 300) FROM %1")
+                .arg(range));
+  }
+  db.exec(QStringLiteral("ANALYZE TABLE tb_protesto, tb_pt_distribuicao"));
+}
+
+// The function the column used before the calendar: a holiday query for every day stepped over.
+const char kStepByStep[] =
+    "CREATE OR REPLACE FUNCTION bench_IncDiaUtil_passo(d DATE, n INT) RETURNS DATE READS SQL DATA "
+    "BEGIN DECLARE r DATE DEFAULT d; DECLARE falta INT DEFAULT IFNULL(n, 0); "
+    "IF d IS NULL THEN RETURN NULL; END IF; "
+    "WHILE falta > 0 DO SET r = DATE_ADD(r, INTERVAL 1 DAY); "
+    "IF DAYOFWEEK(r) NOT IN (1, 7) AND NOT EXISTS (SELECT 1 FROM sistema_calendario_feriados f "
+    "WHERE f.data = r OR (f.data IS NULL AND f.mes = MONTH(r) AND f.dia = DAY(r))) THEN SET falta = falta - 1; END IF; "
+    "END WHILE; RETURN r; END";
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (qgetenv("LEDRANO_TEST_DB_PORT").isEmpty()) {
+    std::fprintf(stderr, "set LEDRANO_TEST_DB_HOST/PORT/USER/PASSWORD (see the top of bench_protest_pages.cpp)\n");
+    return 2;
+  }
+  DbParams p;
+  p.server = env("LEDRANO_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
+  p.port = env("LEDRANO_TEST_DB_PORT");
+  p.userName = env("LEDRANO_TEST_DB_USER", QStringLiteral("root"));
+  p.password = env("LEDRANO_TEST_DB_PASSWORD");
+  p.readTimeoutSeconds = 3600;
+  p.writeTimeoutSeconds = 3600;
+  DbConnection db(QStringLiteral("bench"));
+  db.setParams(p);
+  try {
+    db.open();
+    if (!qgetenv("LEDRANO_BENCH_REBUILD").isEmpty() || !filled(db)) build(db);
+    db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
+    db.exec(QString::fromLatin1(kStepByStep));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+
+  // The former column beside the calendar's, page 1 of the number order, alternated.
+  const QList<ListCatalog::Statement> protesto = ListCatalog::PageStatements(ProtestoListas::Registro(), 100, kRows);
+  ListCatalog::Statement now = protesto.first();
+  ListCatalog::Statement before = now;
+  before.sql.replace(QStringLiteral("sistema_funcoes_IncDiaUtil("), QStringLiteral("bench_IncDiaUtil_passo("));
+  if (before.sql == now.sql) {
+    std::fprintf(stderr, "the register's statement no longer computes the column\n");
+    return 1;
+  }
+  std::vector<double> a, b;
+  for (int i = 0; i < kRuns; ++i) {
+    a.push_back(ListCatalog::PageMilliseconds(db, before, 1));
+    b.push_back(ListCatalog::PageMilliseconds(db, now, 1));
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  std::printf("tb_protesto page 1 with \"Data Limite\": day by day %.2f ms, calendar %.2f ms, ratio %.1fx\n",
+              a[a.size() / 2], b[b.size() / 2], a[a.size() / 2] / b[b.size() / 2]);
+  // Both give the same dates.
+  const DbResult diff = db.query(
+      QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM tb_protesto ORDER BY numero DESC LIMIT 20000) x"
+                     " JOIN tb_protesto t USING (numero)"
+                     " WHERE NOT (sistema_funcoes_IncDiaUtil(t.ap_notdata, 3) <=> bench_IncDiaUtil_passo(t.ap_notdata, 3))"));
+  std::printf("dates that differ between the two over 20,000 rows: %s\n", qPrintable(diff.text(0, 0)));
+
+  std::printf("goal: every page <= %.0f ms with its rows read, no full scan or filesort\n", kGoalMs);
+  std::printf("%-60s %9s  %s\n", "page", "median ms", "plan");
+  int failures = diff.text(0, 0) == QLatin1String("0") ? 0 : 1;
+  double worst = 0;
+  for (const ListCatalog::RegisterList& list : {ProtestoListas::Registro(), DistribuicaoListas::Registro()}) {
+    for (const ListCatalog::Statement& s : ListCatalog::PageStatements(list, 100, kRows)) {
+      const double ms = ListCatalog::PageMilliseconds(db, s, kRuns);
+      const QString problems = ListCatalog::PlanProblems(db, s);
+      const bool ok = problems.isEmpty() && ms <= kGoalMs;
+      failures += ok ? 0 : 1;
+      worst = std::max(worst, ms);
+      std::printf("%-60s %9.2f  %s%s\n", qPrintable(s.list), ms, problems.isEmpty() ? "index" : qPrintable(problems),
+                  ms <= kGoalMs ? "" : "  (over goal)");
+      std::fflush(stdout);
+    }
+  }
+  std::printf("slowest page %.2f ms; %s\n", worst, failures ? "some pages miss the goal" : "every page meets the goal");
+  return failures ? 1 : 0;
+}
