@@ -15,6 +15,8 @@
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
+#include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
+#include "registries/civil/PN_Nascimento_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -34,4 +36,6 @@ void InstallModules() {
   InstallDistributionWindows();
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
+  InstallCivilRegisterWindows();
+  InstallOficioWindows();
 }
