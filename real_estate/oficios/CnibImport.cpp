@@ -1,6 +1,7 @@
 #include "real_estate/oficios/CnibImport.h"
 
 #include <QFile>
+#include <QSet>
 
 #include "core/db/DbConnection.h"
 #include "core/db/WriteRetry.h"
@@ -31,37 +32,51 @@ QString orderKey(const QString& recordKey, int position) {
   return recordKey + QStringLiteral("%1").arg(position, 6, 10, QLatin1Char('0'));
 }
 
-QStringList insertStatements(DbConnection& db, const Cnib::Ordem& o, const QString& key) {
-  QStringList out;
-  // Only an imported letter of the same number makes the order a repeat; a
-  // letter typed in by hand with that number does not.
-  out << QStringLiteral("INSERT INTO SISTEMA_OFICIOS (chave, tipo, origem, numero, processo, data, instituicao, reparticao, "
-                        "telefone, email, funcionario) SELECT %1, 'INDISPONIBILIDADE', 'CNIB', %2, %3, %4, %5, %6, %7, %8, %9 "
-                        "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM SISTEMA_OFICIOS WHERE origem = 'CNIB' AND numero = %2);")
-             .arg(q(db, key), q(db, o.protocolo), q(db, o.processo), day(o.data), q(db, o.instituicao), q(db, o.forumVara),
-                  q(db, o.telefone), q(db, o.email), q(db, o.usuario));
-  QStringList rows;
-  const auto row = [&](const Cnib::Pessoa& p, const QString& tipo, const QString& cidade, const QString& zona,
-                       const QString& mat) {
-    rows << QStringLiteral("SELECT %1 AS tipo, %2 AS pessoa_nome, %3 AS pessoa_cpfcnpj, %4 AS cidade_descricao, "
-                           "%5 AS zona_nome, %6 AS matricula_cnpj")
-                .arg(q(db, tipo), q(db, p.nome), q(db, p.cpfcnpj), q(db, cidade), q(db, zona), q(db, mat));
-  };
-  for (const Cnib::Pessoa& p : o.pessoas) {
-    if (p.temImoveis) {
-      for (const QString& m : p.matriculas) row(p, QStringLiteral("IMÓVEL"), QString(), QString(), m);
-    } else if (p.temQuotas) {
-      for (const Cnib::Quota& c : p.quotas) row(p, QStringLiteral("QUOTAS"), c.descricao, c.nome, c.cnpj);
-    } else {
-      row(p, QString(), QString(), QString(), QString());
+QStringList insertStatements(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported) {
+  // Only an imported letter of the same number makes an order a repeat; a
+  // letter typed in by hand with that number does not. The check locks what
+  // it finds, and orders earlier in the file count as imported too.
+  QStringList numbers;
+  for (const Pending& p : orders) numbers << q(db, p.ordem.protocolo);
+  if (!numbers.isEmpty()) {
+    const DbResult found = db.query(QStringLiteral("SELECT numero FROM SISTEMA_OFICIOS WHERE origem = 'CNIB' AND numero IN (") +
+                                    numbers.join(u',') + QStringLiteral(") FOR UPDATE"));
+    for (int i = 0; i < found.rowCount(); ++i) imported.insert(found.text(i, 0));
+  }
+  QStringList letters, rows;
+  for (const Pending& p : orders) {
+    const Cnib::Ordem& o = p.ordem;
+    if (imported.contains(o.protocolo)) continue;
+    imported.insert(o.protocolo);
+    letters << QStringLiteral("(%1, 'INDISPONIBILIDADE', 'CNIB', %2, %3, %4, %5, %6, %7, %8, %9)")
+                   .arg(q(db, p.key), q(db, o.protocolo), q(db, o.processo), day(o.data), q(db, o.instituicao),
+                        q(db, o.forumVara), q(db, o.telefone), q(db, o.email), q(db, o.usuario));
+    const QString head = QStringLiteral("((SELECT id FROM SISTEMA_OFICIOS WHERE chave = %1), %2, %3, ")
+                             .arg(q(db, p.key), q(db, o.protocolo), q(db, o.processo));
+    const auto row = [&](const Cnib::Pessoa& pe, const QString& tipo, const QString& cidade, const QString& zona,
+                         const QString& mat) {
+      rows << head + QStringLiteral("%1, %2, %3, %4, %5, %6)")
+                         .arg(q(db, tipo), q(db, pe.nome), q(db, pe.cpfcnpj), q(db, cidade), q(db, zona), q(db, mat));
+    };
+    for (const Cnib::Pessoa& pe : o.pessoas) {
+      if (pe.temImoveis) {
+        for (const QString& m : pe.matriculas) row(pe, QStringLiteral("IMÓVEL"), QString(), QString(), m);
+      } else if (pe.temQuotas) {
+        for (const Cnib::Quota& c : pe.quotas) row(pe, QStringLiteral("QUOTAS"), c.descricao, c.nome, c.cnpj);
+      } else {
+        row(pe, QString(), QString(), QString(), QString());
+      }
     }
   }
+  QStringList out;
+  if (!letters.isEmpty())
+    out << QStringLiteral("INSERT INTO SISTEMA_OFICIOS (chave, tipo, origem, numero, processo, data, instituicao, reparticao, "
+                          "telefone, email, funcionario) VALUES ") +
+               letters.join(u',') + u';';
   if (!rows.isEmpty())
     out << QStringLiteral("INSERT INTO SISTEMA_OFICIOS_BENS (indice, numero, processo, tipo, pessoa_nome, pessoa_cpfcnpj, "
-                          "cidade_descricao, zona_nome, matricula_cnpj) SELECT o.id, %1, %2, l.tipo, l.pessoa_nome, "
-                          "l.pessoa_cpfcnpj, l.cidade_descricao, l.zona_nome, l.matricula_cnpj FROM SISTEMA_OFICIOS o "
-                          "JOIN (%3) l WHERE o.chave = %4;")
-               .arg(q(db, o.protocolo), q(db, o.processo), rows.join(QStringLiteral(" UNION ALL ")), q(db, key));
+                          "cidade_descricao, zona_nome, matricula_cnpj) VALUES ") +
+               rows.join(u',') + u';';
   return out;
 }
 
@@ -111,13 +126,17 @@ Result run(DbConnection& db, const QString& fileName, const Options& options) {
       if (!file.open(QIODevice::ReadOnly))
         throw Cnib::EArquivoCnib(QStringLiteral("O arquivo não pôde ser aberto: ") + file.errorString());
       Cnib::OrderReader reader(&file);
-      QStringList inserts, cancels;
+      QList<Pending> inserts;
+      QStringList cancels;
+      QSet<QString> imported;
       int pendingNew = 0, pendingCanc = 0;
-      const auto send = [&](QStringList& list, int& pending, bool canc, int code) {
-        if (pending == 0 && list.isEmpty()) return;
+      const auto send = [&](bool canc, int code) {
+        int& pending = canc ? pendingCanc : pendingNew;
+        if (pending == 0) return;
         const Batch b{canc, pending};
         try {
           if (options.beforeBatch) options.beforeBatch(b);
+          const QStringList list = canc ? cancels : insertStatements(db, inserts, imported);
           if (!list.isEmpty()) db.exec(list.join(u'\n'));
         } catch (const EDatabaseError& e) {
           if (WriteRetry::isConflict(e) || e.isConnectionLoss()) throw;
@@ -126,13 +145,14 @@ Result run(DbConnection& db, const QString& fileName, const Options& options) {
           throw EBatch(e, code);
         }
         r.batches << b;
-        list.clear();
+        if (canc) cancels.clear();
+        else inserts.clear();
         pending = 0;
       };
       Cnib::Ordem o;
       while (reader.next(o)) {
         if (!o.cancelamento) {
-          inserts << insertStatements(db, o, orderKey(NewRecordKey(), o.posicao));
+          inserts << Pending{o, orderKey(NewRecordKey(), o.posicao)};
           ++pendingNew;
           ++r.novos;
         } else {
@@ -140,15 +160,15 @@ Result run(DbConnection& db, const QString& fileName, const Options& options) {
           ++pendingCanc;
           ++r.cancelamentos;
         }
-        if (pendingNew >= options.batchSize) send(inserts, pendingNew, false, 1);
+        if (pendingNew >= options.batchSize) send(false, 1);
         if (pendingCanc >= options.batchSize) {
           // A cancellation may reach an order gathered since the last batch.
-          send(inserts, pendingNew, false, 1);
-          send(cancels, pendingCanc, true, 2);
+          send(false, 1);
+          send(true, 2);
         }
       }
-      send(inserts, pendingNew, false, 3);
-      send(cancels, pendingCanc, true, 4);
+      send(false, 3);
+      send(true, 4);
     });
     r.ok = true;
     r.msg = QStringLiteral("Arquivo processado com sucesso!") + CR + CR + QStringLiteral("Arquivo: ") + fileName;

@@ -4,6 +4,7 @@
 // marks the lines it reaches. The whole file is one transaction, sent as
 // scripts of at most 1000 orders each; the first error undoes all of it.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,8 +15,15 @@ class DbConnection;
 
 namespace CnibImport {
 
-// The statements of one order (values quoted on db); key: the order key.
-QStringList insertStatements(DbConnection& db, const Cnib::Ordem& o, const QString& key);
+// A new order waiting for its batch, with its order key.
+struct Pending {
+  Cnib::Ordem ordem;
+  QString key;
+};
+// The statements of a batch of new orders (values quoted on db): one insert of
+// the letters not imported yet and one of their asset lines. imported: the
+// numbers of "CNIB" letters known so far, completed from the database.
+QStringList insertStatements(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported);
 QStringList cancelStatements(DbConnection& db, const Cnib::Ordem& o);
 // The order key: a new record key and the order's position as "000000".
 QString orderKey(const QString& recordKey, int position);
