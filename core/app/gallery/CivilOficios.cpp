@@ -1,6 +1,8 @@
 // The gallery's pictures of the birth and death registers and of the received
 // official letters: list, a new record, and a letter with its asset lines.
 #include "core/app/gallery/GalleryKit.h"
+#include "core/data/CadastroCache.h"
+#include "core/editor/sist_KernelPQ_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/frame/sist_Principal_Unit.h"
@@ -33,49 +35,40 @@ void sampleRows() {
         "(2, NULL, 'QUOTAS', 'EMPRESA EXEMPLO LTDA', '11.222.333/0001-81', '11.222.333/0001-81')"));
 }
 
-void civilRegister(const char* cls, const char* name) {
-  Tsist_Principal& main = Gallery::mainWindow();
-  auto* w = qobject_cast<TCivilRegisterForm*>(main.ShowFormChild(QString::fromLatin1(cls)));
-  if (!w) return;
+template <class W> void civilRegister(const char* name) {
+  DbConnection& db = DefaultConnection();
+  db.exec(QStringLiteral("DELETE FROM sistema_cadastro WHERE CODIGO = 'CADPNXACV'; INSERT INTO sistema_cadastro (CODIGO, VALOR) "
+                         "VALUES ('CADPNXACV', 'ACERVO PRÓPRIO\r\nACERVO INCORPORADO')"));
+  ClearCadastroCache();
+  W w;
+  w.resize(Gallery::mainWindow().size() - QSize(0, 92));
+  w.show();
+  w.KernelPQ->PnPesquisarClick(w.KernelPQ->PnPesquisar);
   Gallery::settle();
-  Gallery::saveMain(QString::fromLatin1(name) + QStringLiteral("_lista"));
-  w->Novo();
+  Gallery::save(w.grab().toImage(), QString::fromLatin1(name) + QStringLiteral("_lista"));
+  w.Novo();
   Gallery::settle();
-  Gallery::saveMain(QString::fromLatin1(name) + QStringLiteral("_novo"));
-  w->Cancelar();
+  Gallery::save(w.grab().toImage(), QString::fromLatin1(name) + QStringLiteral("_novo"));
+  w.Cancelar();
 }
 
 const Gallery::Section kCivil("60_registro_civil", [] {
   sampleRows();
-  civilRegister("TPN_Nascimento", "nascimento");
-  civilRegister("TPN_Obito", "obito");
+  civilRegister<TPN_Nascimento>("nascimento");
+  civilRegister<TPN_Obito>("obito");
 });
 
 const Gallery::Section kOficios("61_oficios_recebidos", [] {
   sampleRows();
-  Gallery::pictureAnd([](QDialog& d, const DialogScript::Shown&) {
-    Gallery::saveDialog(d, QStringLiteral("oficios_lista"));
-    Gallery::dismiss(d);
-  });
-  {
-    Tsist_Oficio_Recebido list;
-    ShowModalDimmed(&list);
-  }
-  Gallery::pictureAnd([](QDialog& d, const DialogScript::Shown&) {
-    auto* w = qobject_cast<Tsist_Oficio_Recebido*>(&d);
-    if (w) {
-      for (w->ds_oficio->first(); !w->ds_oficio->eof(); w->ds_oficio->next())
-        if (w->ds_oficio->fieldByName(QStringLiteral("origem"))->asString() == QLatin1String("CNIB")) break;
-      w->btEditarClick();
-    }
-    Gallery::saveDialog(d, QStringLiteral("oficios_cadastro"));
-    if (w) w->btCancelarClick();
-    Gallery::dismiss(d);
-  });
-  {
-    Tsist_Oficio_Recebido entry;
-    ShowModalDimmed(&entry);
-  }
-  Gallery::pictureAndDismiss();
+  Tsist_Oficio_Recebido w;
+  w.show();
+  Gallery::settle();
+  Gallery::save(w.grab().toImage(), QStringLiteral("oficios_lista"));
+  for (w.ds_oficio->first(); !w.ds_oficio->eof(); w.ds_oficio->next())
+    if (w.ds_oficio->fieldByName(QStringLiteral("origem"))->asString() == QLatin1String("CNIB")) break;
+  w.btEditarClick();
+  Gallery::settle();
+  Gallery::save(w.grab().toImage(), QStringLiteral("oficios_cadastro"));
+  w.btCancelarClick();
 });
 }  // namespace
