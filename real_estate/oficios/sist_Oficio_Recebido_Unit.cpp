@@ -192,6 +192,7 @@ Tsist_Oficio_Recebido::Tsist_Oficio_Recebido(QWidget* parent) : QDialog(parent) 
   DBGridBens = new TDBGrid(bensBox);
   DBGridBens->setObjectName(QStringLiteral("DBGridBens"));
   DBGridBens->setDataSet(ds_bens);
+  DBGridBens->rebuildColumns();
   DBGridBens->dataModel()->setEditable(true);
   bl->addWidget(DBGridBens, 1);
   el->addWidget(bensBox, 1);

@@ -68,7 +68,7 @@ QFrame* optionButton(const char* name, const QString& caption, QWidget* parent) 
   auto* image = new QLabel(p);
   image->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Img"));
   image->setFixedWidth(24);
-  image->setText(QStringLiteral("\u2399"));
+  image->setText(QStringLiteral("\u00BB"));
   auto* label = new QLabel(caption, p);
   label->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Lb"));
   QFont b = label->font();
@@ -96,9 +96,10 @@ TCivilRegisterForm::TCivilRegisterForm(Setup setup, QWidget* parent)
   root->setSpacing(0);
   auto* left = new QFrame(this);
   left->setObjectName(QStringLiteral("pnBotoes"));
-  left->setFixedWidth(200);
+  left->setFixedWidth(216);
   SetPanelColor(left, Qt::white);
   auto* col = new QVBoxLayout(left);
+  col->setContentsMargins(8, 8, 4, 8);
   col->addWidget(heading(QStringLiteral("Botões de Controle"), left));
   KernelBT = new Tsist_KernelBT(left);
   col->addWidget(KernelBT);
