@@ -16,6 +16,8 @@
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
 #include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
+#include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
+#include "registries/civil/PN_Nascimento_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -36,4 +38,6 @@ void InstallModules() {
   InstallRealEstateWindows();
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
+  InstallCivilRegisterWindows();
+  InstallOficioWindows();
 }

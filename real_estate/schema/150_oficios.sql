@@ -1,0 +1,55 @@
+-- Received official letters and the persons and assets each one names. The
+-- import of asset-unavailability orders looks letters of origin "CNIB" up by
+-- number and cancels asset lines by the cancelled order's number.
+CREATE TABLE IF NOT EXISTS SISTEMA_OFICIOS (
+  id INT NOT NULL AUTO_INCREMENT,
+  chave VARCHAR(20) NULL,
+  tipo VARCHAR(40) NULL,
+  origem VARCHAR(10) NULL,
+  numero VARCHAR(60) NULL,
+  processo VARCHAR(60) NULL,
+  data DATE NULL,
+  instituicao VARCHAR(200) NULL,
+  reparticao VARCHAR(200) NULL,
+  end_cep VARCHAR(9) NULL,
+  end_uf VARCHAR(2) NULL,
+  end_cidade VARCHAR(100) NULL,
+  end_bairro VARCHAR(100) NULL,
+  end_logradouro VARCHAR(200) NULL,
+  telefone VARCHAR(60) NULL,
+  email VARCHAR(150) NULL,
+  funcionario VARCHAR(150) NULL,
+  descricao LONGTEXT NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY ux_sistema_oficios_chave (chave),
+  KEY ix_sistema_oficios_origem_numero (origem, numero),
+  KEY ix_sistema_oficios_numero (numero, id),
+  KEY ix_sistema_oficios_processo (processo, id),
+  KEY ix_sistema_oficios_data (data, id),
+  KEY ix_sistema_oficios_instituicao (instituicao, id),
+  KEY ix_sistema_oficios_reparticao (reparticao, id)
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS SISTEMA_OFICIOS_BENS (
+  id INT NOT NULL AUTO_INCREMENT,
+  chave VARCHAR(20) NULL,
+  indice INT NULL,
+  numero VARCHAR(60) NULL,
+  processo VARCHAR(60) NULL,
+  tipo VARCHAR(10) NULL,
+  pessoa_nome VARCHAR(200) NULL,
+  pessoa_cpfcnpj VARCHAR(20) NULL,
+  cidade_descricao VARCHAR(200) NULL,
+  zona_nome VARCHAR(200) NULL,
+  matricula_cnpj VARCHAR(60) NULL,
+  canc_protocolo VARCHAR(60) NULL,
+  canc_tipo VARCHAR(100) NULL,
+  canc_data DATE NULL,
+  PRIMARY KEY (id),
+  KEY ix_sistema_oficios_bens_indice (indice),
+  KEY ix_sistema_oficios_bens_numero (numero, pessoa_cpfcnpj),
+  KEY ix_sistema_oficios_bens_pessoa_nome (pessoa_nome),
+  KEY ix_sistema_oficios_bens_pessoa_cpfcnpj (pessoa_cpfcnpj),
+  KEY ix_sistema_oficios_bens_matricula_cnpj (matricula_cnpj),
+  KEY ix_sistema_oficios_bens_canc_data (canc_data)
+) ENGINE=InnoDB;
