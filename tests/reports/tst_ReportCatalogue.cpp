@@ -142,6 +142,8 @@ void tst_ReportCatalogue::initTestCase() {
   dm_ = ReportDatabase::open(dir_.path(), SourceTree::root());
   QVERIFY(dm_->DATABASE.isConnected());
   dm_->DATABASE.exec(QStringLiteral("create table pessoas (id int primary key, nome varchar(60), cidade varchar(60), valor decimal(12,2))"));
+  // The report account reads the tables the schema tool saw; as that tool does, give it this one too.
+  ReportAccount::ensure(dm_->DATABASE, TestDatabase::schemaName(), *dm_->ConfigIni);
   ExecInTransaction(QStringLiteral(
       "insert into pessoas values (1, 'ANA DE SOUSA', 'Teresina', 10.5), (2, 'BRUNO D''ÁVILA', 'Parnaíba', 20), (3, 'CARLA LIMA', 'Picos', 0);"
       "insert into sistema_usuarios (id, nome, nick, funcao, nivel) values (10, 'ANA TABELIÃ', 'ana', 'TABELIÃ', 'MASTER'),"
