@@ -20,6 +20,7 @@
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/editor/sist_KernelPQ_Cfg_Unit.h"
 #include "core/grid/GridLayoutStore.h"
+#include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
 #include "core/kernel/UiHooks.h"
 
@@ -32,10 +33,12 @@ QFrame* frame(QWidget* parent, const char* name) {
   return f;
 }
 
-QLabel* imageButton(QWidget* parent, const char* name) {
+QLabel* imageButton(QWidget* parent, const char* name, const char* icon) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setFixedWidth(46);
+  l->setAlignment(Qt::AlignCenter);
+  l->setPixmap(Icons::render(QStringLiteral(":/icons/symbolic/%1.svg").arg(QLatin1String(icon)), QSize(22, 22), Qt::white));
   l->setAutoFillBackground(true);
   QPalette p = l->palette();
   p.setColor(QPalette::Window, kOrange);
@@ -91,7 +94,7 @@ Tsist_KernelPQ::Tsist_KernelPQ(QWidget* owner) : QWidget(owner), owner_(owner) {
   PnPesquisar = frame(Pan_EdtPesquisa, "PnPesquisar");
   auto* pl = new QHBoxLayout(PnPesquisar);
   pl->setContentsMargins(0, 0, 0, 0);
-  Image2 = imageButton(PnPesquisar, "Image2");
+  Image2 = imageButton(PnPesquisar, "Image2", "edit-find");
   pl->addWidget(Image2);
   el->addWidget(PnPesquisar);
   bar->addWidget(Pan_EdtPesquisa, 1);
@@ -100,7 +103,7 @@ Tsist_KernelPQ::Tsist_KernelPQ(QWidget* owner) : QWidget(owner), owner_(owner) {
   pnFiltro = frame(Pan_GridPesquisa, "pnFiltro");
   auto* fl = new QHBoxLayout(pnFiltro);
   fl->setContentsMargins(0, 0, 0, 0);
-  Image4 = imageButton(pnFiltro, "Image4");
+  Image4 = imageButton(pnFiltro, "Image4", "view-list-bullet");
   fl->addWidget(Image4);
   bar->addWidget(pnFiltro);
   bar->addSpacing(4);
@@ -146,7 +149,7 @@ Tsist_KernelPQ::Tsist_KernelPQ(QWidget* owner) : QWidget(owner), owner_(owner) {
   pnConfigurar = frame(Pan_GridPesquisa, "pnConfigurar");
   auto* cl = new QHBoxLayout(pnConfigurar);
   cl->setContentsMargins(0, 0, 0, 0);
-  Image3 = imageButton(pnConfigurar, "Image3");
+  Image3 = imageButton(pnConfigurar, "Image3", "preferences-system");
   cl->addWidget(Image3);
   bar->addWidget(pnConfigurar);
 

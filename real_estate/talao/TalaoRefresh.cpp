@@ -6,8 +6,10 @@ std::function<TalaoContagem(DbConnection&)> TalaoRefresh::ContarSeam;
 std::atomic<int> TalaoRefresh::alive_{0};
 
 namespace {
+// Counted from before the thread is made until it ends, so a thread not yet
+// scheduled is counted too.
 struct Alive {
-  explicit Alive(std::atomic<int>& n) : n_(n) { ++n_; }
+  explicit Alive(std::atomic<int>& n) : n_(n) {}
   ~Alive() { --n_; }
   std::atomic<int>& n_;
 };
@@ -21,6 +23,7 @@ TalaoRefresh::~TalaoRefresh() { Stop(); }
 void TalaoRefresh::Start() {
   if (loop_.joinable()) return;
   stop_ = false;
+  ++alive_;
   loop_ = std::thread([this] {
     Alive a(alive_);
     loop();
