@@ -303,7 +303,17 @@ class ReportLayouter : public ExpressionScope {
     for (const auto& [band, objects] : compiled_)
       for (const CompiledObject& o : objects)
         if (o.text.uses(SpecialValue::TotalPages)) needTotalPages_ = true;
-    if (!needTotalPages_) return pass(false);
+    // A band repeated without a data set for more rows than a report has pages
+    // is counted first: the counting pass, which lays out no text, meets the
+    // page limit in a moment where the full pass would take minutes.
+    bool longFixedBand = false;
+    std::function<void(const Block*)> look = [&](const Block* b) {
+      if (!b->source && b->band->rowCount > e_.pageLimit) longFixedBand = true;
+      for (const Block* c : b->children) look(c);
+    };
+    for (const auto& plan : plans_)
+      for (const Block* b : plan->blocks) look(b);
+    if (!needTotalPages_ && !longFixedBand) return pass(false);
     // The first pass only counts the pages.
     totalPages_ = pass(true).pageCount();
     return pass(false);
@@ -639,6 +649,7 @@ class ReportLayouter : public ExpressionScope {
     if (!counting_ && !report_.pages.isEmpty()) page.items.reserve(std::as_const(report_.pages).last().items.size());
     report_.pages.append(std::move(page));
     ++pageNo_;
+    rowsOnPage_ = 0;
     y_ = mm(plan_->spec.topMm);
     bottomLimit_ = mm(plan_->spec.heightMm - plan_->spec.bottomMm);
     if (plan_->pageFooter && plan_->pageFooter->visible) bottomLimit_ -= plan_->pageFooter->height;
@@ -807,6 +818,8 @@ class ReportLayouter : public ExpressionScope {
     if (blk.header) place(*blk.header);
     while (more()) {
       ++rows;
+      if (++rowsOnPage_ > e_.pageRowLimit)
+        throw Exception(QStringLiteral("O relatório passou de %1 linhas numa página").arg(e_.pageRowLimit));
       line_ = rows;
       // Groups: a changed condition closes the inner groups and opens them again.
       int changed = -1;
@@ -890,6 +903,7 @@ class ReportLayouter : public ExpressionScope {
   int firstPageOfPlan_ = 0;
   int totalPages_ = 0;
   int line_ = 0;
+  int rowsOnPage_ = 0;
   double y_ = 0;
   double dataStart_ = 0;
   double bottomLimit_ = 0;

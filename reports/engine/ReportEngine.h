@@ -40,6 +40,8 @@ class ReportEngine {
   // A report that would pass this many pages stops with an error instead
   // (a band thousands of pages tall is a damaged template).
   int pageLimit = 100000;
+  // Likewise for the data rows of one page: a band of no height never fills it.
+  int pageRowLimit = 100000;
 
   // Called as each page of the report is finished, with the pages so far and
   // the page count when the report counts its pages first ([TotalPages#]),

@@ -306,6 +306,13 @@ class tst_ReportLayout : public QObject {
     QTest::newRow("unknown field") << "<TfrxMasterData Name=\"M\" Height=\"10\" RowCount=\"1\"><TfrxMemoView Name=\"X\" Text=\"[Nada.&#34;y&#34;]\"/></TfrxMasterData>"
                                    << "X: Campo Nada.\"y\"";
     QTest::newRow("syntax") << "<TfrxReportTitle Name=\"T\" Height=\"10\"><TfrxMemoView Name=\"Y\" Text=\"[1 +]\"/></TfrxReportTitle>" << "Y:";
+    // Runaway row counts end in the limits' errors, not in minutes of layout.
+    QTest::newRow("rows of no height") << "<TfrxMasterData Name=\"M\" Height=\"0\" RowCount=\"2000000000\"/>"
+                                       << "O relatório passou de 100000 linhas numa página";
+    QTest::newRow("rows past the page limit")
+        << "<TfrxMasterData Name=\"M\" Height=\"10\" RowCount=\"2000000000\"><TfrxMemoView Name=\"T\" Width=\"100\" "
+           "Height=\"10\" Text=\"[Line#]\"/></TfrxMasterData>"
+        << "O relatório passou de 100000 páginas";
   }
   void faultsOfTheTemplateAreReported() {
     QFETCH(QString, band);
