@@ -130,6 +130,28 @@ class TestAttendanceSave : public QObject, Desk {
     QCOMPARE(scalar(QStringLiteral("select count(*) from caixa_mov_itens where indice = %1").arg(s.id)), QStringLiteral("2"));
   }
 
+  void theTenThousandthNumberOfADayIsRefusedAndNothingIsStored() {
+    db().exec(QStringLiteral("update caixa_mov_atendimento_numeracao set dia = curdate(), ultimo = 9998 where id = 1"));
+    std::vector<Line> lines{act("1001", "10")};
+    SaveRequest r = request();
+    r.numerar = true;
+    const SaveResult last = save(db(), r, lines);
+    QCOMPARE(last.atendimento.right(4), QStringLiteral("9999"));
+    const int atendimentos = count(QStringLiteral("caixa_mov_atendimento"));
+    const int itens = count(QStringLiteral("caixa_mov_itens"));
+    std::vector<Line> more{act("1001", "10")};
+    try {
+      save(db(), r, more);
+      QFAIL("a ten-thousandth attendance was numbered");
+    } catch (const EDatabaseError& e) {
+      QVERIFY2(e.message().contains(QStringLiteral("9999 atendimentos")), qPrintable(e.message()));
+    }
+    QCOMPARE(count(QStringLiteral("caixa_mov_atendimento")), atendimentos);
+    QCOMPARE(count(QStringLiteral("caixa_mov_itens")), itens);
+    QCOMPARE(scalar(QStringLiteral("select ultimo from caixa_mov_atendimento_numeracao where id = 1")), QStringLiteral("9999"));
+    db().exec(QStringLiteral("update caixa_mov_atendimento_numeracao set dia = null, ultimo = 0 where id = 1"));
+  }
+
   void aFailedUpdateKeepsTheStoredAttendanceAsItWas() {
     std::vector<Line> lines{act("1001", "10")};
     SaveRequest r = request();
