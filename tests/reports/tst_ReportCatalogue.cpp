@@ -211,6 +211,7 @@ void tst_ReportCatalogue::theModuleTextIsAPattern() {
   QVERIFY(w.panels().isEmpty());
   QVERIFY(none->isVisible());
   QCOMPARE(none->text(), QStringLiteral("Não há relatórios para este módulo."));
+  QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_relatorios_nenhum.png"))));
   // A quote in the module text is a value, not SQL.
   w.ListarRelatorios(QStringLiteral("x' or '1'='1"));
   QCOMPARE(w.DBGrid1->rowCount(), 0);
