@@ -116,6 +116,8 @@ TAtd_Caixa::TAtd_Caixa(QWidget* parent) : QDialog(parent) {
   bar->addWidget(btConfirmar);
   root->addLayout(bar);
   for (QLineEdit* e : {edCaixa, vrsInicial, vrsServicos, vrsEntrada, vrsSaida, vrsFinal}) SetReadOnlyLook(e);
+  // As high as its fields and buttons need, with no empty band.
+  resize(420, sizeHint().height());
   vrsInicial->installEventFilter(this);
   connect(btConfirmar, &QPushButton::clicked, this, [this] {
     Resultado = true;
