@@ -89,18 +89,22 @@ TAtd_Caixa::TAtd_Caixa(QWidget* parent) : QDialog(parent) {
     e->setFont(f);
     auto* l = new QLabel(label, this);
     l->setFont(f);
+    // Right-aligned, the colons line up without dots to pad the captions.
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(l, row, 0);
     grid->addWidget(e, row, 1);
     return e;
   };
   edCaixa = field(QStringLiteral("edCaixa"), QStringLiteral("Identificador:"), 0);
-  vrsInicial = field(QStringLiteral("vrsInicial"), QStringLiteral("Vr. Inicial....:"), 1);
+  vrsInicial = field(QStringLiteral("vrsInicial"), QStringLiteral("Vr. Inicial:"), 1);
   vrsServicos = field(QStringLiteral("vrsServicos"), QStringLiteral("Vr. Serviços:"), 2);
-  vrsEntrada = field(QStringLiteral("vrsEntrada"), QStringLiteral("Vr. Entrada.:"), 3);
-  vrsSaida = field(QStringLiteral("vrsSaida"), QStringLiteral("Vr. Saída....:"), 4);
-  vrsFinal = field(QStringLiteral("vrsFinal"), QStringLiteral("Vr. Final.....:"), 5);
+  vrsEntrada = field(QStringLiteral("vrsEntrada"), QStringLiteral("Vr. Entrada:"), 3);
+  vrsSaida = field(QStringLiteral("vrsSaida"), QStringLiteral("Vr. Saída:"), 4);
+  vrsFinal = field(QStringLiteral("vrsFinal"), QStringLiteral("Vr. Final:"), 5);
   edCaixa->clear();
   root->addLayout(grid);
+  // The room the fields leave goes between them and the buttons, not above the title.
+  root->addStretch(1);
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(24, 0, 24, 0);
   btImprimir = button(QStringLiteral("btImprimir"), QStringLiteral("Imprimir"), this);
@@ -112,6 +116,8 @@ TAtd_Caixa::TAtd_Caixa(QWidget* parent) : QDialog(parent) {
   bar->addWidget(btConfirmar);
   root->addLayout(bar);
   for (QLineEdit* e : {edCaixa, vrsInicial, vrsServicos, vrsEntrada, vrsSaida, vrsFinal}) SetReadOnlyLook(e);
+  // As high as its fields and buttons need, with no empty band.
+  resize(420, sizeHint().height());
   vrsInicial->installEventFilter(this);
   connect(btConfirmar, &QPushButton::clicked, this, [this] {
     Resultado = true;
@@ -125,8 +131,11 @@ void TAtd_Caixa::SetReadOnlyLook(QLineEdit* e) {
   e->setEnabled(false);
   QPalette p = e->palette();
   p.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
-  p.setColor(QPalette::Disabled, QPalette::Base, QApplication::palette().color(QPalette::Button));
+  // The light 3D grey, whatever colour the look gives buttons.
+  p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE3, 0xE3, 0xE3));
   e->setPalette(p);
+  // The look's style sheet paints the boxes' background itself.
+  e->setStyleSheet(QStringLiteral("QLineEdit:disabled { background: #E3E3E3; color: #000000; }"));
 }
 
 void TAtd_Caixa::SetEditableLook(QLineEdit* e) {
@@ -137,6 +146,7 @@ void TAtd_Caixa::SetEditableLook(QLineEdit* e) {
   p.setColor(QPalette::Active, QPalette::Base, Qt::white);
   p.setColor(QPalette::Inactive, QPalette::Base, Qt::white);
   e->setPalette(p);
+  e->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; color: #FF0000; }"));
   e->setFocus();
 }
 

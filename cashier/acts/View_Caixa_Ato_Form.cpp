@@ -63,20 +63,23 @@ TAtd_AtoForm::TAtd_AtoForm(QWidget* parent) : QDialog(parent) {
   edAux->setObjectName(QStringLiteral("edAux"));
   edAux->setRange(0, 999999);
 
+  // One grid of three equal columns (two cells each): every box starts and
+  // ends where the boxes above and below it do.
+  for (int c = 0; c < 6; ++c) body->setColumnStretch(c, 1);
   label(QStringLiteral("Código"), 0, 0);
-  label(QStringLiteral("Descrição"), 0, 3);
+  label(QStringLiteral("Descrição"), 0, 2);
   auto* codeRow = new QHBoxLayout;
-  codeRow->addWidget(edCodigo);
+  codeRow->addWidget(edCodigo, 1);
   codeRow->addWidget(btfind);
   codeRow->addWidget(btlimpar);
-  body->addLayout(codeRow, 1, 0, 1, 3);
-  body->addWidget(edDescricao, 1, 3, 1, 4);
+  body->addLayout(codeRow, 1, 0, 1, 2);
+  body->addWidget(edDescricao, 1, 2, 1, 4);
   label(QStringLiteral("Vr. do Documento"), 2, 0);
-  label(QStringLiteral("Qtde"), 2, 3);
-  label(QStringLiteral("Aux."), 2, 5);
-  body->addWidget(edVrsValor, 3, 0, 1, 3);
-  body->addWidget(edQtde, 3, 3, 1, 2);
-  body->addWidget(edAux, 3, 5, 1, 2);
+  label(QStringLiteral("Qtde"), 2, 2);
+  label(QStringLiteral("Aux."), 2, 4);
+  body->addWidget(edVrsValor, 3, 0, 1, 2);
+  body->addWidget(edQtde, 3, 2, 1, 2);
+  body->addWidget(edAux, 3, 4, 1, 2);
 
   mmEMOLUMENTOS = moneyBox(QStringLiteral("mmEMOLUMENTOS"), this, true);
   mmFermoju = moneyBox(QStringLiteral("mmFermoju"), this, true);
@@ -97,9 +100,9 @@ TAtd_AtoForm::TAtd_AtoForm(QWidget* parent) : QDialog(parent) {
     body->addWidget(amounts[i].second, 5 + (i / 3) * 2, (i % 3) * 2, 1, 2);
   }
   label(QStringLiteral("Valor Total"), 8, 0);
-  body->addWidget(mmTOTAL, 9, 0, 1, 3);
+  body->addWidget(mmTOTAL, 9, 0, 1, 2);
   btPercentual = button(QStringLiteral("btPercentual"), QStringLiteral("%"), this);
-  body->addWidget(btPercentual, 9, 3);
+  body->addWidget(btPercentual, 9, 2);
   root->addLayout(body);
 
   auto* bar = new QHBoxLayout;

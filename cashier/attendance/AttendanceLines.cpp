@@ -44,15 +44,17 @@ Line lineFromAto(const ICaixaAto& ato) {
   return l;
 }
 
-std::vector<Group> regroup(std::vector<Line>& lines, const std::function<QString()>& newKey) {
+bool lineBefore(const Line& a, const Line& b) {
   // Codes compare as numbers where they are numbers, as the catalogue orders them.
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    bool okA = false, okB = false;
-    const qlonglong ca = a.codigo.toLongLong(&okA), cb = b.codigo.toLongLong(&okB);
-    if (okA && okB && ca != cb) return ca < cb;
-    if (!(okA && okB) && a.codigo != b.codigo) return a.codigo < b.codigo;
-    return chargeKey(a) < chargeKey(b);
-  });
+  bool okA = false, okB = false;
+  const qlonglong ca = a.codigo.toLongLong(&okA), cb = b.codigo.toLongLong(&okB);
+  if (okA && okB && ca != cb) return ca < cb;
+  if (!(okA && okB) && a.codigo != b.codigo) return a.codigo < b.codigo;
+  return chargeKey(a) < chargeKey(b);
+}
+
+std::vector<Group> regroup(std::vector<Line>& lines, const std::function<QString()>& newKey) {
+  std::stable_sort(lines.begin(), lines.end(), lineBefore);
   std::vector<Group> groups;
   for (Line& l : lines) {
     if (!groups.empty() && groups.back().first.sameCharge(l)) {
@@ -68,6 +70,35 @@ std::vector<Group> regroup(std::vector<Line>& lines, const std::function<QString
     groups.back().first.chave = groups.back().chave;
   }
   return groups;
+}
+
+Placed insertLine(std::vector<Line>& lines, std::vector<Group>& groups, Line line, int count,
+                  const std::function<QString()>& newKey) {
+  Placed out;
+  if (count <= 0) return out;
+  // After its equals, as the stable sort of regroup puts a line added last.
+  const auto at = std::upper_bound(lines.begin(), lines.end(), line, lineBefore);
+  out.line = int(at - lines.begin());
+  // The group of the line before it: the last group whose first line is not after it.
+  const auto after = std::upper_bound(groups.begin(), groups.end(), line,
+                                      [](const Line& l, const Group& g) { return lineBefore(l, g.first); });
+  const int before = int(after - groups.begin()) - 1;
+  if (before >= 0 && groups[before].first.sameCharge(line)) {
+    out.group = before;
+    groups[before].qtde += count;
+  } else {
+    out.group = before + 1;
+    out.newGroup = true;
+    Group g;
+    g.first = line;
+    g.qtde = count;
+    g.chave = newKey();
+    g.first.chave = g.chave;
+    groups.insert(groups.begin() + out.group, std::move(g));
+  }
+  line.chave = groups[out.group].chave;
+  lines.insert(lines.begin() + out.line, size_t(count), line);
+  return out;
 }
 
 QStringList discountChoices() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "cashier/fees/Model_Caixa_Interfaces.h"
@@ -53,6 +54,21 @@ Line lineFromAto(const ICaixaAto& ato);
 // line of a group gets the group's key, so that an action on the group
 // reaches all of its lines. newKey gives each group its key.
 std::vector<Group> regroup(std::vector<Line>& lines, const std::function<QString()>& newKey);
+// The order regroup keeps.
+bool lineBefore(const Line& a, const Line& b);
+
+// Where count copies of a new line went among lines as regroup left them.
+struct Placed {
+  int line = 0;   // the first copy's index in lines
+  int group = 0;  // its group's index in groups
+  bool newGroup = false;
+};
+// Adds count copies of the line after their equals, joining the group of the
+// same charge or opening one with a new key: the lines and groups regroup
+// would give, the other groups keeping their keys. A search and one insert,
+// so adding lines one at a time does not re-sort the whole attendance.
+Placed insertLine(std::vector<Line>& lines, std::vector<Group>& groups, Line line, int count,
+                  const std::function<QString()>& newKey);
 
 enum class DiscountKind { LegalEmolumento, LegalTotal, Office };
 // The kinds in the order the question offers them.

@@ -295,11 +295,54 @@ void TAtd_Principal::AddAto(int Identificador, const ICaixaAto& Ato) {
   Line l = lineFromAto(Ato);
   l.id = Identificador;
   lines_.push_back(l);
+  regrouped_ = false;
 }
 
 void TAtd_Principal::tabDetalheAgrupar() {
   groups_ = regroup(lines_, [] { return NewRecordKey(); });
   fillGrid();
+  regrouped_ = true;
+}
+
+void TAtd_Principal::AdicionarLinhas(const Line& linha, int quantidade) {
+  if (quantidade <= 0) return;
+  const int rows = detalhado_ ? int(lines_.size()) : int(groups_.size());
+  if (!regrouped_ || DBGridAtos->rowCount() != rows) {
+    for (int i = 0; i < quantidade; ++i) lines_.push_back(linha);
+    tabDetalheAgrupar();
+    return;
+  }
+  const Placed at = insertLine(lines_, groups_, linha, quantidade, [] { return NewRecordKey(); });
+  QSignalBlocker block(DBGridAtos);
+  DBGridAtos->clearSelection();
+  if (detalhado_) {
+    for (int i = 0; i < quantidade; ++i) {
+      DBGridAtos->insertRow(at.line + i);
+      setGridRow(at.line + i, lines_[at.line + i], 1);
+    }
+  } else {
+    if (at.newGroup) DBGridAtos->insertRow(at.group);
+    setGridRow(at.group, groups_[at.group].first, groups_[at.group].qtde);
+  }
+  DBGridAtos->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+  total_ += linha.total() * quantidade;
+  lbTotal->setText(FormatMoney(total_));
+}
+
+void TAtd_Principal::setGridRow(int r, const Line& l, int qtde) {
+  Money dl;
+  for (const Money& m : l.dlegal) dl += m;
+  QStringList cells;
+  if (!detalhado_) cells << QString::number(qtde);
+  cells << QStringLiteral("%1").arg(l.codigo.toLongLong(), 6, 10, QLatin1Char('0')) << l.descricao
+        << FormatMoney(l.doc);
+  for (int a = 0; a < AmountCount; ++a) cells << FormatMoney(l.valor[a]);
+  cells << FormatMoney(dl) << FormatMoney(l.desc) << FormatMoney(l.total() * qtde);
+  for (int c = 0; c < cells.size(); ++c) {
+    auto* it = new QTableWidgetItem(cells[c]);
+    if (c != (detalhado_ ? 1 : 2)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DBGridAtos->setItem(r, c, it);
+  }
 }
 
 void TAtd_Principal::fillGrid() {
@@ -314,21 +357,8 @@ void TAtd_Principal::fillGrid() {
   DBGridAtos->setHorizontalHeaderLabels(headers);
   DBGridAtos->setRowCount(rows);
   for (int r = 0; r < rows; ++r) {
-    const Line& l = detalhado_ ? lines_[r] : groups_[r].first;
-    const int qtde = detalhado_ ? 1 : groups_[r].qtde;
-    Money dl;
-    for (const Money& m : l.dlegal) dl += m;
-    QStringList cells;
-    if (!detalhado_) cells << QString::number(qtde);
-    cells << QStringLiteral("%1").arg(l.codigo.toLongLong(), 6, 10, QLatin1Char('0')) << l.descricao
-          << FormatMoney(l.doc);
-    for (int a = 0; a < AmountCount; ++a) cells << FormatMoney(l.valor[a]);
-    cells << FormatMoney(dl) << FormatMoney(l.desc) << FormatMoney(l.total() * qtde);
-    for (int c = 0; c < cells.size(); ++c) {
-      auto* it = new QTableWidgetItem(cells[c]);
-      if (c != (detalhado_ ? 1 : 2)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      DBGridAtos->setItem(r, c, it);
-    }
+    if (detalhado_) setGridRow(r, lines_[r], 1);
+    else setGridRow(r, groups_[r].first, groups_[r].qtde);
   }
   // Fixed widths: measuring every row on each added line grows with the attendance.
   QHeaderView* h = DBGridAtos->horizontalHeader();
@@ -338,7 +368,8 @@ void TAtd_Principal::fillGrid() {
   h->setSectionResizeMode(detalhado_ ? 1 : 2, QHeaderView::Stretch);
   DBGridAtos->setUpdatesEnabled(true);
   if (rows > 0) DBGridAtos->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
-  lbTotal->setText(FormatMoney(sum(lines_)));
+  total_ = sum(lines_);
+  lbTotal->setText(FormatMoney(total_));
 }
 
 std::vector<int> TAtd_Principal::selectedLines() {
@@ -376,9 +407,8 @@ void TAtd_Principal::NovoAto() {
   ICaixaAtoPtr ato = TCaixaAto::New();
   const int n = SelecionarAto(ato);
   if (n <= 0) return;
-  for (int i = 0; i < n; ++i) AddAto(0, *ato);
   SetChange(true);
-  tabDetalheAgrupar();
+  AdicionarLinhas(lineFromAto(*ato), n);
 }
 
 void TAtd_Principal::Apagar() {

@@ -51,6 +51,9 @@ class TAtd_Principal : public TModuleForm {
   void Fechar();
   void tabDetalheAgrupar();
   void AddAto(int Identificador, const ICaixaAto& Ato);
+  // Adds quantidade copies of a new line to the regrouped lines and changes
+  // only the grid rows it touches.
+  void AdicionarLinhas(const Attendance::Line& linha, int quantidade);
 
   // The actions of the page's buttons.
   void Iniciar();
@@ -111,6 +114,7 @@ class TAtd_Principal : public TModuleForm {
  private:
   DbConnection& db() const;
   void fillGrid();
+  void setGridRow(int row, const Attendance::Line& l, int qtde);
   // The act lines the grid's selection stands for (the current row when none is selected).
   std::vector<int> selectedLines();
   void documentoEnter();
@@ -126,6 +130,8 @@ class TAtd_Principal : public TModuleForm {
   bool detalhado_ = false;
   std::vector<Attendance::Line> lines_;
   std::vector<Attendance::Group> groups_;
+  bool regrouped_ = false;  // groups_ and the grid stand for lines_
+  Money total_;
   QList<QShortcut*> keys_;
 };
 

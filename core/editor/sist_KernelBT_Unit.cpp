@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "core/editor/EditorAbort.h"
 #include "core/editor/TTabela.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/Icons.h"
 
 namespace {
 const QColor kHover(0xD0, 0xD0, 0xE8);  // $E8D0D0 as the original's BGR value
@@ -39,10 +41,12 @@ Tsist_KernelBT::Tsist_KernelBT(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 0);
   column->setSpacing(0);
+  // The panels of a row lie on one another, each the bar's width: at most one
+  // is meant to show, and one shown beside another would cut both captions.
   QWidget* rows[3];
   for (QWidget*& r : rows) {
     r = new QWidget(this);
-    auto* l = new QHBoxLayout(r);
+    auto* l = new QGridLayout(r);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     column->addWidget(r);
@@ -56,6 +60,8 @@ Tsist_KernelBT::Tsist_KernelBT(QWidget* parent) : QWidget(parent) {
   Ct_Cancelar_Pn = makePanel(rows[1], "Ct_Cancelar_Pn", QStringLiteral("Cancelar"));
   Ct_Imprimir_Pn = makePanel(rows[2], "Ct_Imprimir_Pn", QStringLiteral("Impressão"));
   Ct_Excluir_Pn = makePanel(rows[2], "Ct_Excluir_Pn", QStringLiteral("Excluir"));
+  // A window that shows Alterar beside the browse state's Visualizar means Alterar.
+  Ct_Editar_Pn->raise();
   showPanels(TTabela::panelsFor(TTabela::BarState::Browsing));
 }
 
@@ -74,6 +80,7 @@ QFrame* Tsist_KernelBT::makePanel(QWidget* row, const char* name, const QString&
   image->setObjectName(QString::fromLatin1(name).replace(QStringLiteral("_Pn"), QStringLiteral("_Img")));
   image->setFixedWidth(55);
   image->setAlignment(Qt::AlignCenter);
+  image->setPixmap(Icons::pixmap(QStringLiteral("button"), image->objectName(), QSize(28, 28)));
   auto* label = new QLabel(caption, p);
   label->setObjectName(QString::fromLatin1(name).replace(QStringLiteral("_Pn"), QStringLiteral("_Lb")));
   QFont bold = label->font();
@@ -81,7 +88,7 @@ QFrame* Tsist_KernelBT::makePanel(QWidget* row, const char* name, const QString&
   label->setFont(bold);
   l->addWidget(image);
   l->addWidget(label, 1);
-  row->layout()->addWidget(p);
+  static_cast<QGridLayout*>(row->layout())->addWidget(p, 0, 0);
   attach(p);
   return p;
 }

@@ -73,6 +73,7 @@ struct StackEntry {
 }  // namespace
 
 int ShowModalDimmed(QDialog* form) {
+  DimmedModal::place(form);
   if (!g_overlay) g_overlay = new DimOverlay(g_host);
   g_overlay->show();
   BringToFront(g_overlay);
@@ -92,6 +93,7 @@ int ShowModalDimmed(QDialog* form) {
 }
 
 int ShowModalPlain(QDialog* form) {
+  DimmedModal::place(form);
   if (DialogScript::active() && DialogScript::modalLoop())
     return DialogScript::runModal(*form, [form] { return form->exec(); });
   if (DialogScript::active()) {
@@ -120,5 +122,27 @@ QRect workArea() {
   if (!screen && g_host) screen = g_host->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+QRect placeOver(const QSize& size, const QRect& over, const QRect& area) {
+  QRect r(QPoint(0, 0), size);
+  r.moveCenter(over.center());
+  // Qt's own placement of a window not yet mapped allows for a frame these
+  // borderless dialogs do not have, and lands them over the main title bar.
+  if (r.right() > area.right()) r.moveRight(area.right());
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.left() < area.left()) r.moveLeft(area.left());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  return r;
+}
+
+void place(QDialog* form) {
+  if (!form || !form->isWindow() || form->isVisible() || form->testAttribute(Qt::WA_Moved)) return;
+  form->ensurePolished();
+  if (!form->testAttribute(Qt::WA_Resized)) form->adjustSize();
+  QRect over = workArea();
+  if (QWidget* p = form->parentWidget()) over = p->window()->geometry();
+  else if (g_host && g_host->isVisible()) over = g_host->geometry();
+  form->move(placeOver(form->size(), over, workArea()).topLeft());
 }
 }  // namespace DimmedModal

@@ -4,6 +4,7 @@
 // and the one below comes back to the front when the upper one closes.
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 class QDialog;
 class QWidget;
@@ -26,4 +27,11 @@ int stackDepth();
 QList<QDialog*> stack();
 // The work area of the monitor nearest to the application window.
 QRect workArea();
+// Where a window of that size goes: centred over the window it belongs to,
+// then moved inside the work area (its top left corner kept inside when it
+// is larger than the area).
+QRect placeOver(const QSize& size, const QRect& over, const QRect& area);
+// Places a dialog not placed by its own code over its parent's window, else
+// over the host when it is shown, else over the work area.
+void place(QDialog* form);
 }  // namespace DimmedModal

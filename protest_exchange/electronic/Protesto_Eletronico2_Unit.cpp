@@ -24,6 +24,7 @@
 #include "core/frame/ModuleForms.h"
 #include "core/kernel/Tipos.h"
 #include "core/ui/ModalDimmed.h"
+#include "core/ui/HeaderFit.h"
 #include "core/ui/Panels.h"
 #include "core/ui/sist_KernelMSG_Aguardar_Unit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -47,6 +48,8 @@ QTableWidget* grid(const QString& name, const QStringList& titles, QWidget* pare
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setAlternatingRowColors(true);
   g->verticalHeader()->hide();
+  // "Devedor [CPF/CNPJ]" and its like read whole at the default column width.
+  WidenSectionsToTitles(g->horizontalHeader());
   return g;
 }
 

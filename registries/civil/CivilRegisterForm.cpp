@@ -24,6 +24,7 @@
 #include "core/editor/sist_KernelPQ_Unit.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
 #include "core/ui/TMaskEdit.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
@@ -68,7 +69,8 @@ QFrame* optionButton(const char* name, const QString& caption, QWidget* parent) 
   auto* image = new QLabel(p);
   image->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Img"));
   image->setFixedWidth(24);
-  image->setText(QStringLiteral("\u00BB"));
+  image->setAlignment(Qt::AlignCenter);
+  image->setPixmap(Icons::pixmap(QStringLiteral("button"), image->objectName(), QSize(20, 20)));
   auto* label = new QLabel(caption, p);
   label->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Lb"));
   QFont b = label->font();

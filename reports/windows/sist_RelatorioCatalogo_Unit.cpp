@@ -1,5 +1,6 @@
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -169,6 +170,13 @@ Tsist_Relatorio::Tsist_Relatorio(QWidget* parent) : QDialog(parent) {
   buttonsLayout_ = new QVBoxLayout(buttonsHost_);
   buttonsLayout_->setContentsMargins(0, 0, 0, 0);
   buttonsLayout_->setSpacing(0);
+  // A module without reports says so rather than showing a blank box.
+  lbSemRelatorios_ = new QLabel(QStringLiteral("Não há relatórios para este módulo."), buttonsHost_);
+  lbSemRelatorios_->setObjectName(QStringLiteral("lbSemRelatorios"));
+  lbSemRelatorios_->setAlignment(Qt::AlignCenter);
+  lbSemRelatorios_->setMinimumHeight(120);
+  SetTextColor(lbSemRelatorios_, QColor(0x34, 0x47, 0x4B));
+  buttonsLayout_->addWidget(lbSemRelatorios_);
   buttonsLayout_->addStretch();
   PanelRelatorios->setWidget(buttonsHost_);
   body->addWidget(PanelRelatorios, 0, 0);
@@ -313,6 +321,7 @@ void Tsist_Relatorio::ListarRelatorios(const QString& Local) {
     ++column;
   }
   fillGrid();
+  lbSemRelatorios_->setVisible(panels_.isEmpty());
   if (!panels_.isEmpty()) {
     for (TCategoryPanel* p : panels_) p->setCollapsed(true);
     panels_.first()->setCollapsed(false);

@@ -10,6 +10,7 @@
 #include "reports/definitions/DataPacket.h"
 
 class QFrame;
+class QLabel;
 class QScrollArea;
 class QTableWidget;
 class QToolButton;
@@ -79,6 +80,7 @@ class Tsist_Relatorio : public QDialog {
  private:
   void fillGrid();
   QWidget* buttonsHost_;
+  QLabel* lbSemRelatorios_;
   QVBoxLayout* buttonsLayout_;
   QList<TCategoryPanel*> panels_;
 };

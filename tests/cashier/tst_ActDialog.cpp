@@ -82,6 +82,34 @@ class TestActDialog : public QObject, Desk {
   void init() { scriptDialogs(); }
   void cleanup() { DialogScript::setModalLoop(false); }
 
+  // The boxes lie on one grid of three columns: a box starts and ends where
+  // the boxes above and below it do, and none leaves the dialog.
+  void theBoxesLieOnOneGrid_data() {
+    QTest::addColumn<QStringList>("column");
+    QTest::newRow("first") << QStringList{"edVrsValor", "mmEMOLUMENTOS", "mmFAADEP", "mmTOTAL"};
+    QTest::newRow("second") << QStringList{"edQtde", "mmFermoju", "mmFRMMP"};
+    QTest::newRow("third") << QStringList{"edAux", "mmSelo", "mmISS"};
+    QTest::newRow("description to the right edge") << QStringList{"edDescricao", "edAux"};
+  }
+  void theBoxesLieOnOneGrid() {
+    QFETCH(QStringList, column);
+    TAtd_AtoForm f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QWidget* first = f.findChild<QWidget*>(column.first());
+    QVERIFY(first);
+    const QRect a(first->mapTo(&f, QPoint(0, 0)), first->size());
+    for (const QString& name : column) {
+      QWidget* w = f.findChild<QWidget*>(name);
+      QVERIFY2(w, qPrintable(name));
+      const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+      QVERIFY2(f.rect().contains(r), qPrintable(name));
+      QCOMPARE(r.right(), a.right());
+      // The description spans two columns: only its right edge is shared.
+      if (column.first() != QLatin1String("edDescricao")) QCOMPARE(r.left(), a.left());
+    }
+  }
+
   void aNewRecordStopsAtTheCode() {
     QStringList on;
     QString focus;

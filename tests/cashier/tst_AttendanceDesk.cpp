@@ -34,6 +34,7 @@
 #include "core/frame/ModuleForms.h"
 #include "core/frame/sist_Principal_Chield_Unit.h"
 #include "core/frame/sist_Principal_Unit.h"
+#include "core/kernel/NumberText.h"
 #include "core/ui/DialogScript.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
@@ -365,6 +366,66 @@ class TestAttendanceDesk : public QObject, Desk {
     desk.btCancelar->click();
     QCOMPARE(desk.Id(), 0);
     QCOMPARE(DialogScript::texts().last(), QStringLiteral("    Finalizar atendimento e descartar todas as alterações?"));
+  }
+
+  // A line added to the shown grid changes only its own rows: the grid, the
+  // groups and the total are those a whole refill shows, in both views.
+  void linesAddedOneByOneShowAsTheRefilledGrid() {
+    TAtd_Principal desk(&db());
+    desk.show();
+    desk.Iniciar();
+    auto line = [](const char* codigo, const char* emol, const char* desc = "0") {
+      Attendance::Line l;
+      l.codigo = QString::fromLatin1(codigo);
+      l.descricao = QStringLiteral("ATO ") + l.codigo;
+      l.valor = {m(emol), m("1"), m("2.50"), m("0.50"), m("0.30"), m("0.50")};
+      l.desc = m(desc);
+      return l;
+    };
+    auto grid = [&] {
+      QStringList rows;
+      for (int r = 0; r < desk.DBGridAtos->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < desk.DBGridAtos->columnCount(); ++c) {
+          const QTableWidgetItem* it = desk.DBGridAtos->item(r, c);
+          cells << (it ? it->text() + QString::number(int(it->textAlignment())) : QStringLiteral("-"));
+        }
+        rows << cells.join(u'|');
+      }
+      return rows.join(u'\n') + QStringLiteral("\n") + desk.lbTotal->text();
+    };
+    auto refilled = [&] {
+      desk.tabDetalheAgrupar();
+      return grid();
+    };
+    const struct {
+      const char* codigo;
+      const char* emol;
+      const char* desc;
+      int copies;
+    } added[] = {{"2001", "20", "0", 1}, {"1001", "10", "0", 2}, {"2001", "20", "0", 1}, {"3001", "5", "0", 3},
+                 {"1001", "10", "1", 1}, {"999", "7", "0", 1},  {"1001", "10", "0", 1}, {"3001", "5", "0", 1}};
+    for (const bool detalhado : {false, true}) {
+      desk.Fechar();
+      desk.Iniciar();
+      if (detalhado) desk.Detalhar();
+      QCOMPARE(desk.Detalhado(), detalhado);
+      for (const auto& a : added) {
+        desk.AdicionarLinhas(line(a.codigo, a.emol, a.desc), a.copies);
+        const QString shown = grid();
+        const std::vector<Attendance::Group> groups = desk.tabGrupo();
+        QCOMPARE(shown, refilled());
+        // Regrouped afresh: the same groups in the same order.
+        QCOMPARE(desk.tabGrupo().size(), groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) QCOMPARE(desk.tabGrupo()[g].qtde, groups[g].qtde);
+      }
+      QCOMPARE(int(desk.tabDetalhe().size()), 11);
+      QCOMPARE(desk.DBGridAtos->rowCount(), detalhado ? 11 : 5);
+      QCOMPARE(desk.lbTotal->text(), FormatMoney(Attendance::sum(desk.tabDetalhe())));
+      if (detalhado) desk.Detalhar();
+    }
+    desk.SetChange(false);
+    desk.Fechar();
   }
 
   void validationRefusesTheSaveAndStoresNothing() {

@@ -2,6 +2,7 @@
 // member carrying the group's key, the three discount kinds, the detail text
 // and the client checks.
 #include <QtTest>
+#include <algorithm>
 
 #include "cashier/attendance/AttendanceLines.h"
 
@@ -54,6 +55,56 @@ class TestAttendanceLines : public QObject {
     const std::vector<Group> g = regroup(lines, counter());
     QCOMPARE(g[0].first.codigo, QStringLiteral("999"));
     QCOMPARE(g[2].first.codigo, QStringLiteral("10001"));
+  }
+
+  // Lines added one at a time land where regrouping the whole attendance puts
+  // them, in the same groups; the groups already there keep their keys.
+  void addingALineMatchesRegrouping_data() {
+    QTest::addColumn<QStringList>("added");  // code:emolument:copies
+    QTest::newRow("into an empty attendance") << QStringList{"1001:10:1"};
+    QTest::newRow("same act again") << QStringList{"1001:10:1", "1001:10:2", "1001:10:1"};
+    QTest::newRow("before, between and after") << QStringList{"2001:20:1", "999:5:1", "1500:7:3", "10001:1:1", "1500:7:1"};
+    QTest::newRow("same code, other charge") << QStringList{"1001:10:1", "1001:11:1", "1001:9:2", "1001:10:1"};
+    QTest::newRow("codes that are not numbers") << QStringList{"B:1:1", "1001:1:1", "A:1:1", "B:1:1", "A:2:1"};
+    QTest::newRow("a discounted line already there") << QStringList{"1001:10:1", "d1001:10:1", "1001:10:1", "d1001:10:1"};
+  }
+  void addingALineMatchesRegrouping() {
+    QFETCH(QStringList, added);
+    std::vector<Line> lines, reference;
+    std::vector<Group> groups;
+    auto keys = counter();
+    for (const QString& a : added) {
+      const QStringList f = a.split(u':');
+      QString code = f[0];
+      const bool discounted = code.startsWith(u'd');
+      if (discounted) code.remove(0, 1);
+      Line l = act(code.toLatin1().constData(), f[1].toLatin1().constData());
+      if (discounted) l.desc = m("1");
+      const int copies = f[2].toInt();
+      std::vector<QString> before;
+      for (const Group& g : groups) before.push_back(g.chave);
+      const Placed at = insertLine(lines, groups, l, copies, keys);
+      for (int i = 0; i < copies; ++i) reference.push_back(l);
+      const std::vector<Group> expected = regroup(reference, counter());
+      QCOMPARE(lines.size(), reference.size());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        QVERIFY(lines[i].sameCharge(reference[i]));
+        QCOMPARE(lines[i].chave, groups[std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                                             return g.first.sameCharge(lines[i]);
+                                           }) - groups.begin()].chave);
+      }
+      QCOMPARE(groups.size(), expected.size());
+      for (size_t g = 0; g < groups.size(); ++g) {
+        QVERIFY(groups[g].first.sameCharge(expected[g].first));
+        QCOMPARE(groups[g].qtde, expected[g].qtde);
+      }
+      QVERIFY(lines[at.line].sameCharge(l));
+      QVERIFY(groups[at.group].first.sameCharge(l));
+      QCOMPARE(int(groups.size()), int(before.size()) + (at.newGroup ? 1 : 0));
+      for (const Group& g : groups)
+        if (&g != &groups[at.group] || !at.newGroup)
+          QVERIFY(std::find(before.begin(), before.end(), g.chave) != before.end());
+    }
   }
 
   void discounts_data() {

@@ -3,6 +3,7 @@
 // payments out and count expenses, the opening and closing dialogs through
 // their modal loops, and the payment unit that adds to what was paid before
 // and leaves everything as it was when it fails.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -61,6 +62,40 @@ class TestCashRegisterPayment : public QObject, Desk {
   void cleanup() {
     DialogScript::setModalLoop(false);
     db().exec(QStringLiteral("update caixa_mov set data_fechamento = now() where data_fechamento is null"));
+  }
+
+  // The dialog as a clerk sees it: its title at the very top, captions
+  // whose colons line up without dots, read-only amounts black on light
+  // grey and the editable one red on white.
+  void theDialogReadsWell() {
+    TAtd_Caixa c;
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    auto* title = c.findChild<QWidget*>(QStringLiteral("PnTitulo"));
+    QVERIFY(title);
+    QCOMPARE(title->geometry().top(), 0);
+    QList<QLabel*> captions;
+    for (QLabel* l : c.findChildren<QLabel*>())
+      if (l->text().endsWith(u':')) captions << l;
+    QCOMPARE(captions.size(), 6);
+    int colon = -1;
+    for (QLabel* l : captions) {
+      QVERIFY2(!l->text().contains(QStringLiteral("..")), qPrintable(l->text()));
+      const int right = l->mapTo(&c, QPoint(0, 0)).x() + l->contentsRect().right();
+      const int textRight = (l->alignment() & Qt::AlignRight)
+                                ? right
+                                : l->mapTo(&c, QPoint(0, 0)).x() + l->fontMetrics().horizontalAdvance(l->text());
+      if (colon < 0) colon = textRight;
+      QVERIFY2(qAbs(textRight - colon) <= 1, qPrintable(l->text()));
+    }
+    auto inside = [&](QLineEdit* e) { return c.grab().toImage().pixelColor(e->mapTo(&c, QPoint(6, e->height() / 2))); };
+    QCOMPARE(inside(c.vrsFinal), QColor(0xE3, 0xE3, 0xE3));
+    QVERIFY(!c.vrsFinal->isEnabled());
+    TAtd_Caixa::SetEditableLook(c.vrsInicial);
+    QCOMPARE(inside(c.vrsInicial), QColor(Qt::white));
+    QCOMPARE(c.vrsInicial->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+    for (QWidget* w : c.findChildren<QWidget*>())
+      if (w->isVisible()) QVERIFY2(c.rect().contains(QRect(w->mapTo(&c, QPoint(0, 0)), w->size())), qPrintable(w->objectName()));
   }
 
   void theDatabaseRefusesASecondOpenRegisterOfOneUser() {

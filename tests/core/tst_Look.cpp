@@ -5,6 +5,7 @@
 // "Fechar" on every stand-in and a word for a typed date that does not exist.
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -297,6 +298,54 @@ class TestLook : public QObject {
     // The tiles keep their sizes.
     QCOMPARE(p->findChild<QFrame*>(QStringLiteral("bt_NtFirma"))->size(), QSize(230, 177));
     QCOMPARE(p->findChild<QFrame*>(QStringLiteral("btRPJ"))->size(), QSize(230, 86));
+  }
+
+  // Dialogs lie centred over the window they belong to and whole inside the
+  // screen's work area, never over the main title bar at the top.
+  void dialogsLieInsideTheScreen_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QPoint>("expected");
+    const QRect hd(0, 0, 1366, 768);
+    QTest::newRow("SASE over the main window") << QSize(1100, 650) << hd << hd << QPoint(133, 59);
+    QTest::newRow("seal register over the main window") << QSize(1000, 600) << hd << hd << QPoint(183, 84);
+    QTest::newRow("full HD") << QSize(1100, 650) << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << QPoint(410, 215);
+    QTest::newRow("over a dialog near the bottom") << QSize(400, 300) << QRect(900, 600, 400, 160) << hd << QPoint(900, 468);
+    QTest::newRow("over a window partly off the left") << QSize(400, 300) << QRect(-300, 100, 400, 300) << hd << QPoint(0, 100);
+    QTest::newRow("taller than the area") << QSize(1000, 900) << hd << hd << QPoint(183, 0);
+    QTest::newRow("second monitor with a panel") << QSize(600, 400) << QRect(1366, 0, 1920, 1080)
+                                                 << QRect(1366, 32, 1920, 1048) << QPoint(2026, 340);
+  }
+  void dialogsLieInsideTheScreen() {
+    QFETCH(QSize, size);
+    QFETCH(QRect, over);
+    QFETCH(QRect, area);
+    QFETCH(QPoint, expected);
+    const QRect r = DimmedModal::placeOver(size, over, area);
+    QCOMPARE(r.topLeft(), expected);
+    QCOMPARE(r.size(), size);
+    if (size.height() <= area.height() && size.width() <= area.width()) QVERIFY(area.contains(r));
+  }
+
+  // A dialog shown by the frame is placed by that rule, not by the
+  // platform's guess of a frame it does not have.
+  void aShownDialogIsPlacedOverTheMainWindow() {
+    QDialog d;
+    d.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);  // as the program's dialogs are
+    d.resize(300, 200);
+    QRect at;
+    DialogScript::push([&](QDialog& shown) {
+      at = shown.geometry();
+      shown.reject();
+    });
+    ShowModalPlain(&d);
+    const QRect area = DimmedModal::workArea();
+    QWidget* host = DimmedModal::host();
+    QVERIFY(host && host->isVisible());
+    QCOMPARE(at.size(), QSize(300, 200));
+    QCOMPARE(at.topLeft(), DimmedModal::placeOver(QSize(300, 200), host->geometry(), area).topLeft());
+    QVERIFY(area.contains(at));
   }
 
   void stripLeftShowingATab_data() {

@@ -3,6 +3,7 @@
 // deleted), loading with grandchildren, failures and the button bar.
 #include "SourceTree.h"
 #include <QLabel>
+#include <QSet>
 #include <QtTest>
 
 #include "common/TestDatabase.h"
@@ -14,6 +15,7 @@
 #include "core/editor/TTabela.h"
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/kernel/UiHooks.h"
+#include "core/ui/Icons.h"
 
 namespace {
 QByteArray golden(const char* name) {
@@ -93,6 +95,8 @@ class TestRecordEditor : public QObject {
   void barPanelsFollowTheEditorState();
   void barClicksSwitchHostPanels();
   void barHoverColours();
+  void barPanelsShowTheirPictures_data();
+  void barPanelsShowTheirPictures();
   void cleanupTestCase() { TestDatabase::dropSchema(); }
 
  private:
@@ -443,6 +447,34 @@ void TestRecordEditor::barHoverColours() {
   QCOMPARE(bar.Ct_Novo_Pn->palette().color(QPalette::Window), QColor(0xD0, 0xD0, 0xE8));
   Tsist_KernelBT::Botoes_MouseLeave(bar.Ct_Novo_Pn);
   QCOMPARE(bar.Ct_Novo_Pn->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+void TestRecordEditor::barPanelsShowTheirPictures_data() {
+  QTest::addColumn<QString>("panel");
+  for (const char* p : {"Ct_Novo_Pn", "Ct_Editar_Pn", "Ct_Salvar_Pn", "Ct_Cancelar_Pn", "Ct_Excluir_Pn",
+                        "Ct_Visualizar_Pn", "Ct_Voltar_Pn", "Ct_Imprimir_Pn"})
+    QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+void TestRecordEditor::barPanelsShowTheirPictures() {
+  QFETCH(QString, panel);
+  Tsist_KernelBT bar;
+  auto* p = bar.findChild<QFrame*>(panel);
+  QVERIFY(p);
+  auto* image = p->findChild<QLabel*>(QString(panel).replace(QStringLiteral("_Pn"), QStringLiteral("_Img")));
+  QVERIFY(image);
+  // A picture with next to nothing drawn in it counts as missing.
+  const QImage shown = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  int opaque = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) opaque += qAlpha(shown.pixel(x, y)) > 128;
+  QVERIFY2(opaque > shown.width() * shown.height() / 50, qPrintable(QString::number(opaque)));
+  QVERIFY(shown.width() >= 24 && shown.width() <= image->width());
+  // Each panel a picture of its own.
+  QSet<QString> files;
+  for (QFrame* f : bar.panelsInStateOrder())
+    files.insert(Icons::find(QStringLiteral("button"), f->objectName().replace(QStringLiteral("_Pn"), QStringLiteral("_Img"))).file);
+  QCOMPARE(files.size(), 8);
 }
 
 QTEST_MAIN(TestRecordEditor)

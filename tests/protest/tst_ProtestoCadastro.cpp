@@ -364,6 +364,41 @@ class TestProtestoCadastro : public QObject {
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_painel_%1.png").arg(size.width()))));
   }
 
+  // The register's list face lies whole in the module area the main window
+  // leaves at the office's screen sizes (its title bar and tab strip take
+  // 92 pixels): the list's footer and the status line stay on the screen.
+  void theListFaceFitsTheModuleArea_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+  }
+  void theListFaceFitsTheModuleArea() {
+    QFETCH(QSize, screen);
+    static const bool look = (InstallLedranoLook(*qApp), true);
+    Q_UNUSED(look);
+    TProtesto w;
+    w.resize(screen.width(), screen.height() - 92);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.btFnCadastro->click();
+    QApplication::processEvents();
+    QVERIFY(w.PanelAuxiliar->isVisible());
+    QStringList outside;
+    for (QWidget* c : w.PanelAuxiliar->findChildren<QWidget*>()) {
+      if (!c->isVisible() || c->isWindow() || c->size().isEmpty()) continue;
+      // Scrolled contents move inside their viewport by design.
+      bool scrolled = false;
+      for (QWidget* p = c->parentWidget(); p && p != &w; p = p->parentWidget())
+        if (p->objectName() == QLatin1String("qt_scrollarea_viewport")) scrolled = true;
+      if (scrolled) continue;
+      const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+      if (!w.rect().contains(r))
+        outside << QStringLiteral("%1 %2,%3 %4x%5").arg(c->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_protesto_lista_%1.png").arg(screen.width()))));
+  }
+
   // A new title starts on the presenter's document and Tab follows the form
   // as a clerk types a title; the entry seals come right after the title's
   // data when the office takes them, so that leaving the field asks for one.

@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
 #include "core/frame/ModuleForms.h"
+#include "core/ui/AppStyle.h"
 #include "core/ui/DialogScript.h"
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/electronic/Protesto_Eletronico2_Unit.h"
@@ -146,6 +147,39 @@ class TestProtestoEletronico2 : public QObject {
     QCOMPARE(w_->DBGrid2->rowCount(), 0);
     QVERIFY(!w_->btRtGerar->isEnabled());
     w_->grab().save(QDir::temp().filePath(QStringLiteral("protesto_eletronico2.png")));
+  }
+
+  // In the program's look (bold titles with their padding) every column
+  // title reads whole: "Devedor [CPF/CNPJ]" is not cut to "vedor [CPF/CNI".
+  // Last, since the look stays on the application.
+  void everyColumnTitleReadsWhole_data() {
+    QTest::addColumn<QString>("grid");
+    for (const char* g : {"DBGridDv", "DBGrid1", "DBGrid3", "DBGrid2"}) QTest::newRow(g) << QString::fromLatin1(g);
+  }
+  void everyColumnTitleReadsWhole() {
+    QFETCH(QString, grid);
+    static const bool look = (InstallLedranoLook(*qApp), true);
+    Q_UNUSED(look);
+    TProtesto_Eletronico2 w(nullptr, db_.get());
+    w.resize(1366, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* g = w.findChild<QTableWidget*>(grid);
+    QVERIFY(g);
+    QFont bold = g->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int titles = 0;
+    for (int c = 0; c < g->columnCount(); ++c) {
+      const QString title = g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString();
+      if (title.isEmpty()) continue;
+      ++titles;
+      // The text, the style's 6-pixel padding on each side and the border.
+      const int need = fm.horizontalAdvance(title) + 12 + 1;
+      QVERIFY2(g->columnWidth(c) >= need,
+               qPrintable(QStringLiteral("%1: %2 < %3").arg(title).arg(g->columnWidth(c)).arg(need)));
+    }
+    QVERIFY(titles > 5);
   }
 };
 

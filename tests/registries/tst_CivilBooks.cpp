@@ -2,6 +2,7 @@
 // eight desks at once, the windows' defaults, complement phrases, CPF and
 // date entry, the acervo setting, the paternity note and the seeded reports.
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -74,6 +75,8 @@ class TestCivilBooks : public QObject {
   void civilStateChoiceFillsOnlyABlankComplement();
   void deathNaturalidadeAndAuxiliaryBook();
   void reportsAreSeeded();
+  void buttonsShowTheirPictures_data();
+  void buttonsShowTheirPictures();
 
  private:
   QTemporaryDir dir_;
@@ -401,5 +404,37 @@ void TestCivilBooks::reportsAreSeeded() {
   QCOMPARE(r.text(2, 1), QStringLiteral("PN_Obito"));
 }
 
+void TestCivilBooks::buttonsShowTheirPictures_data() {
+  QTest::addColumn<bool>("obito");
+  QTest::newRow("nascimento") << false;
+  QTest::newRow("obito") << true;
+}
+
+void TestCivilBooks::buttonsShowTheirPictures() {
+  QFETCH(bool, obito);
+  std::unique_ptr<TCivilRegisterForm> w;
+  if (obito) w = std::make_unique<TPN_Obito>();
+  else w = std::make_unique<TPN_Nascimento>();
+  w->resize(1366, 700);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  // The pictures of the record bar and of the two print buttons, as the window shows them.
+  const QImage shot = w->grab().toImage();
+  QStringList images;
+  for (QFrame* p : w->KernelBT->panelsInStateOrder())
+    if (p->isVisible()) images << p->objectName().replace(QStringLiteral("_Pn"), QStringLiteral("_Img"));
+  images << QStringLiteral("btImprimirCertidao_Img") << QStringLiteral("btImprimirLivro_Img");
+  for (const QString& name : images) {
+    auto* image = w->findChild<QLabel*>(name);
+    QVERIFY2(image && image->isVisible(), qPrintable(name));
+    const QRect r(image->mapTo(w.get(), QPoint(0, 0)), image->size());
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+    QVERIFY2(dark > 20, qPrintable(name + QStringLiteral(": %1 dark pixels").arg(dark)));
+  }
+}
+
 QTEST_MAIN(TestCivilBooks)
 #include "tst_CivilBooks.moc"
+

@@ -199,11 +199,19 @@ void tst_ReportCatalogue::theModuleTextIsAPattern() {
   addDefinition(5102, QStringLiteral("RIX"), QStringLiteral("G"), QStringLiteral("Outro RI"));
   addDefinition(5103, QStringLiteral("XRI"), QStringLiteral("G"), QStringLiteral("Não é RI"));
   Tsist_Relatorio w;
+  w.show();
+  auto* none = w.findChild<QLabel*>(QStringLiteral("lbSemRelatorios"));
+  QVERIFY(none);
   w.ListarRelatorios(QStringLiteral("RI%"));
   QCOMPARE(w.DBGrid1->rowCount(), delivered + 2);
+  QVERIFY(!none->isVisible());
+  // A module without reports says so instead of a blank box.
   w.ListarRelatorios(QStringLiteral("Nenhum"));
   QCOMPARE(w.DBGrid1->rowCount(), 0);
   QVERIFY(w.panels().isEmpty());
+  QVERIFY(none->isVisible());
+  QCOMPARE(none->text(), QStringLiteral("Não há relatórios para este módulo."));
+  QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("ledrano_relatorios_nenhum.png"))));
   // A quote in the module text is a value, not SQL.
   w.ListarRelatorios(QStringLiteral("x' or '1'='1"));
   QCOMPARE(w.DBGrid1->rowCount(), 0);
