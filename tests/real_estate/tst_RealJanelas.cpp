@@ -18,7 +18,9 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
 #include "real_estate/entrada/RI_00_Talao_02_Entrada_Unit.h"
+#include "real_estate/entrada/RealEstateRecordsWindows.h"
 #include "real_estate/entrada/TalaoEntrada.h"
+#include "real_estate/talao/TalaoRelatorio.h"
 #include "real_estate/logradouros/RI_99_Logradouros_Busca_Unit.h"
 #include "real_estate/logradouros/RI_99_Logradouros_Cadastro_Unit.h"
 #include "real_estate/pessoal/Pessoal.h"
@@ -277,6 +279,18 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
     QVERIFY(!TRI_04_Real_Entrada::Selecinar(talao));
     QCOMPARE(count(QStringLiteral("db_ri_00_talao_real")), 1);
     g_ini = nullptr;
+  }
+
+  void theProcessListOpensTheEntryData() {
+    const int talao = book(attendance(QStringLiteral("ANA"), {QStringLiteral("7025")}));
+    InstallRealEstateRecordsWindows();
+    DialogScript::push([&](QDialog& d) {
+      QCOMPARE(static_cast<TRI_00_Talao_02_Entrada&>(d).FTalaoId, talao);
+      FocusKeys::key(Qt::Key_Escape);
+    });
+    QVERIFY(!TalaoJanelas::Encaminhar(talao));
+    QCOMPARE(DialogScript::shown().first().kind, QStringLiteral("TRI_00_Talao_02_Entrada"));
+    QCOMPARE(count(QStringLiteral("db_ri_00_talao_ocorrencias")), 1);
   }
 
   void theEntryDataSavesItsPersonsAndMovesTheBookOn() {

@@ -13,6 +13,7 @@
 #include "real_estate/real/RI_04_Real_Cadastro_Unit.h"
 #include "real_estate/real/RI_04_Real_Entrada_Unit.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace {
@@ -60,7 +61,9 @@ void demoRows() {
       r.logradouro_testada_m_ = QStringLiteral("12,00 m");
       r.area_terreno_m2 = QString::fromUtf8(d.area);
       r.loteamento_nome = QStringLiteral("JARDIM AMÉRICA");
-      r.titulo = RealCadastro::ComporTitulo(QStringLiteral("RUA"), r.logradouro_numero, QString());
+      r.titulo = RealCadastro::ComporTitulo(d.rua == beira ? QStringLiteral("AV. BEIRA MAR") : QStringLiteral("RUA JOAQUIM NABUCO"),
+                                            r.logradouro_numero,
+                                            d.rua == beira ? QStringLiteral("MEIRELES") : QStringLiteral("ALDEOTA"));
       RealCadastro::Gravar(db, r, false);
     }
   }
@@ -83,36 +86,48 @@ Gallery::Section realEstateRecords("41_registro_imoveis_indicadores", [] {
     qWarning("demo rows: %s", e.what());
     return;
   }
-  pictureAnd([](QDialog& d, const DialogScript::Shown&) {
+  pictureAndDismiss();
+  // The search windows are pictured with a search made.
+  auto picture = [](QDialog& d, const std::function<void()>& fill) {
     try {
-      if (auto* e = qobject_cast<TRI_04_Real_Entrada*>(&d)) {
-        e->edBusca->setText(QStringLiteral("RUA"));
-        e->AplicarFiltro();
-        e->Adicionar();
-      } else if (auto* p = qobject_cast<TRI_05_Pessoal_Busca*>(&d)) {
-        p->edBusca->setText(QStringLiteral("%"));
-        p->Pesquisar();
-      } else if (auto* b = qobject_cast<TRI_99_Logradouros_Busca*>(&d)) {
-        b->edBusca->setText(QStringLiteral("RUA"));
-        b->Localizar();
-      }
+      fill();
     } catch (const std::exception& e) {
       qWarning("gallery: %s", e.what());
     }
+    d.show();
     settle();
     saveDialog(d, d.objectName());
-    dismiss(d);
-  });
+    d.close();
+  };
   int real = scalar(QStringLiteral("select min(id) from db_ri_04_real"));
   TRI_04_Real_Cadastro::CRUD(real);
   const int talao = scalar(QStringLiteral("select min(id) from db_ri_00_talao"));
-  TRI_04_Real_Entrada::Selecinar(talao);
+  {
+    TRI_04_Real_Entrada e;
+    picture(e, [&] {
+      e.Abrir(talao);
+      e.edBusca->setText(QStringLiteral("FLORES"));
+      e.ckDerivacoes->setChecked(true);
+      e.AplicarFiltro();
+      e.Adicionar();
+    });
+  }
   int rua = scalar(QStringLiteral("select min(indice) from db_ri_99_logradouros_items"));
   TRI_99_Logradouros_Cadastro::CRUD(rua);
-  int item = 0;
-  TRI_99_Logradouros_Busca::Get(item);
-  int pessoa = 0;
-  TRI_05_Pessoal_Busca::Localizar(pessoa);
+  {
+    TRI_99_Logradouros_Busca b;
+    picture(b, [&] {
+      b.edBusca->setText(QStringLiteral("%RUA%"));
+      b.Localizar();
+    });
+  }
+  {
+    TRI_05_Pessoal_Busca p;
+    picture(p, [&] {
+      p.edBusca->setText(QStringLiteral("%"));
+      p.Pesquisar();
+    });
+  }
   if (talao > 0) TRI_00_Talao_02_Entrada::Encaminhar(talao);
   pictureAndDismiss();
 });
