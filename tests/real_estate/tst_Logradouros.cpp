@@ -42,6 +42,20 @@ class tst_Logradouros : public QObject, RealRecordsDesk {
     QCOMPARE(found, nomes);
   }
 
+  void theSearchReadsThroughIndexes() {
+    db().exec(QStringLiteral("insert into db_ri_99_logradouros (numero) with recursive n(i) as (select 1 union all "
+                             "select i + 1 from n where i < 2000) select i from n"));
+    db().exec(QStringLiteral("insert into db_ri_99_logradouros_items (indice, data, nome, bairro) select id, '2000-01-01', "
+                             "concat('RUA ', id), concat('BAIRRO ', id) from db_ri_99_logradouros"));
+    db().exec(QStringLiteral("analyze table db_ri_99_logradouros, db_ri_99_logradouros_items"));
+    const DbResult plan = db().query(QStringLiteral("explain ") + Logradouros::BuscaSql(db(), QStringLiteral("12")));
+    for (int i = 0; i < plan.rowCount(); ++i)
+      if (!plan.text(i, plan.columnIndex(u"table")).startsWith(QLatin1String("<union")))
+        QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"),
+                 qPrintable(plan.text(i, plan.columnIndex(u"table"))));
+    QCOMPARE(Logradouros::Buscar(db(), QStringLiteral("12")).size(), 1);
+  }
+
   void aSearchTextCannotChangeTheStatement() {
     street(QStringLiteral("RUA D'ÁGUA"), QStringLiteral("CENTRO"));
     QCOMPARE(Logradouros::Buscar(db(), QStringLiteral("RUA D'")).size(), 1);

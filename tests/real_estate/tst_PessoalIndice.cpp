@@ -67,6 +67,24 @@ class tst_PessoalIndice : public QObject, RealRecordsDesk {
     QCOMPARE(l[0].numero, 2);
   }
 
+  void theSearchReadsThroughIndexes() {
+    db().exec(QStringLiteral("insert into db_sist_cliente (id, nomeCompleto) with recursive n(i) as (select 1 union all "
+                             "select i + 1 from n where i < 3000) select i, concat('CLIENTE ', i) from n"));
+    db().exec(QStringLiteral("insert into db_sist_cliente_historico (db_sist_cliente_id, nomeCompleto) "
+                             "select id, nomeCompleto from db_sist_cliente"));
+    db().exec(QStringLiteral("insert into db_ri_05_pessoal (numero, db_sist_cliente_historico_id) "
+                             "select id, id from db_sist_cliente_historico"));
+    db().exec(QStringLiteral("analyze table db_sist_cliente, db_sist_cliente_historico, db_ri_05_pessoal"));
+    for (const QString& t : {QStringLiteral("CLIENTE 12"), QStringLiteral("11144477735"), QStringLiteral("12")}) {
+      const DbResult plan = db().query(QStringLiteral("explain ") + Pessoal::BuscaSql(db(), t));
+      for (int i = 0; i < plan.rowCount(); ++i) {
+        const QString table = plan.text(i, plan.columnIndex(u"table"));
+        if (table.startsWith(QLatin1String("<")) || table == QLatin1String("m")) continue;  // derived and union results
+        QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"), qPrintable(t + QLatin1Char(' ') + table));
+      }
+    }
+  }
+
   void aVersionChosenTwiceHasOneRecord() {
     const int v = client(QStringLiteral("111.444.777-35"), QStringLiteral("ANA"));
     const int a = Pessoal::GerarFicha(db(), v);

@@ -91,6 +91,33 @@ class tst_RealEntrada : public QObject, RealRecordsDesk {
     for (int i = 0; i < ops.size(); ++i) QCOMPARE(found(campo, ops[i], valor, false), esperado[i]);
   }
 
+  void equalitySearchesReadThroughIndexes() {
+    fixture();
+    // Enough streets and records that a scan would cost more than the index.
+    db().exec(QStringLiteral("insert into db_ri_99_logradouros (numero) with recursive n(i) as (select 1 union all "
+                             "select i + 1 from n where i < 300) select i + 1000 from n"));
+    db().exec(QStringLiteral("insert into db_ri_99_logradouros_items (indice, data, nome, bairro) select id, '2000-01-01', "
+                             "concat('RUA ', id), concat('BAIRRO ', id) from db_ri_99_logradouros where numero > 1000"));
+    db().exec(QStringLiteral("insert into db_ri_04_real (numero, matricula_numero, logradouro_db_ri_99_logradouro_item_id, "
+                             "cad_municipal, cad_cartografia, cad_ccir, cad_nirf, loteamento_nome, comp_descricao) "
+                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                             "select i + 10, i + 1000, (select min(id) from db_ri_99_logradouros_items) + i % 300, "
+                             "concat('M', i), concat('C', i), concat('R', i), concat('N', i), concat('L', i % 50), "
+                             "concat('E', i) from n"));
+    db().exec(QStringLiteral("analyze table db_ri_04_real, db_ri_99_logradouros_items"));
+    for (const QString& campo : RealEntrada::Campos()) {
+      for (bool derivacoes : {false, true}) {
+        if (derivacoes && !RealEntrada::CampoComDerivacoes(campo)) continue;
+        const QString sql =
+            RealEntrada::BuscaSql(*RealEntrada::Condicao(db(), campo, QStringLiteral("igual"), QStringLiteral("200"), derivacoes));
+        const DbResult plan = db().query(QStringLiteral("explain ") + sql);
+        for (int i = 0; i < plan.rowCount(); ++i)
+          QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"),
+                   qPrintable(campo + QLatin1Char(' ') + plan.text(i, plan.columnIndex(u"table"))));
+      }
+    }
+  }
+
   void containsMatchesAnywhereAndLiterally() {
     fixture();
     QCOMPARE(found(QStringLiteral("Denominação"), QStringLiteral("contém"), QStringLiteral("FLORES"), false),

@@ -14,6 +14,7 @@
 #include "real_estate/real/RI_04_Real_Entrada_Unit.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QLineEdit>
 
 namespace {
@@ -102,32 +103,27 @@ Gallery::Section realEstateRecords("41_registro_imoveis_indicadores", [] {
   int real = scalar(QStringLiteral("select min(id) from db_ri_04_real"));
   TRI_04_Real_Cadastro::CRUD(real);
   const int talao = scalar(QStringLiteral("select min(id) from db_ri_00_talao"));
-  {
-    TRI_04_Real_Entrada e;
-    picture(e, [&] {
-      e.Abrir(talao);
-      e.edBusca->setText(QStringLiteral("FLORES"));
-      e.ckDerivacoes->setChecked(true);
-      e.AplicarFiltro();
-      e.Adicionar();
-    });
-  }
+  // Kept until the end: the gallery tells dialogs apart by their address.
+  auto e = std::make_unique<TRI_04_Real_Entrada>();
+  picture(*e, [&] {
+    e->Abrir(talao);
+    e->edBusca->setText(QStringLiteral("FLORES"));
+    e->ckDerivacoes->setChecked(true);
+    e->AplicarFiltro();
+    e->Adicionar();
+  });
   int rua = scalar(QStringLiteral("select min(indice) from db_ri_99_logradouros_items"));
   TRI_99_Logradouros_Cadastro::CRUD(rua);
-  {
-    TRI_99_Logradouros_Busca b;
-    picture(b, [&] {
-      b.edBusca->setText(QStringLiteral("%RUA%"));
-      b.Localizar();
-    });
-  }
-  {
-    TRI_05_Pessoal_Busca p;
-    picture(p, [&] {
-      p.edBusca->setText(QStringLiteral("%"));
-      p.Pesquisar();
-    });
-  }
+  auto b = std::make_unique<TRI_99_Logradouros_Busca>();
+  picture(*b, [&] {
+    b->edBusca->setText(QStringLiteral("%RUA%"));
+    b->Localizar();
+  });
+  auto p = std::make_unique<TRI_05_Pessoal_Busca>();
+  picture(*p, [&] {
+    p->edBusca->setText(QStringLiteral("%"));
+    p->Pesquisar();
+  });
   if (talao > 0) TRI_00_Talao_02_Entrada::Encaminhar(talao);
   pictureAndDismiss();
 });
