@@ -140,10 +140,6 @@ void TRI_99_Logradouros_Cadastro::Carregar(int id) {
   carregando_ = false;
   nomes_ = r.nomes;
   removidos_.clear();
-  QStringList bairros;
-  for (const LogradouroDenominacao& d : nomes_)
-    if (!bairros.contains(d.bairro)) bairros << d.bairro;
-  cbBairro->addItems(bairros);
   atual_ = nomes_.isEmpty() ? -1 : 0;
   mostrarLista(atual_);
 }
@@ -215,7 +211,6 @@ bool TRI_99_Logradouros_Cadastro::Postar() {
   int at = -1;
   for (int i = 0; i < nomes_.size(); ++i)
     if (nomes_[i].data == posted.data && nomes_[i].nome == posted.nome && nomes_[i].bairro == posted.bairro) at = i;
-  if (cbBairro->findText(posted.bairro) < 0) cbBairro->addItem(posted.bairro);
   mostrarLista(at);
   return true;
 }

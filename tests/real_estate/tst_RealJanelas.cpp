@@ -117,6 +117,58 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
              QStringLiteral("RUA A, 10, CENTRO|1|321|%1").arg(rua));
   }
 
+  void closingThePickerLeavesTheStreet() {
+    const int rua = street(QStringLiteral("RUA A"), QStringLiteral("CENTRO"));
+    int id = imovelDe(rua, QStringLiteral("5"));
+    DialogScript::push([&](QDialog& d) {
+      auto& f = static_cast<TRI_04_Real_Cadastro&>(d);
+      f.btPosLogradouro->click();  // the search, closed by its image below
+      QCOMPARE(f.PosLogradouroId, 0);
+      QCOMPARE(f.edPosLogradouro->text(), QStringLiteral("0000 -  - "));
+      QCOMPARE(f.LogradouroId, rua);
+      DialogScript::click(f.btCancelar);
+    });
+    DialogScript::push([](QDialog& d) {
+      auto& b = static_cast<TRI_99_Logradouros_Busca&>(d);
+      FocusKeys::typeText(QStringLiteral("RUA"));
+      FocusKeys::key(Qt::Key_Return);
+      QCOMPARE(b.tb_ri_99_logradouros->recordCount(), 1);
+      DialogScript::click(b.form_ImgClose);
+    });
+    QVERIFY(!TRI_04_Real_Cadastro::CRUD(id));
+    QCOMPARE(DialogScript::shown().size(), 2);
+  }
+
+  void aSplitFromTheSelectionStoresANewRecordAndEmptiesTheResults() {
+    const int rua = street(QStringLiteral("RUA A"), QStringLiteral("CENTRO"));
+    const int fonte = imovelDe(rua, QStringLiteral("15"));
+    const int talao = book(attendance(QStringLiteral("ANA"), {QStringLiteral("7025")}));
+    DialogScript::push([&](QDialog& d) {
+      auto& f = static_cast<TRI_04_Real_Entrada&>(d);
+      f.cbCampo->setCurrentText(QStringLiteral("Matrícula"));
+      f.cbOperador->setCurrentText(QStringLiteral("igual"));
+      f.edBusca->setFocus();
+      FocusKeys::typeText(QStringLiteral("15"));
+      FocusKeys::key(Qt::Key_Return);
+      QCOMPARE(f.tb_ri_04_real->recordCount(), 1);
+      DialogScript::click(f.btDesmembrar);  // the record, saved below
+      QVERIFY(f.tb_ri_04_real->isEmpty());
+      FocusKeys::key(Qt::Key_Escape);
+    });
+    DialogScript::push([&](QDialog& d) {
+      auto& c = static_cast<TRI_04_Real_Cadastro&>(d);
+      QCOMPARE(c.OrigemId, fonte);
+      QCOMPARE(c.RealId, 0);
+      QCOMPARE(c.edMatricula->text(), QStringLiteral("15"));
+      DialogScript::click(c.btSalvar);
+    });
+    QVERIFY(!TRI_04_Real_Entrada::Selecinar(talao));
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', db_ri_04_real_id, numero, situacao) from db_ri_04_real "
+                                   "where id <> %1")
+                        .arg(fonte)),
+             QStringLiteral("%1|2|ATIVO").arg(fonte));
+  }
+
   void aStoredKindIsAddedAndAStoredZoneIsNotChosen() {
     const int rua = street(QStringLiteral("RUA A"), QStringLiteral("CENTRO"));
     int id = imovelDe(rua, QStringLiteral("5"));
