@@ -43,6 +43,7 @@ class tst_Logradouros : public QObject, RealRecordsDesk {
   }
 
   void theSearchReadsThroughIndexes() {
+    db().exec(QStringLiteral("set max_recursive_iterations = 100000"));
     db().exec(QStringLiteral("insert into db_ri_99_logradouros (numero) with recursive n(i) as (select 1 union all "
                              "select i + 1 from n where i < 2000) select i from n"));
     db().exec(QStringLiteral("insert into db_ri_99_logradouros_items (indice, data, nome, bairro) select id, '2000-01-01', "

@@ -68,6 +68,7 @@ class tst_PessoalIndice : public QObject, RealRecordsDesk {
   }
 
   void theSearchReadsThroughIndexes() {
+    db().exec(QStringLiteral("set max_recursive_iterations = 100000"));
     db().exec(QStringLiteral("insert into db_sist_cliente (id, nomeCompleto) with recursive n(i) as (select 1 union all "
                              "select i + 1 from n where i < 3000) select i, concat('CLIENTE ', i) from n"));
     db().exec(QStringLiteral("insert into db_sist_cliente_historico (db_sist_cliente_id, nomeCompleto) "

@@ -94,6 +94,7 @@ class tst_RealEntrada : public QObject, RealRecordsDesk {
   void equalitySearchesReadThroughIndexes() {
     fixture();
     // Enough streets and records that a scan would cost more than the index.
+    db().exec(QStringLiteral("set max_recursive_iterations = 100000"));
     db().exec(QStringLiteral("insert into db_ri_99_logradouros (numero) with recursive n(i) as (select 1 union all "
                              "select i + 1 from n where i < 300) select i + 1000 from n"));
     db().exec(QStringLiteral("insert into db_ri_99_logradouros_items (indice, data, nome, bairro) select id, '2000-01-01', "
