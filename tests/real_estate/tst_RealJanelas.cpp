@@ -17,6 +17,7 @@
 #include "core/kernel/IniFile.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
+#include "clients/register/uSistClienteBusca.h"
 #include "real_estate/entrada/RI_00_Talao_02_Entrada_Unit.h"
 #include "real_estate/entrada/RealEstateRecordsWindows.h"
 #include "real_estate/entrada/TalaoEntrada.h"
@@ -107,7 +108,10 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
       FocusKeys::key(Qt::Key_Return);
       QCOMPARE(b.tb_ri_99_logradouros->recordCount(), 1);
       QVERIFY(b.btVisualizar->isEnabled());
-      b.Escolher();
+      const QRect r = b.DBGrid1->visualRect(b.DBGrid1->model()->index(0, 1));
+      // A user's double click starts with a press of its own.
+      QTest::mouseClick(b.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+      QTest::mouseDClick(b.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     });
     int id = 0;
     QVERIFY(TRI_04_Real_Cadastro::CRUD(id));
@@ -273,7 +277,9 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
       auto& f = static_cast<TRI_05_Pessoal_Busca&>(d);
       FocusKeys::typeText(QStringLiteral("MARIA"));
       FocusKeys::key(Qt::Key_Return);
-      f.Escolher();
+      const QRect r = f.lista->visualItemRect(f.lista->item(0));
+      QTest::mouseClick(f.lista->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+      QTest::mouseDClick(f.lista->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     });
     int again = 0;
     QVERIFY(TRI_05_Pessoal_Busca::Localizar(again));
@@ -342,6 +348,33 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
     });
     QVERIFY(!TalaoJanelas::Encaminhar(talao));
     QCOMPARE(DialogScript::shown().first().kind, QStringLiteral("TRI_00_Talao_02_Entrada"));
+    QCOMPARE(count(QStringLiteral("db_ri_00_talao_ocorrencias")), 1);
+  }
+
+  void aClientAddedIsListedAndWrittenOnlyBySalvar() {
+    const int talao = book(attendance(QStringLiteral("ANA"), {QStringLiteral("7025")}));
+    const int v = client(QStringLiteral("111.444.777-35"), QStringLiteral("MARIANA COSTA"), 2);
+    DialogScript::push([&](QDialog& d) {
+      auto& f = static_cast<TRI_00_Talao_02_Entrada&>(d);
+      f.pcPaginas->setCurrentIndex(1);
+      DialogScript::click(f.btAdicionarCliente);  // the client search, answered below
+      QCOMPARE(f.Pessoas().size(), 1);
+      QCOMPARE(f.tb_ri_00_talao_pessoas->fieldByName(QStringLiteral("cpfCnpj"))->asString(),
+               QStringLiteral("111.444.777-35"));
+      QCOMPARE(f.tb_ri_00_talao_pessoas->fieldByName(QStringLiteral("db_sist_cliente_historico_id"))->asInteger(), v);
+      QVERIFY(f.tb_ri_00_talao_pessoas->fieldByName(QStringLiteral("id"))->isNull());
+      DialogScript::click(f.btCancelar);
+    });
+    DialogScript::push([](QDialog& d) {
+      auto& b = static_cast<TSistClienteBusca&>(d);
+      FocusKeys::typeText(QStringLiteral("MARIANA"));
+      FocusKeys::key(Qt::Key_Return);
+      const QRect r = b.lista->visualItemRect(b.lista->item(0));
+      QTest::mouseClick(b.lista->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+      QTest::mouseDClick(b.lista->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    });
+    QVERIFY(!TRI_00_Talao_02_Entrada::Encaminhar(talao));
+    QCOMPARE(count(QStringLiteral("db_ri_00_talao_pessoal")), 0);
     QCOMPARE(count(QStringLiteral("db_ri_00_talao_ocorrencias")), 1);
   }
 
