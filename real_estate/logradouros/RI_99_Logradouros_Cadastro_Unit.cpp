@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -128,6 +129,14 @@ TRI_99_Logradouros_Cadastro::TRI_99_Logradouros_Cadastro(QWidget* parent) : QDia
   connect(btSalvar, &TPanelButton::clicked, this, [this] { Salvar(); });
   connect(btCancelar, &TPanelButton::clicked, this, &QDialog::reject);
   mostrarAtual();
+}
+
+void TRI_99_Logradouros_Cadastro::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TRI_99_Logradouros_Cadastro::Carregar(int id) {

@@ -50,6 +50,10 @@ class TRI_99_Logradouros_Cadastro : public QDialog {
   TImage* form_ImgClose = nullptr;
   int Id = 0;
 
+ protected:
+  // Escape does not close the record: names being typed would be lost.
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void mostrarLista(int selecionar);
   void mostrarAtual();

@@ -213,6 +213,8 @@ class tst_RealJanelas : public QObject, RealRecordsDesk {
       f.cbBairro->setFocus();
       FocusKeys::typeText(QStringLiteral("CENTRO"));
       QCOMPARE(f.Nomes().size(), 1);
+      FocusKeys::key(Qt::Key_Escape);  // the record stays open
+      QVERIFY(f.isVisible());
       DialogScript::click(f.btSalvar);  // posts the second one
     });
     int id = 0;
