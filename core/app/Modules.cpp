@@ -18,6 +18,7 @@
 #include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
 #include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
 #include "registries/civil/PN_Nascimento_Unit.h"
+#include "registries/edut/RTD_B_SVR_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -39,5 +40,6 @@ void InstallModules() {
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   InstallCivilRegisterWindows();
+  InstallEdutWindows();
   InstallOficioWindows();
 }
