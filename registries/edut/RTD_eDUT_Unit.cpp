@@ -253,6 +253,8 @@ bool TDutWB::submitted(const QString& script) {
 
 TDutWB::Attempt TDutWB::loginAttempt() {
   if (!Navegar(addr_.base)) {
+    // A certificate that is not trusted stays so: no point in asking again.
+    if (certificateRefused_) return Attempt::Refused;
     setStatus(QStringLiteral("Autenticando(ERRO)"));
     return Attempt::Failed;
   }
@@ -305,6 +307,8 @@ bool TDutWB::Login() {
         return true;
       case Attempt::Rejected:
         rejected_ = true;
+        return false;
+      case Attempt::Refused:
         return false;
       case Attempt::Failed:
         break;

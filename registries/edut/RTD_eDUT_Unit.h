@@ -74,7 +74,7 @@ class TDutWB : public QObject, public IEdutClient {
   QString bodyText();
   bool waitLoad(int remainingMs);
   bool submitted(const QString& script);
-  enum class Attempt { Ok, Failed, Rejected };
+  enum class Attempt { Ok, Failed, Rejected, Refused };
   Attempt loginAttempt();
 
   EdutAddresses::Addresses addr_;

@@ -350,7 +350,7 @@ void TestEdutClient::anUnknownAuthorityIsRefused() {
   QVERIFY(!c.rejected());
   QCOMPARE(other.count("POST", "/usuarios/sign_in"), 0);
   QCOMPARE(other.log().size(), 0);
-  QCOMPARE(c.Status(), QStringLiteral("Não foi possivel efetuar conexão."));
+  QVERIFY2(c.Status().startsWith(QStringLiteral("Certificado do eDUT recusado: ")), qPrintable(c.Status()));
   QVERIFY(c.certificateRefusedSeen());
 }
 
