@@ -5,7 +5,11 @@
 // the sender concluding only what the eDUT system took, and the credentials.
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,6 +28,7 @@
 #include "registries/edut/EdutEnvio.h"
 #include "registries/edut/EdutImport.h"
 #include "registries/edut/RTD_B_SVR_Unit.h"
+#include "registries/edut/RTD_eDUT_Painel.h"
 #include "tests/registries/edut/EdutEnvironment.h"
 
 using edutstub::Registro;
@@ -76,6 +81,8 @@ class TestEdutImport : public QObject {
   void theSenderConcludesOnlyWhatTheSystemTook();
   void untickedRowsAreNotSent();
   void rejectedCredentialsAreAskedAndStoredProtected();
+  void thePanelImportsIntoItsHostAndIsNotReentered();
+  void theSenderListIsReadThroughItsIndex();
 
  private:
   DbConnection& db() { return dm_->DATABASE; }
@@ -449,6 +456,62 @@ void TestEdutImport::rejectedCredentialsAreAskedAndStoredProtected() {
   EdutEnvio::salvarCredenciais(db(), QStringLiteral("outro"), QString());
   QCOMPARE(GetCadastroValue(QStringLiteral("RTDDUTUSE")), QStringLiteral("outro"));
   QCOMPARE(GetCadastroSecret(QStringLiteral("RTDDUTPAS")), QStringLiteral("nova"));
+}
+
+void TestEdutImport::thePanelImportsIntoItsHostAndIsNotReentered() {
+  list({{"1001", "1002"}});
+  seals(11, QStringLiteral("RG"), 2);
+  seals(1, QStringLiteral("DG"), 2);
+  TRTD_eDUT_Painel panel;
+  panel.Seams = reserving(db());
+  QList<EdutRegistro> got;
+  int fills = 0;
+  panel.Posicao = [] { return RtdPosicao{300, 4, 299}; };
+  panel.Preencher = [&](const QList<EdutRegistro>& rows) {
+    got = rows;
+    ++fills;
+  };
+  panel.show();
+  bool secondWhileRunning = false;
+  // The clerk clicks again while the first import waits for a page.
+  QTimer::singleShot(200, &panel, [&] {
+    secondWhileRunning = panel.importando() && !panel.DE_BTBX_PROTOCOLOS->isEnabled();
+    QTest::mouseClick(panel.DE_BTBX_PROTOCOLOS, Qt::LeftButton);
+    panel.DE_BTBX_PROTOCOLOSClick(panel.DE_BTBX_PROTOCOLOS);
+  });
+  QTest::mouseClick(panel.DE_BTBX_PROTOCOLOS, Qt::LeftButton);
+  QVERIFY(secondWhileRunning);
+  QCOMPARE(fills, 1);
+  QCOMPARE(got.size(), 2);
+  QCOMPARE(RtdPosicao({got.at(1).numero, got.at(1).livro, got.at(1).folha}), (RtdPosicao{301, 4, 300}));
+  QCOMPARE(server_->count("GET", "protocolos_a_registrar?page=1"), 1);
+  QCOMPARE(panel.DBTCECAF->text(), QStringLiteral("1001"));
+  QCOMPARE(panel.DBTCECAF_STATUS->currentText(), QStringLiteral("[P] ENVIAR"));
+  QVERIFY(panel.DE_DBTRESUMO->toPlainText().startsWith(QStringLiteral("Placa: PLC1001")));
+  QVERIFY(panel.DE_BTBX_PROTOCOLOS->isEnabled());
+  // F2 in the number field imports the typed transfer.
+  got.clear();
+  panel.DBTCECAF->setText(QStringLiteral("1002"));
+  panel.DBTCECAF->setFocus();
+  QTest::keyClick(panel.DBTCECAF, Qt::Key_F2);
+  QCOMPARE(got.size(), 1);
+  QCOMPARE(got.at(0).cecaf, 1002);
+}
+
+void TestEdutImport::theSenderListIsReadThroughItsIndex() {
+  db().exec(QStringLiteral(
+      "INSERT INTO tb_rtd_b_registro (numero, tipo, cecaf, cecaf_status)"
+      " WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1000)"
+      " SELECT n, IF(n % 50 = 0, 'eDUT', 'DIVERSOS'), IF(n % 50 = 0, n, 0), IF(n % 100 = 0, '[P] ENVIAR', 'CONCLUIDO')"
+      " FROM s"));
+  db().exec(QStringLiteral("ANALYZE TABLE tb_rtd_b_registro"));
+  const DbResult plan = db().query(QStringLiteral(
+      "EXPLAIN SELECT id, numero, data, cecaf, LEFT(selo, 9) FROM tb_rtd_b_registro"
+      " WHERE tipo = 'eDUT' AND cecaf_status IN ('PENDENTE', '[P] ENVIAR') AND cecaf > 0 AND cecaf IS NOT NULL"
+      " ORDER BY id"));
+  const int key = plan.columnIndex(QStringLiteral("key"));
+  QCOMPARE(plan.text(0, key), QStringLiteral("ix_tb_rtd_b_registro_cecaf_status"));
+  QCOMPARE(EdutEnvio::lista(db()).size(), 10);
 }
 
 EDUT_TEST_MAIN(TestEdutImport)
