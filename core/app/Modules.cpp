@@ -18,6 +18,7 @@
 #include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
 #include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
 #include "registries/civil/PN_Nascimento_Unit.h"
+#include "registries/rtd/RTD_B_Integral_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -40,4 +41,5 @@ void InstallModules() {
   SetDistributionEspecieNome(GetEspecieNome);
   InstallCivilRegisterWindows();
   InstallOficioWindows();
+  InstallRegistriesRtdWindows();
 }
