@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
+#include "cashier/seals/SealReservations.h"
 #include "core/controller/ControlesSQL.h"
 #include "core/controller/TListQuery.h"
 #include "core/controller/sist_Controles_Botoes_Unit.h"
@@ -175,6 +177,8 @@ TRPJ::TRPJ(DbConnection* db)
   BeforePost = [this] { DoBeforePost(); };
   BeforeDelete = [this] { DoBeforeDelete(); };
   CarregarTabela = [this] { DoCarregarTabela(); };
+  AfterCancel = [this] { releasePicked(); };
+  AfterPost = [this] { picked_.clear(); };
   Atualizar = [this](QObject*) { Verifica_Atualiza(); };
   OnEnter = [this](QObject* s) { DoEnter(s); };
   OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers) {
@@ -191,7 +195,16 @@ TRPJ::TRPJ(DbConnection* db)
   for (int i = 0; i < tb_rpj_b_registro->fieldCount(); ++i) {
     TDataField* f = tb_rpj_b_registro->field(i);
     const QString n = f->fieldName().toLower();
-    f->Visible = n != QLatin1String("chave") && n != QLatin1String("resumo") && !n.startsWith(QLatin1String("cx_"));
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("id"), QStringLiteral("Identificador")}, {QStringLiteral("numero"), QStringLiteral("Registro")},
+        {QStringLiteral("protocolo"), QStringLiteral("Protocolo")}, {QStringLiteral("data"), QStringLiteral("Data")},
+        {QStringLiteral("livro"), QStringLiteral("Livro")}, {QStringLiteral("folhai"), QStringLiteral("Folha Inicial")},
+        {QStringLiteral("folhaf"), QStringLiteral("Folha Final")}, {QStringLiteral("tipo"), QStringLiteral("Tipo")},
+        {QStringLiteral("natureza"), QStringLiteral("Natureza")}, {QStringLiteral("entidade"), QStringLiteral("Razão Social")},
+        {QStringLiteral("entcpf_cnpj"), QStringLiteral("CNPJ")}, {QStringLiteral("presidente"), QStringLiteral("Presidente")},
+        {QStringLiteral("selo"), QStringLiteral("Selo")}, {QStringLiteral("valor"), QStringLiteral("Valor")}};
+    f->Visible = captions.contains(n);
+    if (f->Visible) f->DisplayLabel = captions.value(n);
     if (n == QLatin1String("id") || n == QLatin1String("numero") || n == QLatin1String("protocolo") ||
         n == QLatin1String("dv_av_anterior"))
       f->DisplayFormat = QStringLiteral("000000");
@@ -201,6 +214,7 @@ TRPJ::TRPJ(DbConnection* db)
       f->DisplayFormat = QStringLiteral("dd/mm/yyyy");
   }
   Controles = NewControlesBotoes(this, tb_rpj_b_registro, ListSQL(), false, QString());
+  Controles->ScriptAdicional = [this](TClientDataSet*, const QString&) { return consumeLines(DBTNUMERO->text().trimmed()); };
   for (const char* c : {"numero", "protocolo", "livro", "folhai", "folhaf", "dv_av_anterior", "data", "selo",
                         "selo_digitalizacao", "tipo", "natureza", "emissao", "valor", "entidade", "entcpf_cnpj",
                         "presidente", "prescpf_cnpj"})
@@ -302,6 +316,13 @@ void TRPJ::DoAfterEdit() {
 }
 
 void TRPJ::DoCarregarTabela() {
+  if (Controles->State != TState::Inserir) {
+    // The loaded row in the entry's digits.
+    for (auto [w, width] : {std::pair<QLabel*, int>{DBTNUMERO, 6}, {DBTProtocolo, 6}})
+      if (!w->text().trimmed().isEmpty()) w->setText(pad(RtdNumbering::digits(w->text()), width));
+    for (auto [e, width] : {std::pair<QLineEdit*, int>{DBTLIVRO, 5}, {DBTFOLHAI, 3}, {DBTFOLHAF, 3}})
+      if (!e->text().trimmed().isEmpty()) e->setText(pad(RtdNumbering::digits(e->text()), width));
+  }
   const QSignalBlocker b(DBTFOLHAQTDE);
   DBTFOLHAQTDE->setValue(
       RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()), RtdNumbering::digits(DBTFOLHAF->text())));
@@ -334,12 +355,13 @@ void TRPJ::DoBeforePost() {
       const QSignalBlocker b(DBTFOLHAF);
       DBTFOLHAF->setText(pad(p.folhaf, 3));
       *chave = Controles->NewKey();
-      return Controles->ScriptSalvar(tb_rpj_b_registro, *chave);
+      return Controles->ScriptSalvar(tb_rpj_b_registro, *chave) + consumeLines(QString::number(p.numero));
     });
   } catch (const std::exception& e) {
     ShowMessageBox(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
     throw EEditorAbort();
   }
+  picked_.clear();
   if (s.changed) ShowMessageBox(RtdNumbering::takenByAnotherText(shown, s.position));
   Controles->State = TState::Consultar;
   Controles->btClick(Controles->btConsultar);
@@ -374,7 +396,34 @@ void TRPJ::DoBeforeDelete() {
 void TRPJ::BuscarSelo(QLineEdit* field, int tipoSelo) {
   if (!editando()) return;
   const TArrayString s = SelecionarSelos(TArrayString{QString()}, tipoSelo);
-  if (s.size() == 1) field->setText(s.first());
+  if (s.size() != 1) return;
+  const QString antigo = field->text().trimmed();
+  for (int i = 0; i < picked_.size(); ++i)
+    if (picked_[i].tipo == tipoSelo && picked_[i].selo == antigo && !antigo.isEmpty()) {
+      Seals::release(Connection(), tipoSelo, {antigo});
+      picked_.removeAt(i);
+      break;
+    }
+  picked_ << Picked{tipoSelo, s.first()};
+  field->setText(s.first());
+}
+
+QStringList TRPJ::consumeLines(const QString& numero) {
+  QStringList out;
+  const SealUse use{0, QStringLiteral("tb_rpj_b_registro"), numero};
+  for (const Picked& p : picked_) out << Seals::consumeSql(Connection(), p.tipo, {p.selo}, use);
+  return out;
+}
+
+void TRPJ::releasePicked() {
+  for (const Picked& p : picked_) {
+    try {
+      Seals::release(Connection(), p.tipo, {p.selo});
+    } catch (const std::exception&) {
+      // A reservation left behind is freed as stale later.
+    }
+  }
+  picked_.clear();
 }
 
 void TRPJ::vtTitulosClick() {

@@ -70,6 +70,13 @@ class TRPJ : public TModuleForm, public TControlesHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Picked {
+    int tipo;
+    QString selo;
+  };
+  QList<Picked> picked_;  // reserved seals, used in the save or released on cancel
+  QStringList consumeLines(const QString& numero);
+  void releasePicked();
   DbConnection* db_;
   RtdNumbering::Position proposta_;
 };

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
+#include "cashier/seals/SealReservations.h"
 #include "core/controller/ControlesSQL.h"
 #include "core/controller/TListQuery.h"
 #include "core/controller/sist_Controles_Botoes_Unit.h"
@@ -133,6 +135,8 @@ TRTD::TRTD(DbConnection* db)
   BeforePost = [this] { DoBeforePost(); };
   BeforeDelete = [this] { DoBeforeDelete(); };
   CarregarTabela = [this] { DoCarregarTabela(); };
+  AfterCancel = [this] { releasePicked(); };
+  AfterPost = [this] { picked_.clear(); };
   FFuncoes = [this] { DoFFuncoes(); };
   Atualizar = [this](QObject* s) { Verifica_Atualiza(s); };
   OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { DoKeyDown(s, k, m); };
@@ -195,10 +199,20 @@ TRTD::TRTD(DbConnection* db)
   tb_rtd_b_registro->setConnection(db_);
   tb_rtd_b_registro->setSQL(ControlesSQL::EmptyListStatement(ListSQL(), QStringLiteral("id")));
   tb_rtd_b_registro->open();
+  const QHash<QString, QString> captions{
+      {QStringLiteral("id"), QStringLiteral("Identificador")}, {QStringLiteral("numero"), QStringLiteral("Registro")},
+      {QStringLiteral("protocolo"), QStringLiteral("Protocolo")}, {QStringLiteral("data"), QStringLiteral("Data")},
+      {QStringLiteral("livro"), QStringLiteral("Livro")}, {QStringLiteral("folhai"), QStringLiteral("Folha Inicial")},
+      {QStringLiteral("folhaf"), QStringLiteral("Folha Final")}, {QStringLiteral("tipo"), QStringLiteral("Tipo")},
+      {QStringLiteral("natureza"), QStringLiteral("Natureza")}, {QStringLiteral("apres_nome"), QStringLiteral("Apresentante")},
+      {QStringLiteral("apres_cpf_cnpj"), QStringLiteral("CPF/CNPJ")}, {QStringLiteral("selo"), QStringLiteral("Selo")},
+      {QStringLiteral("emissao"), QStringLiteral("Emissão")}, {QStringLiteral("valor"), QStringLiteral("Valor")},
+      {QStringLiteral("cecaf"), QStringLiteral("eDUT")}, {QStringLiteral("cecaf_status"), QStringLiteral("Situação eDUT")}};
   for (int i = 0; i < tb_rtd_b_registro->fieldCount(); ++i) {
     TDataField* f = tb_rtd_b_registro->field(i);
     const QString n = f->fieldName().toLower();
-    f->Visible = !n.startsWith(QLatin1String("qr_")) && n != QLatin1String("cecaf_dados") && n != QLatin1String("resumo");
+    f->Visible = captions.contains(n);
+    if (f->Visible) f->DisplayLabel = captions.value(n);
     if (n == QLatin1String("id") || n == QLatin1String("numero") || n == QLatin1String("protocolo"))
       f->DisplayFormat = QStringLiteral("000000");
     else if (n == QLatin1String("livro"))
@@ -211,6 +225,8 @@ TRTD::TRTD(DbConnection* db)
       f->DisplayFormat = QStringLiteral("dd/mm/yyyy");
   }
   Controles = NewControlesBotoes(this, tb_rtd_b_registro, ListSQL(), false, QString());
+  // An edited registration uses the seals picked for it in its own save.
+  Controles->ScriptAdicional = [this](TClientDataSet*, const QString&) { return consumeLines(DBTNUMERO->text().trimmed()); };
 
   linkPageArithmetic();
   connect(DBTTIPO, &QComboBox::currentTextChanged, this, [this] {
@@ -650,6 +666,19 @@ void TRTD::Verifica_Atualiza(QObject*) {
 
 void TRTD::DoCarregarTabela() {
   if (Controles->State != TState::Inserir) {
+    // The loaded row in the entry's digits.
+    const auto digits = [](QWidget* w, int width) {
+      const QString t = textOf(w).trimmed();
+      if (t.isEmpty()) return;
+      const QString v = pad(RtdNumbering::digits(t), width);
+      if (auto* l = qobject_cast<QLabel*>(w)) l->setText(v);
+      else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(v);
+    };
+    digits(DBTNUMERO, 6);
+    digits(DBTProtocolo, 6);
+    digits(DBTLIVRO, 5);
+    digits(DBTFOLHAI, 3);
+    digits(DBTFOLHAF, 3);
     const QSignalBlocker b(DBTFOLHAQTDE);
     DBTFOLHAQTDE->setValue(RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()),
                                                       RtdNumbering::digits(DBTFOLHAF->text())));
@@ -752,9 +781,12 @@ void TRTD::saveNew() {
       shown.livro = RtdNumbering::digits(ds->fieldByName(QStringLiteral("livro"))->asString());
       shown.folhai = folhai;
       shown.folhaf = folhaf;
+      const bool first = r == 1;
       const auto script = [&](QString* chave) {
         *chave = Controles->NewKey();
-        return Controles->ScriptSalvar(ds, *chave);
+        QStringList lines = Controles->ScriptSalvar(ds, *chave);
+        if (first) lines << consumeLines(ds->fieldByName(QStringLiteral("numero"))->asString());
+        return lines;
       };
       if (!numbered) {
         // "Not registered": no number to take.
@@ -778,6 +810,7 @@ void TRTD::saveNew() {
     ShowMessageBox(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
     return;
   }
+  picked_.clear();
   for (const QString& t : told) ShowMessageBox(t);
   Controles->State = TState::Consultar;
   Controles->btClick(Controles->btConsultar);
@@ -856,7 +889,38 @@ void TRTD::btRegistroCleanClick() {
 void TRTD::BuscarSelo(QLineEdit* field, int tipoSelo) {
   if (!editando()) return;
   const TArrayString s = SelecionarSelos(TArrayString{QString()}, tipoSelo);
-  if (s.size() == 1) field->setText(s.first());
+  if (s.size() != 1) return;
+  seloEscolhido(tipoSelo, field->text().trimmed(), s.first());
+  field->setText(s.first());
+}
+
+void TRTD::seloEscolhido(int tipoSelo, const QString& antigo, const QString& novo) {
+  // A seal replaced before the save goes back to the stock.
+  for (int i = 0; i < picked_.size(); ++i)
+    if (picked_[i].tipo == tipoSelo && picked_[i].selo == antigo && !antigo.isEmpty()) {
+      Seals::release(Connection(), tipoSelo, {antigo});
+      picked_.removeAt(i);
+      break;
+    }
+  picked_ << Picked{tipoSelo, novo};
+}
+
+QStringList TRTD::consumeLines(const QString& numero) {
+  QStringList out;
+  const SealUse use{0, QStringLiteral("tb_rtd_b_registro"), numero};
+  for (const Picked& p : picked_) out << Seals::consumeSql(Connection(), p.tipo, {p.selo}, use);
+  return out;
+}
+
+void TRTD::releasePicked() {
+  for (const Picked& p : picked_) {
+    try {
+      Seals::release(Connection(), p.tipo, {p.selo});
+    } catch (const std::exception&) {
+      // A reservation left behind is freed as stale later.
+    }
+  }
+  picked_.clear();
 }
 
 void TRTD::ApresentanteFormatar() {
@@ -1151,6 +1215,8 @@ void TRTD::NtSeloClick(bool certidao) {
   if (!editando() || p->isEmpty()) return;
   const TArrayString s = SelecionarSelos(TArrayString{QString()}, certidao ? 4 : 11);
   if (s.size() != 1) return;
+  seloEscolhido(certidao ? 4 : 11,
+                p->fieldByName(certidao ? QStringLiteral("nt_certidao_selo") : QStringLiteral("nt_selo"))->asString(), s.first());
   if (p->state() != TClientDataSet::State::Edit && p->state() != TClientDataSet::State::Insert) p->edit();
   if (certidao) {
     p->fieldByName(QStringLiteral("nt_certidao_selo"))->setValue(s.first());

@@ -165,6 +165,17 @@ class TRTD : public TModuleForm, public TControlesHost {
   QList<int> occurrenceRows() const;
   QString setting(const QString& code) const;
 
+  // Seals picked since the registration was loaded: reserved for this desk,
+  // used in the save, released when the edit is cancelled.
+  struct Picked {
+    int tipo;
+    QString selo;
+  };
+  QList<Picked> picked_;
+  void seloEscolhido(int tipo, const QString& antigo, const QString& novo);
+  QStringList consumeLines(const QString& numero);
+  void releasePicked();
+
   DbConnection* db_;
   RtdNumbering::Position proposta_;
   bool tipoMudou_ = false;

@@ -26,6 +26,10 @@
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "core/print/RawPrinter.h"
+#include "core/kernel/IniFile.h"
+#include "registries/rtd/RtdStamp.h"
 #include "registries/rpj/RPJ_Unit.h"
 #include "registries/rtd/RTD_B_Integral_Ocorrencia_Unit.h"
 #include "registries/rtd/RTD_B_Integral_Partes_Unit.h"
@@ -74,6 +78,8 @@ class TestRtdWindow : public QObject {
   void personalIndexFindsAPersonByNameOrDocument();
   void apresentanteStaysOnOneFigure();
   void rpjProposalAndSave();
+  void stampGoesToTheChosenPrinter();
+  void pickedSealsAreUsedInTheSaveOrReleased();
 
  private:
   QTemporaryDir dir_;
@@ -485,6 +491,103 @@ void TestRtdWindow::rpjProposalAndSave() {
   w.Controles->btEditar->click();
   QVERIFY(!w.DBTFOLHAF->isEnabled());
   QVERIFY(!w.DBTFOLHAQTDE->isEnabled());
+}
+
+namespace {
+// The printer of the test: keeps every job it is sent.
+struct Capture : IRawPrinter {
+  QList<QByteArray>* jobs;
+  explicit Capture(QList<QByteArray>* j) : jobs(j) {}
+  bool send(const QByteArray& bytes, const QString&, QString*) override {
+    *jobs << bytes;
+    return true;
+  }
+};
+}  // namespace
+
+void TestRtdWindow::stampGoesToTheChosenPrinter() {
+  setting(QStringLiteral("CADGRLRZO"), QStringLiteral("Cartório do 2º Ofício"));
+  setting(QStringLiteral("CADGRLCNP"), QStringLiteral("12.345.678/0001-95"));
+  setting(QStringLiteral("CADGRLFAX"), QStringLiteral("(86) 3222-1100"));
+  setting(QStringLiteral("CADGRLCID"), QStringLiteral("TERESINA"));
+  db().exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (numero, livro, folhai, folhai_lado, folhaf, data) VALUES "
+                           "(1234, '7', '12', 'V', '13', '2026-03-05'), (1235, '', '14', NULL, '14', '2026-03-05')"));
+  QList<QByteArray> jobs;
+  QStringList opened;
+  const RawPrinterFactory old = RawPrinterSeam();
+  RawPrinterSeam() = [&](const QString& name) -> std::unique_ptr<IRawPrinter> {
+    opened << name;
+    return std::make_unique<Capture>(&jobs);
+  };
+  TRTD w(&db());
+  w.show();
+  w.Controles->btListar->click();
+  TListQuery* q = w.tb_rtd_b_registro;
+  // A registration without a book is refused before anything is asked.
+  for (q->first(); q->fieldByName(QStringLiteral("numero"))->asInteger() != 1235;) q->next();
+  DialogScript::pushKey(Qt::Key_Return);
+  w.btCarimbo->click();
+  QCOMPARE(DialogScript::texts().value(0), QStringLiteral("Número de livro inválido!"));
+  QVERIFY(jobs.isEmpty());
+  for (q->first(); q->fieldByName(QStringLiteral("numero"))->asInteger() != 1234;) q->next();
+  QString printer, signer;
+  DialogScript::push([&](QDialog& d) {
+    auto* f = qobject_cast<Tsist_RelatorioFiltro*>(&d);
+    QVERIFY(f);
+    printer = f->answerOf(0);
+    signer = f->answerOf(1);
+    f->BtnOkClick();
+  });
+  w.btCarimbo->click();
+  RawPrinterSeam() = old;
+  QCOMPARE(jobs.size(), 1);
+  QCOMPARE(opened, QStringList{printer});
+  RtdStampData d;
+  d.numero = 1234;
+  d.livro = 7;
+  d.folhai = 12;
+  d.folhaiLado = QStringLiteral("V");
+  d.folhaf = 13;
+  d.data = QDate(2026, 3, 5);
+  d.razao = QStringLiteral("Cartório do 2º Ofício");
+  d.cnpj = QStringLiteral("12.345.678/0001-95");
+  d.fone = QStringLiteral("(86) 3222-1100");
+  d.cidade = QStringLiteral("TERESINA");
+  d.subscrevente = signer;
+  QCOMPARE(jobs.first(), RtdStamp::bytes(d));
+  QCOMPARE(dm_->ConfigIni->readString(QStringLiteral("PRINTERS"), QStringLiteral("CARIMBO"), QStringLiteral("?")), printer);
+}
+
+void TestRtdWindow::pickedSealsAreUsedInTheSaveOrReleased() {
+  db().exec(QStringLiteral("DELETE FROM caixa_selos_estoque; DELETE FROM caixa_selos_utilizados; "
+                           "INSERT INTO caixa_selos_estoque (tipo, selo) VALUES (11, 'AB000001'), (11, 'AB000002'), "
+                           "(1, 'DG000001')"));
+  const auto confirm = [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("btConfirmar"))->click(); };
+  TRTD w(&db());
+  w.show();
+  w.Controles->btNovo->click();
+  DialogScript::push(confirm);
+  w.btSelo->click();
+  QCOMPARE(w.DBTSELO->text(), QStringLiteral("AB000001"));
+  DialogScript::push(confirm);
+  w.btSeloDigitalizacao->click();
+  QCOMPARE(w.DBTselo_digitalizacao->text(), QStringLiteral("DG000001"));
+  // Cancelled: both seals go back to the stock.
+  w.Controles->btCancelar->click();
+  QCOMPARE(one(db(), QStringLiteral("SELECT count(*) FROM caixa_selos_estoque WHERE EMPENHO IS NULL AND UTILIZADO IS NULL")),
+           QStringLiteral("3"));
+  w.Controles->btNovo->click();
+  DialogScript::push(confirm);
+  w.btSelo->click();
+  w.DBTAPRES_CPF_CNPJ->setText(QStringLiteral("111.444.777-35"));
+  w.DBTAPRES_NOME->setText(QStringLiteral("ANA"));
+  w.Controles->btSalvar->click();
+  QCOMPARE(w.Controles->State, TState::Consultar);
+  QCOMPARE(one(db(), QStringLiteral("SELECT concat_ws('/', numero, selo) FROM tb_rtd_b_registro")), QStringLiteral("1/AB000001"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT count(*) FROM caixa_selos_estoque WHERE selo = 'AB000001' AND UTILIZADO IS NOT NULL")),
+           QStringLiteral("1"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT concat_ws('/', tipo, saida_local, saida_numero) FROM caixa_selos_utilizados")),
+           QStringLiteral("11/tb_rtd_b_registro/1"));
 }
 
 QTEST_MAIN(TestRtdWindow)
