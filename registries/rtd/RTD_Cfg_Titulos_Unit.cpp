@@ -222,6 +222,18 @@ TRTD_Cfg_Titulos::TRTD_Cfg_Titulos(DbConnection* db, QWidget* parent) : QDialog(
 
 TRTD_Cfg_Titulos::~TRTD_Cfg_Titulos() = default;
 
+bool TRTD_Cfg_Titulos::eventFilter(QObject* watched, QEvent* event) {
+  // A hand over the two flag columns, which change by a click.
+  if (watched == dbgFiguras->viewport() && event->type() == QEvent::MouseMove) {
+    const int c = dbgFiguras->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+    const QString f = c >= 0 && c < dbgFiguras->columns().size() ? dbgFiguras->columns()[c].fieldName : QString();
+    dbgFiguras->viewport()->setCursor(f == QLatin1String("padrao") || f == QLatin1String("apresentante")
+                                          ? Qt::PointingHandCursor
+                                          : Qt::ArrowCursor);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 bool TRTD_Cfg_Titulos::editando() const {
   return Controles && (Controles->State == TState::Inserir || Controles->State == TState::Editar);
 }

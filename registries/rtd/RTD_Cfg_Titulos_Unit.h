@@ -49,6 +49,9 @@ class TRTD_Cfg_Titulos : public QDialog, public TControlesHost {
   void FiguraInserir();
   void FiguraGravar();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool editando() const;
   DbConnection* db_;

@@ -80,6 +80,7 @@ class TestRtdWindow : public QObject {
   void rpjProposalAndSave();
   void stampGoesToTheChosenPrinter();
   void pickedSealsAreUsedInTheSaveOrReleased();
+  void aBatchOfRegistrationsIsNavigatedAndSavedUnderConsecutiveNumbers();
 
  private:
   QTemporaryDir dir_;
@@ -588,6 +589,52 @@ void TestRtdWindow::pickedSealsAreUsedInTheSaveOrReleased() {
            QStringLiteral("1"));
   QCOMPARE(one(db(), QStringLiteral("SELECT concat_ws('/', tipo, saida_local, saida_numero) FROM caixa_selos_utilizados")),
            QStringLiteral("11/tb_rtd_b_registro/1"));
+}
+
+void TestRtdWindow::aBatchOfRegistrationsIsNavigatedAndSavedUnderConsecutiveNumbers() {
+  db().exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (numero, livro, folhai, folhaf, tipo) VALUES (50, '2', '300', '300', 'eDUT')"));
+  TRTD w(&db());
+  w.show();
+  w.Controles->btNovo->click();
+  QVERIFY(!w.pnLote->isVisible());
+  w.DBTAPRES_CPF_CNPJ->setText(QStringLiteral("111.444.777-35"));
+  w.DBTAPRES_NOME->setText(QStringLiteral("PRIMEIRO"));
+  // A second registration filled into the set, as the eDUT import does.
+  TClientDataSet* ds = w.ds_tb_rtd_b_registro;
+  w.Controles->Updating = true;
+  ds->first();
+  ds->edit();
+  for (const char* f : {"numero", "livro", "folhai", "folhaf"})
+    ds->fieldByName(QString::fromLatin1(f))->setValue(QStringLiteral("51"));
+  ds->post();
+  ds->append();
+  ds->fieldByName(QStringLiteral("numero"))->setValue(51);
+  ds->fieldByName(QStringLiteral("livro"))->setValue(QStringLiteral("00003"));
+  ds->fieldByName(QStringLiteral("folhai"))->setValue(QStringLiteral("001"));
+  ds->fieldByName(QStringLiteral("folhaf"))->setValue(QStringLiteral("001"));
+  ds->fieldByName(QStringLiteral("data"))->setValue(QDate::currentDate());
+  ds->fieldByName(QStringLiteral("tipo"))->setValue(QStringLiteral("eDUT"));
+  ds->fieldByName(QStringLiteral("apres_cpf_cnpj"))->setValue(QStringLiteral("529.982.247-25"));
+  ds->fieldByName(QStringLiteral("apres_nome"))->setValue(QStringLiteral("SEGUNDO"));
+  ds->post();
+  ds->first();
+  w.Controles->Updating = false;
+  w.Verifica_Atualiza();
+  QVERIFY(w.pnLote->isVisible());
+  QCOMPARE(w.lbLote->text(), QStringLiteral("001 de 002"));
+  QVERIFY(!w.ltprior->isEnabled());
+  QVERIFY(w.ltnext->isEnabled());
+  w.ltnext->click();
+  QCOMPARE(w.lbLote->text(), QStringLiteral("002 de 002"));
+  QCOMPARE(w.DBTAPRES_NOME->text(), QStringLiteral("SEGUNDO"));
+  QVERIFY(!w.ltlast->isEnabled());
+  w.ltfirst->click();
+  QCOMPARE(w.DBTAPRES_NOME->text(), QStringLiteral("PRIMEIRO"));
+  w.Controles->btSalvar->click();
+  QCOMPARE(w.Controles->State, TState::Consultar);
+  QCOMPARE(one(db(), QStringLiteral("SELECT group_concat(concat_ws('/', numero, livro, folhai, apres_nome) ORDER BY id) FROM "
+                                    "tb_rtd_b_registro WHERE apres_nome <> ''")),
+           QStringLiteral("51/00003/001/PRIMEIRO,52/00003/002/SEGUNDO"));
 }
 
 QTEST_MAIN(TestRtdWindow)
