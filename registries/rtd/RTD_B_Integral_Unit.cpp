@@ -276,13 +276,15 @@ TRTD::~TRTD() = default;
 DbConnection& TRTD::Connection() const { return db_ ? *db_ : DefaultConnection(); }
 
 QString TRTD::ListSQL() {
+  // Read straight from the table: a derived table grouped by id (a no-op on
+  // the key) would sort each page by id again, away from the list's order
+  // that its pages are read by.
   return QStringLiteral(
       "select id, indice, protocolo, numero, livro + 0 as livro, folhai + 0 as folhai, folhaf + 0 as folhaf,\r"
       "  folhai_lado, folhaf_lado, data, selo, selo_digitalizacao, tipo, natureza, emissao, valor, resumo,\r"
       "  dv_averbacao, dv_av_anterior, cecaf, cecaf_status, cecaf_dados, apres_cpf_cnpj, apres_nome, chave,\r"
       "  1 as img_qtde, '' as qr_tb_rtd_b_registro_partes\r"
-      "from (select * from tb_rtd_b_registro <%WHERE%> <%LIMIT%>) as t\r"
-      "group by id");
+      "from tb_rtd_b_registro <%WHERE%> <%LIMIT%>");
 }
 
 QWidget* TRTD::buildDetail() {
