@@ -22,6 +22,7 @@
 #include "core/data/CadastroCache.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/dataset/TClientDataSet.h"
+#include "core/dataset/TDBGrid.h"
 #include "core/kernel/RecordKey.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/TMaskEdit.h"
@@ -81,6 +82,7 @@ class TestRtdWindow : public QObject {
   void stampGoesToTheChosenPrinter();
   void pickedSealsAreUsedInTheSaveOrReleased();
   void aBatchOfRegistrationsIsNavigatedAndSavedUnderConsecutiveNumbers();
+  void listShortcutsPressStampAndDigitise();
 
  private:
   QTemporaryDir dir_;
@@ -635,6 +637,27 @@ void TestRtdWindow::aBatchOfRegistrationsIsNavigatedAndSavedUnderConsecutiveNumb
   QCOMPARE(one(db(), QStringLiteral("SELECT group_concat(concat_ws('/', numero, livro, folhai, apres_nome) ORDER BY id) FROM "
                                     "tb_rtd_b_registro WHERE apres_nome <> ''")),
            QStringLiteral("51/00003/001/PRIMEIRO,52/00003/002/SEGUNDO"));
+}
+
+void TestRtdWindow::listShortcutsPressStampAndDigitise() {
+  db().exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (numero, livro, folhai, folhaf) VALUES (3, '1', '3', '3')"));
+  TRTD w(&db());
+  w.show();
+  w.activateWindow();
+  w.Controles->btListar->click();
+  w.Controles->DBGrid->setFocus();
+  QTRY_VERIFY(w.Controles->DBGrid->hasFocus());
+  DialogScript::pushKey(Qt::Key_Return);
+  QTest::keyClick(FocusKeys::focused(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(DialogScript::texts().value(0), QStringLiteral("Data do registro inválida!"));
+  // Ctrl+D asks the protocol to digitise; cancelled, nothing opens.
+  w.activateWindow();
+  w.Controles->DBGrid->setFocus();
+  QTRY_VERIFY(w.Controles->DBGrid->hasFocus());
+  DialogScript::pushKey(Qt::Key_Escape);
+  QTest::keyClick(FocusKeys::focused(), Qt::Key_D, Qt::ControlModifier);
+  QCOMPARE(DialogScript::shown().size(), 2);
+  QCOMPARE(DialogScript::shown().last().title.trimmed(), QStringLiteral("Diditalização"));
 }
 
 QTEST_MAIN(TestRtdWindow)
