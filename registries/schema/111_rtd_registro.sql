@@ -21,13 +21,12 @@ ALTER TABLE tb_rtd_b_registro_ocorrencia
   ADD INDEX IF NOT EXISTS ix_tb_rtd_b_registro_ocorrencia_ocorrencia (ocorrencia);
 
 -- A registration number is given once: the save takes it under a lock on the
--- last numbered row, and the unique key refuses a second desk that found no
--- row to lock (an empty book). Unnumbered rows ("not registered") keep NULL.
+-- last numbered row, and a unique key refuses a second desk that found no row
+-- to lock (an empty book). The key covers the rows the program writes (they
+-- carry a record key); unnumbered rows ("not registered") stay NULL.
 ALTER TABLE tb_rtd_b_registro
-  ADD UNIQUE INDEX IF NOT EXISTS ux_tb_rtd_b_registro_numero (numero);
-ALTER TABLE tb_rtd_b_registro
-  DROP INDEX IF EXISTS ix_tb_rtd_b_registro_numero;
+  ADD COLUMN IF NOT EXISTS numero_unico INT AS (IF(chave IS NULL, NULL, numero)) PERSISTENT,
+  ADD UNIQUE INDEX IF NOT EXISTS ux_tb_rtd_b_registro_numero (numero_unico);
 ALTER TABLE tb_rpj_b_registro
-  ADD UNIQUE INDEX IF NOT EXISTS ux_tb_rpj_b_registro_numero (numero);
-ALTER TABLE tb_rpj_b_registro
-  DROP INDEX IF EXISTS ix_tb_rpj_b_registro_numero;
+  ADD COLUMN IF NOT EXISTS numero_unico INT AS (IF(chave IS NULL, NULL, numero)) PERSISTENT,
+  ADD UNIQUE INDEX IF NOT EXISTS ux_tb_rpj_b_registro_numero (numero_unico);

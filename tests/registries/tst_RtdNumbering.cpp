@@ -150,7 +150,8 @@ void TestRtdNumbering::aSaveTakesTheNumberAnotherDeskTookAndSaysSo() {
 
 void TestRtdNumbering::aNumberHeldByAnOlderRowIsRefusedNotLooped() {
   // The last inserted row points at a number an older row holds already.
-  db_.exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (numero, livro, folhaf) VALUES (21, '1', '21'), (20, '1', '20')"));
+  db_.exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (chave, numero, livro, folhaf) VALUES ('K1', 21, '1', '21'), "
+                          "('K2', 20, '1', '20')"));
   RtdNumbering n(db_, QStringLiteral("tb_rtd_b_registro"));
   bool refused = false;
   try {
@@ -164,10 +165,12 @@ void TestRtdNumbering::aNumberHeldByAnOlderRowIsRefusedNotLooped() {
 
 void TestRtdNumbering::theUniqueKeyRefusesOneNumberTwice() {
   for (const char* table : {"tb_rtd_b_registro", "tb_rpj_b_registro"}) {
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, db_.exec(QStringLiteral("INSERT INTO %1 (numero) VALUES (3), (3)")
-                                                          .arg(QString::fromLatin1(table))));
-    // Unnumbered rows are many.
-    db_.exec(QStringLiteral("INSERT INTO %1 (numero) VALUES (NULL), (NULL)").arg(QString::fromLatin1(table)));
+    const QString t = QString::fromLatin1(table);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                             db_.exec(QStringLiteral("INSERT INTO %1 (chave, numero) VALUES ('A', 3), ('B', 3)").arg(t)));
+    // Unnumbered rows are many; rows without a record key (written by no
+    // desk, as another module's fixtures) are left out of the key.
+    db_.exec(QStringLiteral("INSERT INTO %1 (chave, numero) VALUES ('C', NULL), ('D', NULL), (NULL, 4), (NULL, 4)").arg(t));
   }
 }
 
