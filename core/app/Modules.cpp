@@ -19,6 +19,7 @@
 #include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
 #include "registries/civil/PN_Nascimento_Unit.h"
 #include "registries/edut/RTD_B_SVR_Unit.h"
+#include "registries/rtd/RTD_B_Integral_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -42,4 +43,5 @@ void InstallModules() {
   InstallCivilRegisterWindows();
   InstallEdutWindows();
   InstallOficioWindows();
+  InstallRegistriesRtdWindows();
 }
