@@ -1,7 +1,6 @@
 #include "registries/edut/EdutImport.h"
 
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
-#include "core/books/BookLock.h"
 #include "core/data/CadastroCache.h"
 #include "core/data/ProtectedSettings.h"
 #include "core/db/DbConnection.h"
@@ -10,18 +9,14 @@
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/RecordKey.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "registries/rtd/RtdNumbering.h"
 
 namespace {
 constexpr int kSeloRegistro = 11;
 constexpr int kSeloDigitalizacao = 1;
-constexpr int kFolhasPorLivro = 300;
-
-int digits(const QString& text) {
-  QString d;
-  for (const QChar c : text)
-    if (c.isDigit()) d += c;
-  return d.left(9).toInt();
-}
+constexpr int kFolhasPorLivro = RtdNumbering::kPagesPerBook;
+constexpr unsigned kDuplicateKey = 1062;
+constexpr int kAttempts = 40;
 
 QString inList(const QList<int>& numbers) {
   QStringList s;
@@ -66,16 +61,8 @@ RtdPosicao RtdPosicao::seguinte() const {
 
 namespace RtdNumeracao {
 RtdPosicao proposta(DbConnection& db) {
-  const DbResult r = db.query(QStringLiteral(
-      "SELECT IFNULL(NUMERO,0)+1, IFNULL(LIVRO,1), IFNULL(FOLHAF,0) FROM TB_RTD_B_REGISTRO"
-      " WHERE NUMERO IS NOT NULL ORDER BY ID DESC LIMIT 1"));
-  if (r.rowCount() == 0) return RtdPosicao{};
-  RtdPosicao p{r.text(0, 0).toInt(), digits(r.text(0, 1)), digits(r.text(0, 2)) + 1};
-  if (p.folha > kFolhasPorLivro) {
-    p.livro += 1;
-    p.folha = 1;
-  }
-  return p;
+  const RtdNumbering::Position p = RtdNumbering(db, QStringLiteral("tb_rtd_b_registro")).propose();
+  return RtdPosicao{p.numero, p.livro, p.folhai};
 }
 }  // namespace RtdNumeracao
 
@@ -247,10 +234,38 @@ int remarcar(DbConnection& db, const QList<int>& listados, bool listagemCompleta
   });
 }
 
+namespace {
+void gravarSob(DbConnection& db, const RtdNumbering& numbering, QList<EdutRegistro>& rows, const SealHolder& holder);
+}  // namespace
+
 void gravar(DbConnection& db, QList<EdutRegistro>& rows, const SealHolder& holder) {
   if (rows.isEmpty()) return;
-  BookLock::run(db, QString::fromLatin1(RtdNumeracao::kLivro), [&] {
-    RtdPosicao p = RtdNumeracao::proposta(db);
+  const RtdNumbering numbering(db, QStringLiteral("tb_rtd_b_registro"));
+  for (int attempt = 1;; ++attempt) {
+    try {
+      WriteRetry::run(db, [&] { gravarSob(db, numbering, rows, holder); });
+      return;
+    } catch (const EDatabaseError& e) {
+      // Without a row to lock (an empty book) two desks meet at the unique
+      // key instead; the one refused numbers again.
+      if (e.code() != kDuplicateKey || attempt >= kAttempts) throw;
+      WriteRetry::pause(attempt);
+    }
+  }
+}
+
+namespace {
+void gravarSob(DbConnection& db, const RtdNumbering& numbering, QList<EdutRegistro>& rows, const SealHolder& holder) {
+    // A locking read that waited gives the row it waited for, not the one the
+    // other desk added meanwhile: read again until two reads agree.
+    std::optional<RtdNumbering::Last> last = numbering.last(true);
+    for (;;) {
+      const std::optional<RtdNumbering::Last> again = numbering.last(true);
+      if (again.has_value() == last.has_value() && (!again || again->id == last->id)) break;
+      last = again;
+    }
+    const RtdNumbering::Position first = RtdNumbering::next(last);
+    RtdPosicao p{first.numero, first.livro, first.folhai};
     for (EdutRegistro& r : rows) {
       r.numero = p.numero;
       r.livro = p.livro;
@@ -298,7 +313,7 @@ void gravar(DbConnection& db, QList<EdutRegistro>& rows, const SealHolder& holde
       if (!r.seloDigitalizacao.trimmed().isEmpty())
         db.exec(Seals::consumeSql(db, kSeloDigitalizacao, {r.seloDigitalizacao}, use, holder));
     }
-  });
 }
+}  // namespace
 
 }  // namespace EdutImport

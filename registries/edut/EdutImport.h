@@ -47,11 +47,9 @@ struct RtdPosicao {
 };
 
 namespace RtdNumeracao {
-// The place after the registration inserted last that has a number (not the
-// highest number: numbers corrected by hand are followed as they stand).
+// The RTD window's proposal: the place after the registration inserted last
+// that has a number (RtdNumbering).
 RtdPosicao proposta(DbConnection& db);
-// The lock row every desk that numbers RTD registrations takes.
-inline constexpr auto kLivro = "RTDREG";
 }  // namespace RtdNumeracao
 
 namespace EdutImport {
@@ -95,7 +93,8 @@ class Importer {
 // Returns how many registrations carry a listed number.
 int remarcar(DbConnection& db, const QList<int>& listados, bool listagemCompleta);
 
-// Saves the batch in one transaction under the RTD numbering lock: the rows
+// Saves the batch in one transaction under the RTD numbering's lock on the
+// last numbered row (backed by its unique key): the rows
 // take consecutive places from the book's next one (renumbered when another
 // desk took places meanwhile), their parties, and the use of their seals of
 // types 11 and 1 reserved for the holder. Fills id, numero, livro, folha.

@@ -148,9 +148,12 @@ void AbrirRTD_B_SVR(QWidget* owner) {
 }
 
 void InstallEdutWindows() {
-  ModuleForms::registerDialog(QStringLiteral("TRTD_B_SVR"), []() -> QDialog* {
+  const auto factory = []() -> QDialog* {
     auto* f = new TRTD_B_SVR;
     f->Carregar();
     return f;
-  });
+  };
+  ModuleForms::registerDialog(QStringLiteral("TRTD_B_SVR"), factory);
+  // The name the RTD window's functions menu asks the frame for.
+  ModuleForms::registerDialog(QStringLiteral("TRTD_Edut_Lote"), factory);
 }
