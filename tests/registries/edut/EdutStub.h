@@ -15,7 +15,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -108,7 +107,6 @@ class Server {
       std::lock_guard<std::mutex> l(mutex_);
       for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
     }
-    stalled_.notify_all();
     for (std::thread& t : workers_) t.join();
     ::close(listenFd_);
     ::close(wake_[0]);
@@ -318,7 +316,6 @@ class Server {
   int wake_[2] = {-1, -1};
   quint16 port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::condition_variable stalled_;
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::set<int> open_;
