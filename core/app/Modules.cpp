@@ -19,6 +19,8 @@
 #include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
 #include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
 #include "registries/civil/PN_Nascimento_Unit.h"
+#include "registries/edut/RTD_B_SVR_Unit.h"
+#include "registries/rtd/RTD_B_Integral_Unit.h"
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 void InstallModules() {
@@ -41,5 +43,7 @@ void InstallModules() {
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   InstallCivilRegisterWindows();
+  InstallEdutWindows();
   InstallOficioWindows();
+  InstallRegistriesRtdWindows();
 }
