@@ -693,10 +693,11 @@ void TRTD::DoFFuncoes() {
     ShowMessageBox(QStringLiteral("Não é possivel executar funções com cadastro em edição!"));
     return;
   }
-  if (QWidget* w = FindAppComponent(QStringLiteral("RTD_Edut_Lote")); auto* d = qobject_cast<QDialog*>(w)) {
+  // The eDUT batch sender, registered by the eDUT module.
+  if (QWidget* w = FindAppComponent(QStringLiteral("RTD_B_SVR")); auto* d = qobject_cast<QDialog*>(w)) {
     ShowModalDimmed(d);
-  } else if (ModuleForms::hasDialog(QStringLiteral("TRTD_Edut_Lote"))) {
-    std::unique_ptr<QDialog> dialog(ModuleForms::createDialog(QStringLiteral("TRTD_Edut_Lote")));
+  } else if (ModuleForms::hasDialog(QStringLiteral("TRTD_B_SVR"))) {
+    std::unique_ptr<QDialog> dialog(ModuleForms::createDialog(QStringLiteral("TRTD_B_SVR")));
     ShowModalDimmed(dialog.get());
   }
 }
@@ -771,6 +772,7 @@ void TRTD::saveNew() {
   const RtdNumbering numbering(db, QStringLiteral("tb_rtd_b_registro"));
   QString lastKey;
   QStringList told;
+  QList<int> saved;
   try {
     for (int r = 1; r <= ds->recordCount(); ++r) {
       ds->setRecNo(r);
@@ -783,16 +785,18 @@ void TRTD::saveNew() {
       shown.livro = RtdNumbering::digits(ds->fieldByName(QStringLiteral("livro"))->asString());
       shown.folhai = folhai;
       shown.folhaf = folhaf;
-      const bool first = r == 1;
+      // The picked seals go with the first row saved.
       const auto script = [&](QString* chave) {
         *chave = Controles->NewKey();
         QStringList lines = Controles->ScriptSalvar(ds, *chave);
-        if (first) lines << consumeLines(ds->fieldByName(QStringLiteral("numero"))->asString());
+        lines << consumeLines(ds->fieldByName(QStringLiteral("numero"))->asString());
         return lines;
       };
       if (!numbered) {
         // "Not registered": no number to take.
         WriteRetry::run(db, [&] { db.exec(script(&lastKey).join(QStringLiteral("\r\n"))); });
+        saved << r;
+        picked_.clear();
         continue;
       }
       const RtdNumbering::Saved s = numbering.saveNew(shown, paginas, [&](const RtdNumbering::Position& p, QString* chave) {
@@ -805,10 +809,20 @@ void TRTD::saveNew() {
         return script(chave);
       });
       lastKey = s.chave;
+      saved << r;
+      picked_.clear();
       if (s.changed) told << RtdNumbering::takenByAnotherText(shown, s.position);
     }
   } catch (const std::exception& e) {
-    // Nothing of the failed row was written: the window keeps it for another try.
+    // Nothing of the failed row was written: the window keeps it, and the
+    // rows of the batch saved before it leave the set, so that another try
+    // does not register them twice.
+    for (int i = int(saved.size()) - 1; i >= 0; --i) {
+      ds->setRecNo(saved[i]);
+      ds->deleteRecord();
+    }
+    if (!ds->isEmpty()) ds->first();
+    loadRowToEntry();
     ShowMessageBox(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
     return;
   }

@@ -83,6 +83,7 @@ class TestRtdWindow : public QObject {
   void pickedSealsAreUsedInTheSaveOrReleased();
   void aBatchOfRegistrationsIsNavigatedAndSavedUnderConsecutiveNumbers();
   void listShortcutsPressStampAndDigitise();
+  void aBatchRowThatFailsKeepsItAloneForTheNextTry();
 
  private:
   QTemporaryDir dir_;
@@ -658,6 +659,54 @@ void TestRtdWindow::listShortcutsPressStampAndDigitise() {
   QTest::keyClick(FocusKeys::focused(), Qt::Key_D, Qt::ControlModifier);
   QCOMPARE(DialogScript::shown().size(), 2);
   QCOMPARE(DialogScript::shown().last().title.trimmed(), QStringLiteral("Diditalização"));
+}
+
+void TestRtdWindow::aBatchRowThatFailsKeepsItAloneForTheNextTry() {
+  // The server refuses the second registration's insert.
+  db().exec(QStringLiteral("DROP TRIGGER IF EXISTS tb_rtd_b_registro_falha"));
+  db().exec(QStringLiteral("CREATE TRIGGER tb_rtd_b_registro_falha BEFORE INSERT ON tb_rtd_b_registro FOR EACH ROW "
+                           "IF NEW.apres_nome = 'FALHA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'recusado'; END IF"));
+  TRTD w(&db());
+  w.show();
+  w.Controles->btNovo->click();
+  w.DBTAPRES_CPF_CNPJ->setText(QStringLiteral("111.444.777-35"));
+  w.DBTAPRES_NOME->setText(QStringLiteral("PRIMEIRO"));
+  TClientDataSet* ds = w.ds_tb_rtd_b_registro;
+  w.Controles->Updating = true;
+  ds->append();
+  ds->fieldByName(QStringLiteral("numero"))->setValue(2);
+  ds->fieldByName(QStringLiteral("livro"))->setValue(QStringLiteral("00001"));
+  ds->fieldByName(QStringLiteral("folhai"))->setValue(QStringLiteral("002"));
+  ds->fieldByName(QStringLiteral("folhaf"))->setValue(QStringLiteral("002"));
+  ds->fieldByName(QStringLiteral("data"))->setValue(QDate::currentDate());
+  ds->fieldByName(QStringLiteral("apres_nome"))->setValue(QStringLiteral("FALHA"));
+  // Not saved yet: the party names the row by a provisional id.
+  ds->fieldByName(QStringLiteral("id"))->setValue(-1);
+  ds->post();
+  w.ds_tb_rtd_b_registro_partes->append();
+  w.ds_tb_rtd_b_registro_partes->fieldByName(QStringLiteral("indice"))->setValue(-1);
+  w.ds_tb_rtd_b_registro_partes->fieldByName(QStringLiteral("nome"))->setValue(QStringLiteral("PARTE DA FALHA"));
+  w.ds_tb_rtd_b_registro_partes->post();
+  ds->first();
+  w.Controles->Updating = false;
+  w.Controles->btSalvar->click();
+  QVERIFY2(DialogScript::texts().join(u'|').contains(QStringLiteral("recusado")), qPrintable(DialogScript::texts().join(u'|')));
+  QCOMPARE(w.Controles->State, TState::Inserir);
+  QCOMPARE(ds->recordCount(), 1);
+  QCOMPARE(one(db(), QStringLiteral("SELECT group_concat(apres_nome) FROM tb_rtd_b_registro")), QStringLiteral("PRIMEIRO"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT count(*) FROM tb_rtd_b_registro_partes")), QStringLiteral("0"));
+  // Corrected, the second try saves only the row that was left (shown in the entry now).
+  QCOMPARE(w.DBTAPRES_NOME->text(), QStringLiteral("FALHA"));
+  w.DBTAPRES_CPF_CNPJ->setText(QStringLiteral("529.982.247-25"));
+  w.DBTAPRES_NOME->setText(QStringLiteral("SEGUNDO"));
+  w.Controles->btSalvar->click();
+  db().exec(QStringLiteral("DROP TRIGGER tb_rtd_b_registro_falha"));
+  QCOMPARE(w.Controles->State, TState::Consultar);
+  QCOMPARE(one(db(), QStringLiteral("SELECT group_concat(concat(numero, apres_nome) ORDER BY numero) FROM tb_rtd_b_registro")),
+           QStringLiteral("1PRIMEIRO,2SEGUNDO"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT group_concat(p.nome) FROM tb_rtd_b_registro_partes p JOIN tb_rtd_b_registro r ON "
+                                    "r.id = p.indice WHERE r.numero = 2")),
+           QStringLiteral("PARTE DA FALHA"));
 }
 
 QTEST_MAIN(TestRtdWindow)
