@@ -11,6 +11,7 @@
 #include "core/kernel/Compression.h"
 #include "core/text/RtfReader.h"
 #include "core/text/RtfWriter.h"
+#include "reports/runner/sist_Relatorio_Unit.h"
 
 namespace {
 // The protected styles carry a colour a reader cannot tell from black, so
@@ -233,4 +234,28 @@ void GravarTextos(DbConnection& db, int id, const QByteArray& procuracao, const 
   db.executeUnit(QStringLiteral("update tb_notas_procuracao set procuracao = %1, traslado = %2 where id = %3")
                      .arg(db.literal(procuracao), db.literal(traslado))
                      .arg(id));
+}
+
+bool ImprimirProcuracao(DbConnection& db, int relatorio, int id, const QByteArray& procuracao,
+                        const QByteArray& traslado, const QString& impressora, QIODevice* pdf) {
+  const auto results = db.executeUnit(
+      QStringLiteral("delete from tb_notas_proc_impressao where criado < now() - interval 1 day;\n"
+                     "insert into tb_notas_proc_impressao (procuracao_id, procuracao, traslado) values (%1, %2, %3);\n"
+                     "select last_insert_id();")
+          .arg(QString::number(id), db.literal(procuracao), db.literal(traslado)));
+  int impressao = 0;
+  for (const DbResult& r : results)
+    if (r.hasColumns() && r.rowCount() > 0) impressao = r.text(0, 0).toInt();
+  if (impressao <= 0) throw Exception(QStringLiteral("Não foi possível preparar a impressão."));
+  bool ok = false;
+  try {
+    TRelatorio runner;
+    const QStringList answers{QString::number(id), QString::number(impressao)};
+    ok = pdf ? runner.AbrirPDF(relatorio, answers, *pdf) : runner.Abrir(relatorio, false, answers, impressora);
+  } catch (...) {
+    db.executeUnit(QStringLiteral("delete from tb_notas_proc_impressao where id = %1").arg(impressao));
+    throw;
+  }
+  db.executeUnit(QStringLiteral("delete from tb_notas_proc_impressao where id = %1").arg(impressao));
+  return ok;
 }

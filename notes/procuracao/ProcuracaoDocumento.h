@@ -12,6 +12,7 @@
 class QTextDocument;
 class QTextCharFormat;
 class DbConnection;
+class QIODevice;
 
 // The office's font settings (CADFNTNOM, CADFNTSIZ, CADFNTSPC) as the editors apply them.
 struct FonteRedacao {
@@ -59,3 +60,11 @@ void CarregarDocumento(QTextDocument& doc, const QByteArray& stored, const Fonte
 QVector<ParteProcuracao> LerPartesProcuracao(DbConnection& db, int id);
 QString LerPoderes(DbConnection& db, int id);
 void GravarTextos(DbConnection& db, int id, const QByteArray& procuracao, const QByteArray& traslado);
+
+// The deed (1401) or the copy (1402) of these texts through the report
+// runner: the texts go into a printing row of this desk's own, which the
+// report reads by the answers (id, printing row) and which is removed
+// afterwards. `impressora` as the runner takes it ("" pre-print dialog,
+// "prev", a printer); with `pdf` the report is written there instead.
+bool ImprimirProcuracao(DbConnection& db, int relatorio, int id, const QByteArray& procuracao,
+                        const QByteArray& traslado, const QString& impressora = QString(), QIODevice* pdf = nullptr);

@@ -68,3 +68,15 @@ CREATE TABLE IF NOT EXISTS tb_notas_proc_modelos (
 ALTER TABLE tb_notas_autografo
   ADD INDEX IF NOT EXISTS ix_tb_notas_autografo_cpf_cnpj_id (cpf_cnpj, id);
 
+
+-- The texts a desk prints: its own row per printing, so that two desks
+-- printing at once each print their own deed.
+CREATE TABLE IF NOT EXISTS tb_notas_proc_impressao (
+  id INT NOT NULL AUTO_INCREMENT,
+  procuracao_id INT NOT NULL,
+  criado DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  procuracao LONGBLOB NULL,
+  traslado LONGBLOB NULL,
+  PRIMARY KEY (id),
+  KEY ix_tb_notas_proc_impressao_criado (criado)
+) ENGINE=InnoDB;
