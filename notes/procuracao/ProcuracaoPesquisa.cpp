@@ -82,8 +82,10 @@ QString SqlPesquisaPagina(DbConnection& db, const QString& c, const std::optiona
                                                           : QStringLiteral("p.%1%2, p.numero desc").arg(col, dir);
   return QStringLiteral("select %1 from (select p.id, p.numero, p.data, p.livro, p.folhaI, p.folhaf, p.descricao, "
                         "p.av_situacao from tb_notas_procuracao p force index for order by (%6) where p.id <> 0%2 "
-                        "order by %3 limit %4, %5) p "
-                        "left join tb_notas_proc_partes pt on pt.indice = p.id "
+                        "order by %3\r"
+                        // Its own line: the list's page buttons replace it.
+                        "limit %4, %5\r"
+                        ") p left join tb_notas_proc_partes pt on pt.indice = p.id "
                         "order by %3, p.id, pt.id")
       // One call: a value searched may hold "%n" itself.
       .arg(kLinha, filtro(db, c, valor), ordem, QString::number(qMax(0, inicio)), QString::number(qMax(1, limite)),
