@@ -25,6 +25,7 @@
 #include "core/kernel/CpfCnpj.h"
 #include "core/kernel/UiHooks.h"
 #include "core/ui/Panels.h"
+#include "notes/procuracao/Notas_Procuracao_Modelos_Unit.h"
 #include "notes/procuracao/Notas_Procuracao_Redacao_Unit.h"
 #include "notes/procuracao/ProcuracaoPartes.h"
 #include "notes/procuracao/ProcuracaoPesquisa.h"
@@ -355,8 +356,6 @@ QWidget* TNotas_Procuracao::buildRecordArea() {
   auto* pv = new QVBoxLayout(tabPoderes);
   btModelos = new TPanelButton(QStringLiteral("btModelos"), QStringLiteral("Modelos"), 4, tabPoderes);
   btModelos->setFixedSize(100, 28);
-  // The text models are not built yet.
-  btModelos->setEnabled(false);
   pv->addWidget(btModelos);
   dbtpoderes = new QPlainTextEdit(tabPoderes);
   dbtpoderes->setObjectName(QStringLiteral("dbtpoderes"));
@@ -386,6 +385,11 @@ QWidget* TNotas_Procuracao::buildRecordArea() {
   connect(btConfirmarParte, &TPanelButton::clicked, this, &TNotas_Procuracao::ConfirmarParte);
   connect(btCancelarParte, &TPanelButton::clicked, this, &TNotas_Procuracao::CancelarParte);
   connect(btBuscarCartao, &TPanelButton::clicked, this, &TNotas_Procuracao::BuscarCartao);
+  connect(btModelos, &TPanelButton::clicked, this, [this] {
+    if (!editing()) return;
+    QString texto;
+    if (SelecionarModeloProcuracao(Tabela->connection(), texto, this)) dbtpoderes->setPlainText(texto.trimmed());
+  });
   connect(cbFigura, &QComboBox::currentTextChanged, this,
           [this](const QString& f) { cbMotivo->setVisible(f == QStringLiteral("ROGO")); });
   connect(edCPF_CNPJ, &QLineEdit::editingFinished, this, [this] {

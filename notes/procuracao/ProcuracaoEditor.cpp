@@ -11,9 +11,9 @@
 
 TProcuracaoEditor::TProcuracaoEditor(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(true);
-  // The page's printable width: 210 mm less the 35 and 15 mm margins.
+  // The A4 page's width; its document's margins leave the printable column.
   setLineWrapMode(QTextEdit::FixedPixelWidth);
-  setLineWrapColumnOrWidth(int(160 * 96 / 25.4));
+  setLineWrapColumnOrWidth(int(210 * 96 / 25.4));
 }
 
 bool TProcuracaoEditor::EdicaoPermitida(int from, int to) const {

@@ -55,8 +55,9 @@ Gallery::Section notesProcuracao("45_notas_procuracao", [] {
       qWarning("register: %s", e.what());
     }
   }
+  // Both live to the end: the pictures are told apart by their dialogs.
+  TNotas_Procuracao_Redacao r(DefaultConnection());
   {
-    TNotas_Procuracao_Redacao r(DefaultConnection());
     r.ID = QString::number(id);
     r.Montar_CarregarDados();
     r.Montar_Redacao();
@@ -66,14 +67,16 @@ Gallery::Section notesProcuracao("45_notas_procuracao", [] {
     saveDialog(r, QStringLiteral("procuracao_redacao"));
     r.hide();
   }
-  {
-    TNotas_Procuracao_Finalizar f(DefaultConnection());
+  TNotas_Procuracao_Finalizar f(DefaultConnection());
+  try {
     f.id = QString::number(id);
     f.Carregar(3);
     f.show();
     settle();
     saveDialog(f, QStringLiteral("procuracao_finalizar"));
     f.hide();
+  } catch (const std::exception& e) {
+    qWarning("finalisation: %s", e.what());
   }
   settle();
 });
