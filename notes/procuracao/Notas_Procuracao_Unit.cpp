@@ -690,6 +690,30 @@ void TNotas_Procuracao::DuplicarProcuracao() {
   AtualizarPartes();
 }
 
+void TNotas_Procuracao::keyPressEvent(QKeyEvent* e) {
+  try {
+    if (editing() && e->key() == Qt::Key_F3) {
+      Salvar();
+      return;
+    }
+    if (editing() && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_F6)) {
+      Cancelar();
+      return;
+    }
+  } catch (const EEditorAbort&) {
+    return;
+  } catch (const std::exception& ex) {
+    UiHooks::showException(ex);
+    return;
+  }
+  // Enter moves on in the record, as Tab does (the multi-line boxes keep theirs).
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && pnCadastro->isVisible()) {
+    focusNextChild();
+    return;
+  }
+  TModuleForm::keyPressEvent(e);
+}
+
 void InstallNotesProcuracaoWindows() {
   ModuleForms::registerWindow(QStringLiteral("TNotas_Procuracao"), [] { return new TNotas_Procuracao(); });
 }

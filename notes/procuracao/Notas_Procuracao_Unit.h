@@ -102,6 +102,9 @@ class TNotas_Procuracao : public TModuleForm {
   void AtualizarBotoesPartes();
   void AtualizarPaineis();
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   QWidget* buildRecordArea();
   void mostrarEntrada(bool on);

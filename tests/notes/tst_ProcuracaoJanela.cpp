@@ -2,6 +2,7 @@
 // with its party tree typed in and saved in one go, a party filled from its
 // signature card, a wrong CPF refused, a grantor deleted with the rows that
 // act for it, and a power of attorney duplicated with its tree.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,7 +103,10 @@ class tst_ProcuracaoJanela : public QObject {
     QCOMPARE(DialogScript::texts().last(), QStringLiteral("CPF/CNPJ inválido."));
     QCOMPARE(w.pnPartes->currentIndex(), 1);
     QTest::mouseClick(w.btCancelarParte, Qt::LeftButton);
-    w.Salvar();
+    // F3 saves, from wherever the focus is in the record.
+    w.activateWindow();
+    w.dbtdescricao->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&w), Qt::Key_F3);
     QVERIFY(!w.editing());
     const QString id = scalar(QStringLiteral("select id from tb_notas_procuracao where descricao = 'Venda'"));
     QVERIFY(!id.isEmpty());
