@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -81,6 +82,23 @@ QFrame* optionButton(const char* name, const QString& caption, QWidget* parent) 
 }
 
 const QColor kAzul(0, 128, 255), kVermelho(187, 59, 59), kCinza(192, 192, 192);
+
+// The list's rows of annotated (revoked, substituted) powers of attorney in red.
+class SituacaoDelegate : public QStyledItemDelegate {
+ public:
+  SituacaoDelegate(TNotas_Procuracao* w, QObject* parent) : QStyledItemDelegate(parent), w_(w) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    const QColor c = w_->CorDaLinha(i.row() + 1);
+    o->palette.setColor(QPalette::Text, c);
+    o->palette.setColor(QPalette::HighlightedText, c == Qt::red ? QColor(Qt::red) : o->palette.color(QPalette::HighlightedText));
+  }
+
+ private:
+  TNotas_Procuracao* w_;
+};
 
 ParteProcuracao rowOf(const TClientDataSet* ds, int recNo) {
   auto v = [&](const char* f) { return ds->valueAt(recNo, ds->fieldByName(QString::fromLatin1(f))->index()); };
@@ -212,6 +230,7 @@ TNotas_Procuracao::TNotas_Procuracao(QWidget* parent)
   QList<TColumn> cols = KernelPQ->DBGrid->columns();
   for (TColumn& c : cols) c.width = qMin(c.width, 400);
   KernelPQ->DBGrid->setColumns(cols);
+  KernelPQ->DBGrid->setItemDelegate(new SituacaoDelegate(this, KernelPQ->DBGrid));
   stack->addWidget(pnConsulta);
 
   Campos = new FieldBinder(ds_procuracao, this);
@@ -396,6 +415,13 @@ QWidget* TNotas_Procuracao::buildRecordArea() {
     if (editingRow_ != -1) BuscarCartao();
   });
   return area;
+}
+
+QColor TNotas_Procuracao::CorDaLinha(int recNo) const {
+  if (recNo < 1 || recNo > ds_procuracao->recordCount()) return QColor(Qt::black);
+  const QString s =
+      ds_procuracao->valueAt(recNo, ds_procuracao->fieldByName(QStringLiteral("av_situacao"))->index()).toString();
+  return s.trimmed().isEmpty() ? QColor(Qt::black) : QColor(Qt::red);
 }
 
 bool TNotas_Procuracao::editing() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The power-of-attorney register "Procuração": the list, the record with its
 // party tree, powers and annotations, and the way to the drafting window.
+#include <QColor>
 #include <QVector>
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ class TNotas_Procuracao : public TModuleForm {
   void DuplicarProcuracao();
   void Pesquisar();
   bool editing() const;
+  // The font colour of a list row: red while the act carries an annotation.
+  QColor CorDaLinha(int recNo) const;
 
   // The party set as rows, and the party being added or edited (-1 none).
   QVector<ParteProcuracao> PartesAtuais() const;

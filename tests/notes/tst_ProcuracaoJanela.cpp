@@ -116,8 +116,12 @@ class tst_ProcuracaoJanela : public QObject {
              QStringLiteral("OUTORGANTE:1:0:111.444.777-35|OUTORGADO:2:0:529.982.247-25|REPRESENTANTE:3:1:390.533.447-05|"
                             "TESTEMUNHA:4:0:390.533.447-05"));
     QCOMPARE(scalar(QStringLiteral("select poderes from tb_notas_procuracao where id = %1").arg(id)), QStringLiteral("vender"));
-    // The list shows it once per party.
+    // The list shows it once per party, in red once annotated.
     QCOMPARE(w.ds_procuracao->recordCount(), 4);
+    QCOMPARE(w.CorDaLinha(1), QColor(Qt::black));
+    db().exec(QStringLiteral("update tb_notas_procuracao set av_situacao = 'REVOGADA'"));
+    w.Pesquisar();
+    QCOMPARE(w.CorDaLinha(1), QColor(Qt::red));
   }
 
   void deletingAGrantorTakesItsDependantsAndDuplicatingKeepsTheTree() {
