@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "ModuleDesk.h"
+#include "core/editor/SearchSql.h"
 #include "notes/procuracao/ProcuracaoPartes.h"
 #include "notes/procuracao/ProcuracaoPesquisa.h"
 #include "notes/procuracao/ProcuracaoQualificacao.h"
@@ -167,6 +168,10 @@ class tst_ProcuracaoRegistro : public QObject, ModuleDesk {
     // The second page starts after the first.
     QCOMPARE(ids(SqlPesquisaPagina(db(), QStringLiteral("numero"), std::nullopt, 1, 1)),
              QStringLiteral("%1:ANA,%1:BIA,%1:CAIO").arg(a));
+    // The list's page buttons move the page through the statement's own limit line.
+    const auto page2 = SearchSql::withLimit(SqlPesquisaPagina(db(), QStringLiteral("numero"), std::nullopt, 0, 1), 1, 1);
+    QVERIFY(page2.has_value());
+    QCOMPARE(ids(*page2), QStringLiteral("%1:ANA,%1:BIA,%1:CAIO").arg(a));
     // A column name that is not the list's never reaches the statement.
     bool refused = false;
     try {
