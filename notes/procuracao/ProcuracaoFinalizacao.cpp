@@ -34,16 +34,21 @@ PaginacaoProcuracao ProporPaginacao(const UltimaPaginacao& u, int paginas) {
 }
 
 UltimaPaginacao LerUltimaPaginacao(DbConnection& db) {
+  // Each read takes the first entry of its index (MAX is not optimised away
+  // on the descending number index).
   UltimaPaginacao u;
-  const DbResult r = db.query(QStringLiteral(
-      "select l.livro, (select max(f.folhaf) from tb_notas_procuracao f where f.livro_numero = l.livro), "
-      "(select max(numero) from tb_notas_procuracao) "
-      "from (select max(livro_numero) as livro from tb_notas_procuracao) l"));
-  if (r.rowCount() > 0) {
-    u.livro = toInt(r.text(0, 0));
-    u.folhaf = toInt(r.text(0, 1));
-    u.numero = toInt(r.text(0, 2));
+  const DbResult l = db.query(QStringLiteral("select livro_numero from tb_notas_procuracao where livro_numero is not null "
+                                             "order by livro_numero desc limit 1"));
+  if (l.rowCount() > 0) u.livro = toInt(l.text(0, 0));
+  if (u.livro > 0) {
+    const DbResult f = db.query(QStringLiteral("select folhaf from tb_notas_procuracao where livro_numero = %1 and "
+                                               "folhaf is not null order by folhaf desc limit 1")
+                                    .arg(u.livro));
+    if (f.rowCount() > 0) u.folhaf = toInt(f.text(0, 0));
   }
+  const DbResult n = db.query(QStringLiteral("select numero from tb_notas_procuracao where numero is not null "
+                                             "order by numero desc limit 1"));
+  if (n.rowCount() > 0) u.numero = toInt(n.text(0, 0));
   return u;
 }
 
@@ -106,9 +111,11 @@ ResultadoFinalizacao GravarFinalizacao(DbConnection& db, const FinalizacaoProcur
       // Desks finalising at once queue here, each then seeing the acts the one before stored.
       db.query(QStringLiteral("select id from tb_notas_procuracao where numero is not null "
                               "order by numero desc limit 1 for update"));
+      // Two reads, each through its own index (an OR of both would read the table).
       const DbResult tomado = db.query(
-          QStringLiteral("select count(*) from tb_notas_procuracao where id <> %1 and "
-                         "(numero = %2 or (livro_numero = %3 and folhaI <= %4 and folhaf >= %5))")
+          QStringLiteral("select (select count(*) from tb_notas_procuracao where numero = %2 and id <> %1) + "
+                         "(select count(*) from tb_notas_procuracao where livro_numero = %3 and folhaf >= %5 and "
+                         "folhaI <= %4 and id <> %1)")
               .arg(f.id)
               .arg(numero)
               .arg(livro)
