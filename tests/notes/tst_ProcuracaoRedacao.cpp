@@ -180,6 +180,53 @@ class tst_ProcuracaoRedacao : public QObject {
              QStringLiteral("1"));
   }
 
+  void aReopenedDeedKeepsItsPhrasesInTheModalLoop() {
+    const int id = procuracao(QStringLiteral("reaberta"));
+    {
+      TNotas_Procuracao_Redacao w(db());
+      w.ID = QString::number(id);
+      w.Montar_CarregarDados();
+      w.Montar_Redacao();
+      w.Montar_Salvar();
+    }
+    db().exec(QStringLiteral("update tb_notas_procuracao set data = '2019-03-05', numero = 41, livro = '00002', folhaI = 7, "
+                             "folhaf = 9 where id = %1")
+                  .arg(id));
+    QString caption, before, after, typed;
+    bool asked = false;  // the typing marked the deed changed
+    DialogScript::setHandler([&](QDialog& d, const DialogScript::Shown& shown) {
+      auto* w = qobject_cast<TNotas_Procuracao_Redacao*>(&d);
+      Q_UNUSED(shown);
+      if (!w) {
+        d.reject();
+        return;
+      }
+      caption = w->pnPaginacao->text();
+      TProcuracaoEditor* e = w->RichProcuracao;
+      e->setFocus();
+      before = e->document()->toPlainText();
+      QTextCursor c(e->document());
+      c.setPosition(before.indexOf(kSaibam) + 4);
+      e->setTextCursor(c);
+      for (int key : {int(Qt::Key_Backspace), int(Qt::Key_Delete)}) DialogScript::sendKey(e, key);
+      DialogScript::sendKey(e, Qt::Key_X, QStringLiteral("x"));
+      after = e->document()->toPlainText();
+      c.setPosition(after.indexOf(QStringLiteral("@data_lavratura")) + 1);
+      e->setTextCursor(c);
+      DialogScript::sendKey(e, Qt::Key_Y, QStringLiteral("y"));
+      typed = e->document()->toPlainText();
+      asked = w->Modificado();
+      w->btSalvar->setEnabled(false);  // leave without the close question
+      d.reject();
+    });
+    QVERIFY(!AbrirRedacaoProcuracao(db(), id));
+    QCOMPARE(caption, QStringLiteral("Ato: 0000041; Livro: 00002; Folha: 007-009"));
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(after, before);
+    QVERIFY(typed.contains(QStringLiteral("@ydata_lavratura")));
+    QVERIFY(asked);
+  }
+
   void cancellingTheFirstFinalisationShowsNothingButStoresTheText() {
     const int id = procuracao(QStringLiteral("cancelada"));
     DialogScript::setHandler([](QDialog& d, const DialogScript::Shown&) { d.reject(); });
