@@ -14,7 +14,9 @@
 #include "core/editor/TTabela.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "common/SourceTree.h"
 #include "notes/autografo/Autografo.h"
+#include "reports/runner/ReportSeeds.h"
 
 namespace {
 QString one(DbConnection& db, const QString& sql) { return db.query(sql).text(0, 0); }
@@ -57,6 +59,8 @@ class TestAutografoFicha : public QObject {
   void theSaveUsesTheReservedDigitisationSeal();
   void aCardWithRecognitionsIsKeptOtherwiseItsPagesGoWithIt();
   void renewalAndCardReport();
+  void theModuleReportsAreSeeded_data();
+  void theModuleReportsAreSeeded();
 
  private:
   QTemporaryDir dir_;
@@ -247,6 +251,44 @@ void TestAutografoFicha::renewalAndCardReport() {
   QCOMPARE(Autografo::RelatorioFicha(QStringLiteral("CARTÃO A6"), true), 1302);
   QCOMPARE(Autografo::Genero(QStringLiteral("SRA")), QStringLiteral("SRA"));
   QCOMPARE(Autografo::Genero(QStringLiteral("X")), QStringLiteral("SR"));
+}
+
+void TestAutografoFicha::theModuleReportsAreSeeded_data() {
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<QStringList>("answers");
+  QTest::addColumn<int>("rows");
+  QTest::newRow("1301 card A5") << "1301_cartao_a5" << QStringList{"501"} << 1;
+  QTest::newRow("1302 card A6") << "1302_cartao_a6" << QStringList{"501"} << 1;
+  QTest::newRow("1306 three presence pages") << "1306_livro_presenca" << QStringList{"501", "3", "7", "299"} << 3;
+  QTest::newRow("1307 label") << "1307_etiqueta_100x050" << QStringList{"KEY01", "JOSÉ"} << 1;
+  QTest::newRow("1308 label") << "1308_etiqueta_090x030" << QStringList{"KEY01", "JOSÉ"} << 1;
+}
+
+void TestAutografoFicha::theModuleReportsAreSeeded() {
+  QFETCH(QString, folder);
+  QFETCH(QStringList, answers);
+  QFETCH(int, rows);
+  ReportSeeds::load(db(), SourceTree::root());
+  db().exec(QStringLiteral("INSERT INTO tb_notas_autografo (id, numero, nome, cpf_cnpj, dtabertura) VALUES "
+                           "(20, 501, 'ANA', '529.982.247-25', curdate()), (21, 502, 'RUI', NULL, curdate());"
+                           "INSERT INTO tb_notas_autografo_recs (reconhecimento, firma_id, forma, data, selo) VALUES "
+                           "('KEY01', 20, 'SEMELHANÇA', now(), 'B1'), ('KEY01', 21, 'DUT', now(), 'V1')"));
+  const ReportSeeds::Definition d = ReportSeeds::readDefinition(SourceTree::path("/notes/report_definitions/") + folder);
+  QString sql = d.tabelas.text(0, QStringLiteral("sql"));
+  for (int i = answers.size(); i >= 1; --i) sql.replace(QStringLiteral("PRM%1").arg(i, 3, 10, QLatin1Char('0')), answers[i - 1]);
+  const DbResult r = db().query(sql);
+  QCOMPARE(r.rowCount(), rows);
+  if (folder.startsWith(QLatin1String("1306"))) QCOMPARE(r.text(2, r.columnIndex(u"folha")), QStringLiteral("301"));
+  if (folder.startsWith(QLatin1String("130")) && folder.contains(QLatin1String("etiqueta"))) {
+    QCOMPARE(r.text(0, r.columnIndex(u"semelhanca")), QStringLiteral("ANA"));
+    QCOMPARE(r.text(0, r.columnIndex(u"autenticidade")), QStringLiteral("RUI"));
+  }
+  const DbResult plan = db().query(QStringLiteral("EXPLAIN ") + sql);
+  for (int i = 0; i < plan.rowCount(); ++i)
+    if (!plan.text(i, plan.columnIndex(u"table")).startsWith(u'<'))
+      QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"), qPrintable(plan.text(i, plan.columnIndex(u"table"))));
+  QCOMPARE(db().query(QStringLiteral("SELECT local FROM sistema_relatorios WHERE id = %1").arg(d.id)).text(0, 0),
+           QStringLiteral("Notas_Autografo"));
 }
 
 QTEST_MAIN(TestAutografoFicha)

@@ -107,6 +107,8 @@ class TestAutografoJanelas : public QObject {
   void stampFailuresAndOtherKinds();
   void historyReversesTheWholeKey();
   void photoAndFingerprintsComeBackOnlyOnConfirm();
+  void cardEntryRefusesASecondValidCardAndSaves();
+  void deletingAsksAndKeepsACardWithRecognitions();
 
  private:
   QTemporaryDir dir_;
@@ -358,6 +360,58 @@ void TestAutografoJanelas::photoAndFingerprintsComeBackOnlyOnConfirm() {
   const JpegImage jpeg = JpegImage::fromData(card.fieldByName(QStringLiteral("foto"))->asBytes());
   QCOMPARE(QSize(jpeg.width(), jpeg.height()), QSize(198, 200));
   QCOMPARE(QColor(jpeg.toImage().pixel(99, 100)).green() > 150, true);
+}
+
+void TestAutografoJanelas::cardEntryRefusesASecondValidCardAndSaves() {
+  db().exec(QStringLiteral("UPDATE tb_notas_autografo SET cpf_cnpj = '529.982.247-25' WHERE id = 1"));
+  auto w = window();
+  w->ClickbtNovo();
+  QVERIFY(w->editing());
+  auto* cpf = qobject_cast<QLineEdit*>(w->campo(QStringLiteral("cpf_cnpj")));
+  QVERIFY(cpf);
+  cpf->setText(QStringLiteral("52998224725"));
+  w->CpfCnpjExit();
+  QCOMPARE(DialogScript::texts(), QStringList{QStringLiteral("Cliente já cadastrado sob o n. 000101.")});
+  QVERIFY(!w->editing());
+  // Another holder: number and opening through their pickers, then F3 saves.
+  DialogScript::reset();
+  w->ClickbtNovo();
+  cpf->setText(QStringLiteral("11144477735"));
+  w->CpfCnpjExit();
+  QCOMPARE(cpf->text(), QStringLiteral("111.444.777-35"));
+  qobject_cast<QLineEdit*>(w->campo(QStringLiteral("nome")))->setText(QStringLiteral("NOVO TITULAR"));
+  DialogScript::push(responder({QStringLiteral("777")}));
+  w->PickNumero();
+  DialogScript::push(responder({QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))}));
+  w->PickAbertura();
+  db().exec(QStringLiteral("DELETE FROM sistema_cadastro WHERE CODIGO = 'NOTAUTMOD'; "
+                           "INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES ('NOTAUTMOD', 'N/A')"));
+  ClearCadastroCache();
+  cpf->setFocus();
+  QTest::keyClick(cpf, Qt::Key_F3);
+  QVERIFY(!w->editing());
+  QCOMPARE(one(db(), QStringLiteral("SELECT concat(numero, '|', cpf_cnpj, '|', nome, '|', dtabertura = curdate(), '|', tipo) "
+                                    "FROM tb_notas_autografo WHERE numero = 777")),
+           QStringLiteral("777|111.444.777-35|NOVO TITULAR|1|PESSOA FÍSICA"));
+}
+
+void TestAutografoJanelas::deletingAsksAndKeepsACardWithRecognitions() {
+  db().exec(QStringLiteral("INSERT INTO tb_notas_autografo_recs (reconhecimento, firma_id, forma, data) VALUES "
+                           "('K9', 2, 'SEMELHANÇA', now())"));
+  auto w = window();
+  selectCard(*w, 102);
+  DialogScript::pushKey(Qt::Key_S, QStringLiteral("S"));
+  DialogScript::pushKey(Qt::Key_Return);
+  w->ClickbtExcluir();
+  QCOMPARE(DialogScript::shown().value(0).text, QStringLiteral("Confirmar excluião de registro?"));
+  QVERIFY(DialogScript::texts().last().contains(QStringLiteral("não pode ser excluída")));
+  QCOMPARE(one(db(), QStringLiteral("SELECT count(*) FROM tb_notas_autografo WHERE id = 2")), QStringLiteral("1"));
+  DialogScript::reset();
+  selectCard(*w, 101);
+  DialogScript::pushKey(Qt::Key_S, QStringLiteral("S"));
+  DialogScript::pushKey(Qt::Key_Return);
+  w->ClickbtExcluir();
+  QCOMPARE(one(db(), QStringLiteral("SELECT count(*) FROM tb_notas_autografo WHERE id = 1")), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestAutografoJanelas)
