@@ -90,35 +90,25 @@ class CardDelegate : public QStyledItemDelegate {
   CardDelegate(TDBGrid* grid, const int* anos) : QStyledItemDelegate(grid), grid_(grid), anos_(anos) {}
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem o = option;
-    initStyleOption(&o, index);
     TClientDataSet* ds = grid_->dataSet();
     const TDataField* f = grid_->dataModel()->fieldOf(index.column());
     const TDataField* ab = ds ? ds->findField(QStringLiteral("dtabertura")) : nullptr;
-    if (ds && ab) {
-      const QDate d = ds->valueAt(index.row() + 1, ab->index()).toDate();
-      if (!Autografo::Valido(d, QDate::currentDate(), *anos_)) o.palette.setColor(QPalette::Text, Qt::red);
+    if (ds && ab && !Autografo::Valido(ds->valueAt(index.row() + 1, ab->index()).toDate(), QDate::currentDate(), *anos_)) {
+      o.palette.setColor(QPalette::Text, Qt::red);
+      o.palette.setColor(QPalette::HighlightedText, QColor(0xFF, 0xB0, 0xB0));
     }
+    QStyledItemDelegate::paint(p, o, index);
     const bool mark = f && (f->fieldName() == QLatin1String("rel_incapaz") || f->fieldName() == QLatin1String("def_visual"));
-    if (mark) {
-      const QString value = o.text;
-      o.text.clear();
-      QStyledItemDelegate::paint(p, o, QModelIndex());
-      p->fillRect(o.rect, index.data(Qt::BackgroundRole).value<QColor>().isValid() ? index.data(Qt::BackgroundRole).value<QColor>()
-                                                                                     : QColor(Qt::white));
-      if (value == QLatin1String("SIM")) {
-        const QString icon = f->fieldName() == QLatin1String("rel_incapaz") ? QStringLiteral(":/icons/symbolic/emblem-important.svg")
-                                                                            : QStringLiteral(":/icons/symbolic/edit-find.svg");
-        const QPixmap pm = Icons::render(icon, QSize(14, 14), f->fieldName() == QLatin1String("rel_incapaz") ? QColor(0xE0, 0x90, 0x00)
-                                                                                                         : QColor(0x00, 0x60, 0xC0));
-        p->drawPixmap(o.rect.center() - QPoint(7, 7), pm);
-      }
-      return;
-    }
-    QStyledItemDelegate::paint(p, o, QModelIndex());
-    p->save();
-    p->setPen(o.palette.color(QPalette::Text));
-    p->drawText(o.rect.adjusted(3, 0, -3, 0), int(o.displayAlignment), o.text);
-    p->restore();
+    if (!mark) return;
+    // The value itself is not shown: the cell keeps its background and, for "SIM", the column's picture.
+    const QVariant bg = index.data(Qt::BackgroundRole);
+    p->fillRect(o.rect.adjusted(1, 1, -1, -1), bg.canConvert<QColor>() && bg.value<QColor>().isValid() ? bg.value<QColor>() : QColor(Qt::white));
+    if (index.data(Qt::DisplayRole).toString() != QLatin1String("SIM")) return;
+    const bool incapaz = f->fieldName() == QLatin1String("rel_incapaz");
+    const QPixmap pm = Icons::render(incapaz ? QStringLiteral(":/icons/symbolic/emblem-important.svg")
+                                             : QStringLiteral(":/icons/symbolic/edit-find.svg"),
+                                     QSize(14, 14), incapaz ? QColor(0xE0, 0x90, 0x00) : QColor(0x00, 0x60, 0xC0));
+    p->drawPixmap(o.rect.center() - QPoint(7, 7), pm);
   }
 
  private:
