@@ -57,14 +57,17 @@ void CriarCampos(TClientDataSet& ds) {
     f->DisplayLabel = QString::fromUtf16(c.label);
     if (c.type == FieldType::Date) f->DisplayFormat = QStringLiteral("dd/MM/yyyy");
     if (QByteArray(c.name) == "numero" || QByteArray(c.name) == "id") f->DisplayFormat = QStringLiteral("000000");
-    if (c.type == FieldType::Blob || c.type == FieldType::Memo || QByteArray(c.name) == "chave") f->Visible = false;
+    if (c.type == FieldType::Blob || c.type == FieldType::Memo || QByteArray(c.name) == "chave" ||
+        QByteArray(c.name) == "funcionario_id")
+      f->Visible = false;
   }
 }
 
 int TempoVencimento(const QString& valor) {
   bool ok = false;
   const int n = valor.trimmed().toInt(&ok);
-  return ok ? n : kValidadePadrao;
+  // The settings give a number they never saw as 0: no card would be valid past its first day.
+  return ok && n > 0 ? n : kValidadePadrao;
 }
 
 int TempoVencimento(DbConnection& db) {

@@ -21,7 +21,7 @@ constexpr int kValidadePadrao = 10;
 // window edits, with their list titles. Photo and templates are not searched.
 void CriarCampos(TClientDataSet& ds);
 
-// Years a card stays valid: the setting NOTAUTVNC when it holds an integer.
+// Years a card stays valid: the setting NOTAUTVNC when it holds a positive integer.
 int TempoVencimento(DbConnection& db);
 int TempoVencimento(const QString& valor);
 // The earliest opening date still valid today.

@@ -143,6 +143,9 @@ void TestAutografoFicha::validityYearsFromTheSetting() {
   QCOMPARE(Autografo::TempoVencimento(db()), 5);
   db().exec(QStringLiteral("UPDATE sistema_cadastro SET VALOR = 'cinco' WHERE CODIGO = 'NOTAUTVNC'"));
   QCOMPARE(Autografo::TempoVencimento(db()), 10);
+  // The settings window's untouched number.
+  db().exec(QStringLiteral("UPDATE sistema_cadastro SET VALOR = '0' WHERE CODIGO = 'NOTAUTVNC'"));
+  QCOMPARE(Autografo::TempoVencimento(db()), 10);
 }
 
 void TestAutografoFicha::saveRefusesASecondValidCardAndWritesNothing() {

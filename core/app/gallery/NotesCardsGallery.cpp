@@ -4,6 +4,7 @@
 // demo cards and a recognition first.
 #include <QComboBox>
 #include <QFrame>
+#include <memory>
 
 #include "core/app/gallery/GalleryKit.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -67,31 +68,26 @@ const Gallery::Section kCards("55_notas_autografo", [] {
   save(w.FReconhecimentos->grab().toImage(), QStringLiteral("autografo_reconhecimento"));
   w.FReconhecimentos->hide();
 
-  {
-    TNotas_Autografo_Add add;
-    add.Carregar(DefaultConnection().query(QStringLiteral("SELECT min(id) FROM tb_notas_autografo")).text(0, 0).toInt());
-    add.show();
-    settle();
-    saveDialog(add, QStringLiteral("autografo_forma"));
-    add.close();
-  }
-  {
-    TNotas_Autografo_FotoBio foto;
-    foto.Esquerda = QByteArray(200, 'x');
-    foto.AtualizarIndicadores();
-    foto.show();
-    settle();
-    saveDialog(foto, QStringLiteral("autografo_foto"));
-    foto.close();
-  }
-  {
-    TNotas_Autografo_Estornar h;
-    h.cbLocal->setCurrentText(QStringLiteral("Todos"));
-    h.Pesquisar();
-    h.show();
-    settle();
-    saveDialog(h, QStringLiteral("autografo_historico"));
-    h.close();
-  }
+  // Three dialogs alive at once: the gallery tells dialogs apart by their address.
+  auto add = std::make_unique<TNotas_Autografo_Add>();
+  add->Carregar(DefaultConnection().query(QStringLiteral("SELECT min(id) FROM tb_notas_autografo")).text(0, 0).toInt());
+  add->show();
+  settle();
+  saveDialog(*add, QStringLiteral("autografo_forma"));
+  add->close();
+  auto foto = std::make_unique<TNotas_Autografo_FotoBio>();
+  foto->Esquerda = QByteArray(200, 'x');
+  foto->AtualizarIndicadores();
+  foto->show();
+  settle();
+  saveDialog(*foto, QStringLiteral("autografo_foto"));
+  foto->close();
+  auto h = std::make_unique<TNotas_Autografo_Estornar>();
+  h->cbLocal->setCurrentText(QStringLiteral("Todos"));
+  h->Pesquisar();
+  h->show();
+  settle();
+  saveDialog(*h, QStringLiteral("autografo_historico"));
+  h->close();
 });
 }  // namespace
