@@ -24,6 +24,7 @@ TNotas_Autografo_Add::TNotas_Autografo_Add(QWidget* parent) : QDialog(parent) {
   body->addLayout(row, 1);
 
   auto* side = new QVBoxLayout;
+  side->setSpacing(6);
   ImgFoto = new QLabel(this);
   ImgFoto->setObjectName(QStringLiteral("ImgFoto"));
   // 3 x 4: the photo stretched into its box.

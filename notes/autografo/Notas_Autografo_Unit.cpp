@@ -238,7 +238,7 @@ QWidget* TNotas_Autografo::buildRecordArea() {
   connect(rgTipoGrupo, &QButtonGroup::idClicked, this, [this, tipos](int i) {
     if (editing()) Tabela->fieldByName(QStringLiteral("tipo"))->setValue(tipos.value(i));
   });
-  top->addWidget(rgTipo, 1);
+  top->addWidget(rgTipo, 1, Qt::AlignTop);
 
   pnFoto = new QFrame(area);
   pnFoto->setObjectName(QStringLiteral("pnFoto"));
