@@ -38,6 +38,7 @@
 #include "core/ui/Panels.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "imaging/windows/sist_Digitalizacao_Unit.h"
 #include "notes/autografo/Autografo.h"
 #include "notes/autografo/ImpressaoCarimbo.h"
 #include "notes/autografo/Notas_Autografo_Estornar_Unit.h"
@@ -613,8 +614,8 @@ void TNotas_Autografo::Digitalizar(bool ficha) {
   w->Arquivo.Tabela = ficha ? QStringLiteral("tb_notas_autografo_ficha") : QStringLiteral("tb_notas_autografo_docs");
   w->Arquivo.Gracycale = false;
   w->Arquivo.Quality = 40;
-  // The protocol of a PT target: the card's number.
-  w->setProperty("PTN", Tabela->fieldByName(QStringLiteral("numero"))->asInteger());
+  // The protocol of a PT target is the card's number: the window offers the one after PTN.
+  if (auto* d = qobject_cast<Tsist_Digitalizacao*>(w.get())) d->PTN = Tabela->fieldByName(QStringLiteral("numero"))->asInteger() - 1;
   w->FProducao = false;
   w->Atualizar();
   ShowModalDimmed(w.get());

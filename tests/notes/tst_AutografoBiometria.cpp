@@ -7,7 +7,9 @@
 #include "core/kernel/JpegImage.h"
 #include "core/kernel/OfficeKey.h"
 #include "notes/autografo/Biometria.h"
+#include "imaging/camera/FakeVideoBackend.h"
 #include "notes/autografo/Foto.h"
+#include "notes/autografo/TMyVideoImage.h"
 
 namespace {
 // A reader that plays back what the test queued.
@@ -44,6 +46,7 @@ class TestAutografoBiometria : public QObject {
   void readerFailuresLeaveTheTemplate();
   void templatesAreStoredProtectedAndOldOnesReadAsTheyAre();
   void photoIsTheMiddleOfTheFrame();
+  void theWebcamObjectKeepsEachFrameAsThePhoto();
 };
 
 void TestAutografoBiometria::frameRoundTripsAndKeepsItsLayout() {
@@ -173,6 +176,20 @@ void TestAutografoBiometria::photoIsTheMiddleOfTheFrame() {
   QCOMPARE(QSize(j.width(), j.height()), QSize(198, 200));
   // Quality 20 is much smaller than the default.
   QVERIFY(jpeg.size() < JpegImage::encode(photo).data().size());
+}
+
+void TestAutografoBiometria::theWebcamObjectKeepsEachFrameAsThePhoto() {
+  auto backend = std::make_shared<FakeVideoBackend>(std::vector<FakeVideoBackend::Device>{
+      {QStringLiteral("Fake"), {{640, 480, MakeFourCC('I', '4', '2', '0'), 0}}}});
+  backend->setPlayRate(100);
+  TMyVideoImage v(backend);
+  QImage canvas(640, 480, QImage::Format_RGB32);
+  v.SetDisplayCanvas(&canvas);
+  QVERIFY(v.Foto().isNull());
+  QCOMPARE(v.VideoStart(QString()), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!v.Foto().isNull(), 5000);
+  v.VideoStop();
+  QCOMPARE(v.Foto().size(), QSize(198, 200));
 }
 
 QTEST_MAIN(TestAutografoBiometria)
