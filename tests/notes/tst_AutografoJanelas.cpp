@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cashier/seals/SealReservations.h"
 #include "common/FocusKeys.h"
 #include "common/TestDatabase.h"
 #include "core/data/CadastroCache.h"
@@ -101,6 +102,7 @@ class TestAutografoJanelas : public QObject {
   void recognitionListTakesEachCardOnceAndFollowsItsButton();
   void publicSignAsksForTheVehicleDocument();
   void confirmationWantsThePresencePage();
+  void presencePageThenConfirmationRecordsAndPrints();
   void kindPickerKeys_data();
   void kindPickerKeys();
   void matrixStampGoesToTheChosenPrinter();
@@ -218,6 +220,41 @@ void TestAutografoJanelas::confirmationWantsThePresencePage() {
   r.LvPresenca();
   QCOMPARE(DialogScript::texts().value(1),
            QStringLiteral("Não é possivel gerar livro de presença em reconhecimento por semelhança"));
+}
+
+void TestAutografoJanelas::presencePageThenConfirmationRecordsAndPrints() {
+  db().exec(QStringLiteral("DELETE FROM caixa_selos_estoque; INSERT INTO caixa_selos_estoque (tipo, selo) VALUES (2, 'B0001'); "
+                           "UPDATE tb_notas_autografo_presenca SET livro = 7, folha = 300"));
+  TNotas_Autografo_Reconhecimento r;
+  r.Selos = [&](int n, int tipo) { return Seals::reserveNext(db(), tipo, n); };
+  QString printed;
+  r.Imprimir = [&](const QString& chave) { printed = chave; };
+  RecEntry e;
+  e.id = 1;
+  e.firma = 101;
+  e.nome = QStringLiteral("ANA LIMA");
+  e.forma = QStringLiteral("AUTENTICIDADE");
+  r.RecCDS = {e};
+  r.Atual = 0;
+  // The suggestion after page 300 of book 7, kept as it is.
+  DialogScript::push([](QDialog& d) {
+    auto* livro = d.findChild<TMaskEdit*>(QStringLiteral("PRM001"));
+    auto* folha = d.findChild<TMaskEdit*>(QStringLiteral("PRM002"));
+    QVERIFY(livro && folha);
+    QCOMPARE(livro->text(), QStringLiteral("008"));
+    QCOMPARE(folha->text(), QStringLiteral("001"));
+    DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
+  });
+  r.LvPresenca();
+  QCOMPARE(r.RecCDS[0].livro.value_or(0), 8);
+  QCOMPARE(r.RecCDS[0].folha.value_or(0), 1);
+  DialogScript::reset();
+  const QString chave = r.Confirmar();
+  QVERIFY(!chave.isEmpty());
+  QCOMPARE(printed, chave);
+  QCOMPARE(one(db(), QStringLiteral("SELECT concat(livro, '/', folha, '/', selo, '/', usuario) FROM tb_notas_autografo_recs "
+                                    "WHERE reconhecimento = ") + db().quote(chave)),
+           QStringLiteral("8/1/B0001/CLARA"));
 }
 
 void TestAutografoJanelas::kindPickerKeys_data() {
