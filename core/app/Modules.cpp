@@ -10,6 +10,8 @@
 #include "core/login/sist_Login_Unit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/update/sist_Update_Unit.h"
+#include "imaging/windows/sist_Digitalizacao_Unit.h"
+#include "notes/autografo/Notas_Autografo_Unit.h"
 #include "notes/procuracao/Notas_Procuracao_Unit.h"
 #include "protest/record/TiposDeTitulo.h"
 #include "protest/register/Protesto_Unit.h"
@@ -48,4 +50,6 @@ void InstallModules() {
   InstallOficioWindows();
   InstallRegistriesRtdWindows();
   InstallNotesProcuracaoWindows();
+  InstallImagingWindows();
+  InstallAutografoWindows();
 }

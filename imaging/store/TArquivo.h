@@ -28,6 +28,10 @@ enum class HeaderTable {
 QString PageTableName(PageTable table);
 QString HeaderTableName(HeaderTable table);
 
+// The frame has a capture target of its own under this name (the one module
+// windows fill to open the imaging window): this one lives in a namespace so
+// that the two never share their symbols. No unit includes both.
+namespace imaging {
 struct TArquivo {
   TArquivoTipo Tipo = TArquivoTipo::PT;
   QString LV;
@@ -41,6 +45,8 @@ struct TArquivo {
   bool Gracycale = false;
   int Quality = 40;
 };
+}  // namespace imaging
+using imaging::TArquivo;
 
 namespace PageRules {
 constexpr int kAbertura = 0;
