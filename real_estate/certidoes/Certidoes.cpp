@@ -76,6 +76,8 @@ IModelSaseAtoPtr Descricao(DbConnection& db, int codigo, const TModelSaseAtendim
   if (!d) return nullptr;
   d->LoadAto(*custas);
   using A = TAtoField;
+  // Without a catalogue row of today the record forgets its code.
+  d->SetText(A::af_ato_codigo, QString::number(codigo));
   d->SetText(A::af_talao, atd.Numero);
   d->SetText(A::af_cpfCnpj, atd.CPF_CNPJ);
   if (c.data.isValid()) d->SetDate(A::af_data, c.data);
