@@ -462,9 +462,10 @@ void TRI_00_Talao_Atos::IrPara(int index) {
     FProcess = true;
     try {
       AtosProtocolo::CarregarDetalhes(DefaultConnection(), dados, atual_);
-    } catch (...) {
+    } catch (const std::exception& e) {
+      // The act stays unread: the next move to it reads it again.
       FProcess = false;
-      throw;
+      ShowExceptionBox(e);
     }
     FProcess = false;
   }
