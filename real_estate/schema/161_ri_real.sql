@@ -1,0 +1,55 @@
+-- Property records ("Indicador Real"). The indicator number ("Ficha") of a
+-- new or split record comes from the 'REAL' row of db_ri_numeracao, taken
+-- under lock by the save; a relation repeats its source's number, so the
+-- number is not unique.
+CREATE TABLE IF NOT EXISTS db_ri_04_real (
+  id INT NOT NULL AUTO_INCREMENT,
+  numero INT NULL,
+  db_ri_04_real_id INT NULL,
+  titulo VARCHAR(200) NULL,
+  situacao VARCHAR(20) NULL,
+  matricula_zona VARCHAR(10) NULL,
+  matricula_numero INT NULL,
+  cad_localizacao VARCHAR(20) NULL,
+  cad_cartografia VARCHAR(27) NULL,
+  cad_municipal VARCHAR(50) NULL,
+  cad_ccir VARCHAR(50) NULL,
+  cad_nirf VARCHAR(50) NULL,
+  cad_tipo VARCHAR(40) NULL,
+  cad_tipo_complemento VARCHAR(100) NULL,
+  logradouro_db_ri_99_logradouro_item_id INT NULL,
+  logradouro_lado VARCHAR(40) NULL,
+  logradouro_numero VARCHAR(20) NULL,
+  logradouro_testada_m_ DECIMAL(17,2) NULL,
+  comp_tipo VARCHAR(20) NULL,
+  comp_descricao VARCHAR(200) NULL,
+  comp_unidade VARCHAR(50) NULL,
+  comp_garagens VARCHAR(50) NULL,
+  pos_distancia_m_ DECIMAL(17,2) NULL,
+  pos_db_ri_99_logradouro_item_id INT NULL,
+  pos_sentido VARCHAR(40) NULL,
+  loteamento_nome VARCHAR(200) NULL,
+  loteamento_quadra VARCHAR(50) NULL,
+  loteamento_lote VARCHAR(50) NULL,
+  area_terreno_m2 DECIMAL(19,4) NULL,
+  area_construcao_m2 DECIMAL(19,4) NULL,
+  area_privativa_m2 DECIMAL(19,4) NULL,
+  area_comum_m2 DECIMAL(19,4) NULL,
+  area_fracao_m_ DECIMAL(19,4) NULL,
+  observacao LONGTEXT NULL,
+  PRIMARY KEY (id),
+  -- Every field of the property search, with the list's order as tie-break.
+  KEY ix_db_ri_04_real_numero (numero, matricula_numero),
+  KEY ix_db_ri_04_real_matricula (matricula_numero, id),
+  KEY ix_db_ri_04_real_origem (db_ri_04_real_id),
+  KEY ix_db_ri_04_real_logradouro (logradouro_db_ri_99_logradouro_item_id, matricula_numero),
+  KEY ix_db_ri_04_real_pos (pos_db_ri_99_logradouro_item_id),
+  KEY ix_db_ri_04_real_municipal (cad_municipal),
+  KEY ix_db_ri_04_real_cartografia (cad_cartografia),
+  KEY ix_db_ri_04_real_ccir (cad_ccir),
+  KEY ix_db_ri_04_real_nirf (cad_nirf),
+  KEY ix_db_ri_04_real_loteamento (loteamento_nome),
+  KEY ix_db_ri_04_real_complemento (comp_descricao)
+) ENGINE=InnoDB;
+
+INSERT IGNORE INTO db_ri_numeracao (serie, ultimo) SELECT 'REAL', IFNULL(MAX(numero), 0) FROM db_ri_04_real;
