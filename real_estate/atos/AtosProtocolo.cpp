@@ -114,6 +114,21 @@ bool TabVisivel(int tab, int livro, int tipo) {
   }
 }
 
+const QStringList kFiguras = {
+    QStringLiteral("PROPRIETÁRIO"), QStringLiteral("ADQUIRENTE"),        QStringLiteral("TRANSMITENTE"),
+    QStringLiteral("DEVEDOR"),      QStringLiteral("DEVEDOR FIDUCIANTE"), QStringLiteral("CREDOR"),
+    QStringLiteral("CREDOR FIDUCIÁRIO"), QStringLiteral("EX-CREDOR"),     QStringLiteral("CONJUGE"),
+    QStringLiteral("LOCADOR"),      QStringLiteral("LOCATÁRIO"),          QStringLiteral("USUFRUTUÁRIO"),
+    QStringLiteral("SENHORIO"),     QStringLiteral("ENFITEUTA"),          QStringLiteral("CONCEDENTE"),
+    QStringLiteral("CONCESSIONÁRIO"), QStringLiteral("CONVIVENTE"),       QStringLiteral("EX-CONVIVENTE")};
+
+QString ValidarParte(const TPessoalMem& parte) {
+  if (parte.db_ri_05_pessoal_id <= 0) return QStringLiteral("Cliente deve ser informado.");
+  if (parte.figura.trimmed().isEmpty()) return QStringLiteral("Figura deve ser informada.");
+  if (parte.participacao == Money()) return QStringLiteral("Participação deve ser informado.");
+  return QString();
+}
+
 QString MensagemNovoAto(TNovoAtoFalha falha) {
   switch (falha) {
     case TNovoAtoFalha::NumeroInvalido:
@@ -230,6 +245,30 @@ void CarregarDetalhes(DbConnection& db, TAtosProtocolo& p, int index) {
     p.real.append(m);
   }
   a.temp_change = tcInalterado;
+}
+
+QList<TRealItem> ImoveisPendentes(DbConnection& db, int talaoId) {
+  const DbResult r = db.query(QStringLiteral("select r.id, r.numero, r.titulo from db_ri_00_talao_real tr join db_ri_04_real r "
+                                             "on r.id = tr.db_ri_04_real_id where tr.db_ri_00_talao_id = %1 order by tr.id")
+                                  .arg(talaoId));
+  QList<TRealItem> out;
+  for (int i = 0; i < r.rowCount(); ++i)
+    out << TRealItem{r.text(i, 0).toInt(), QStringLiteral("%1").arg(r.text(i, 1).toInt(), 6, 10, QLatin1Char('0')) +
+                                               QStringLiteral(" - ") + r.text(i, 2)};
+  return out;
+}
+
+TPessoalMem ParteDoIndice(DbConnection& db, int pessoalId) {
+  const DbResult r = db.query(QStringLiteral("select p.id, c.cpfCnpj, h.nomeCompleto from db_ri_05_pessoal p\n"
+                                             "left join db_sist_cliente_historico h on h.id = p.db_sist_cliente_historico_id\n"
+                                             "left join db_sist_cliente c on c.id = h.db_sist_cliente_id where p.id = %1")
+                                  .arg(pessoalId));
+  TPessoalMem m;
+  if (r.rowCount() == 0) return m;
+  m.db_ri_05_pessoal_id = r.text(0, 0).toInt();
+  m.cpfCnpj = r.text(0, 1);
+  m.nomeCompleto = r.text(0, 2);
+  return m;
 }
 
 TNovoAtoFalha NovoAto(DbConnection& db, TAtosProtocolo& p, const TNovoAtoResposta& r, int* indice) {

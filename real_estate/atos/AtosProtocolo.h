@@ -95,6 +95,16 @@ class TAtosProtocolo {
   int autoinc_ = 0;
 };
 
+// A property attached to the receipt book, as the pending list offers it.
+struct TRealItem {
+  int id = 0;
+  QString descricao;  // "000000 - " and the title
+};
+
+// The message refusing a party, empty when it may be posted.
+QString ValidarParte(const TPessoalMem& parte);
+extern const QStringList kFiguras;
+
 // Which tab buttons an act shows: 0 auxiliary data, 1 registration data,
 // 2 "Ind. Real", 3 "Ind. Pessoal".
 bool TabVisivel(int tab, int livro, int tipo);
@@ -115,6 +125,11 @@ void Carregar(DbConnection& db, int protocoloId, TAtosProtocolo& p);
 void CarregarAtos(DbConnection& db, const QList<int>& ids, TAtosProtocolo& p);
 // Reads the parties and properties of an act read from the database; it becomes 2.
 void CarregarDetalhes(DbConnection& db, TAtosProtocolo& p, int index);
+
+// The properties attached to the book, in the order they were attached.
+QList<TRealItem> ImoveisPendentes(DbConnection& db, int talaoId);
+// A new party of the personal-index record, with its document and name.
+TPessoalMem ParteDoIndice(DbConnection& db, int pessoalId);
 
 // Appends the act asked for (and a new matrix's opening act); `indice` gets
 // the requested act's index. Nothing is appended on a failure.

@@ -20,6 +20,9 @@
 #include "core/ui/TitleHandlers.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "core/kernel/CpfCnpj.h"
+#include "real_estate/pessoal/RI_05_Pessoal_Busca_Unit.h"
+#include "real_estate/real/RI_04_Real_Entrada_Unit.h"
 
 namespace {
 const QColor kGrupo(52, 71, 75);
@@ -281,7 +284,18 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
     g->addWidget(edDoiNaturezaComplementar, 6, 3);
     g->setRowStretch(7, 1);
   }
-  // Pages 2 and 3: the lists of the act's properties and parties.
+  // Page 2: the act's properties, with the entry of one.
+  auto dica = [](const QString& t, QWidget* parent) {
+    auto* l = new QLabel(t, parent);
+    SetTextColor(l, QColor(Qt::gray));
+    return l;
+  };
+  auto botao = [](const QString& name, const QString& caption, int tag, QWidget* parent) {
+    auto* b = new TPanelButton(name, caption, tag, parent);
+    b->setFixedSize(100, 30);
+    BindHoverHandlers(b);
+    return b;
+  };
   {
     auto* v = new QVBoxLayout(FPanel[2]);
     v->addWidget(rotulo(QStringLiteral("Listagem de imóveis envolvidos"), FPanel[2]));
@@ -289,9 +303,46 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
     gridReal->setObjectName(QStringLiteral("gridReal"));
     gridReal->setHorizontalHeaderLabels({QStringLiteral("Descrição do Imóvel")});
     gridReal->horizontalHeader()->setStretchLastSection(true);
+    gridReal->verticalHeader()->hide();
     gridReal->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridReal->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(gridReal, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(dica(QStringLiteral("Pressione: Novo[INSERT]; Excluir [DELETE]"), FPanel[2]), 1);
+    btRealNovo = botao(QStringLiteral("btRealNovo"), QStringLiteral("Novo"), 1, FPanel[2]);
+    btRealExcluir = botao(QStringLiteral("btRealExcluir"), QStringLiteral("Excluir"), 2, FPanel[2]);
+    bar->addWidget(btRealNovo);
+    bar->addWidget(btRealExcluir);
+    v->addLayout(bar);
+    pnRealEntrada = new QWidget(FPanel[2]);
+    pnRealEntrada->setObjectName(QStringLiteral("pnRealEntrada"));
+    SetPanelColor(pnRealEntrada, Qt::white);
+    auto* g = new QGridLayout(pnRealEntrada);
+    g->addWidget(rotulo(QStringLiteral("Indicado Real"), pnRealEntrada), 0, 0);
+    cbIndicadoReal = new QComboBox(pnRealEntrada);
+    cbIndicadoReal->setObjectName(QStringLiteral("cbIndicadoReal"));
+    g->addWidget(cbIndicadoReal, 1, 0, 1, 4);
+    g->addWidget(dica(QStringLiteral("Pressione: Confirmar[ENTER]; Cancelar [ESC ]"), pnRealEntrada), 2, 0);
+    btRealCancelar = botao(QStringLiteral("btRealCancelar"), QStringLiteral("Cancelar"), 2, pnRealEntrada);
+    btRealConfirmar = botao(QStringLiteral("btRealConfirmar"), QStringLiteral("Confirmar"), 1, pnRealEntrada);
+    btRealSelecionar = botao(QStringLiteral("btRealSelecionar"), QStringLiteral("Selecionar Imóveis"), 1, pnRealEntrada);
+    btRealSelecionar->setFixedWidth(140);
+    g->addWidget(btRealSelecionar, 3, 1);
+    g->addWidget(btRealCancelar, 3, 2);
+    g->addWidget(btRealConfirmar, 3, 3);
+    g->setRowStretch(4, 1);
+    g->setColumnStretch(0, 1);
+    pnRealEntrada->hide();
+    connect(btRealNovo, &TPanelButton::clicked, this, [this] { RealNovo(); });
+    connect(btRealExcluir, &TPanelButton::clicked, this, [this] { RealExcluir(); });
+    connect(btRealConfirmar, &TPanelButton::clicked, this, [this] { RealConfirmar(); });
+    connect(btRealCancelar, &TPanelButton::clicked, this, [this] {
+      if (entrada_) entrada_->reject();
+    });
+    connect(btRealSelecionar, &TPanelButton::clicked, this, [this] { RealSelecionar(); });
+  }
+  // Page 3: the act's parties, with the entry of one.
+  {
     auto* v3 = new QVBoxLayout(FPanel[3]);
     v3->addWidget(rotulo(QStringLiteral("Listagem  de pessoas envolvidas"), FPanel[3]));
     gridPessoal = new QTableWidget(0, 5, FPanel[3]);
@@ -299,9 +350,88 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
     gridPessoal->setHorizontalHeaderLabels({QStringLiteral("Figura"), QStringLiteral("CPF/CNPJ"), QStringLiteral("Nome"),
                                             QStringLiteral("%"), QStringLiteral("Procurador")});
     gridPessoal->horizontalHeader()->setStretchLastSection(true);
+    gridPessoal->verticalHeader()->hide();
     gridPessoal->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPessoal->setSelectionBehavior(QAbstractItemView::SelectRows);
     v3->addWidget(gridPessoal, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(dica(QStringLiteral("Pressione: Novo[INSERT]; Excluir [DELETE]"), FPanel[3]), 1);
+    btAnteriores = botao(QStringLiteral("btAnteriores"), QStringLiteral("Anteriores"), 1, FPanel[3]);
+    btAnteriores->setEnabled(false);
+    btAnteriores->hide();
+    btPessoalNovo = botao(QStringLiteral("btPessoalNovo"), QStringLiteral("Novo"), 1, FPanel[3]);
+    btPessoalExcluir = botao(QStringLiteral("btPessoalExcluir"), QStringLiteral("Excluir"), 2, FPanel[3]);
+    bar->addWidget(btAnteriores);
+    bar->addWidget(btPessoalNovo);
+    bar->addWidget(btPessoalExcluir);
+    v3->addLayout(bar);
+    pnPessoalEntrada = new QWidget(FPanel[3]);
+    pnPessoalEntrada->setObjectName(QStringLiteral("pnPessoalEntrada"));
+    SetPanelColor(pnPessoalEntrada, Qt::white);
+    auto* g = new QGridLayout(pnPessoalEntrada);
+    g->addWidget(rotulo(QStringLiteral("Identificação do Cliente"), pnPessoalEntrada), 0, 0);
+    edIdentificacao = new QLineEdit(pnPessoalEntrada);
+    edIdentificacao->setObjectName(QStringLiteral("edIdentificacao"));
+    edIdentificacao->setReadOnly(true);
+    g->addWidget(edIdentificacao, 1, 0, 1, 3);
+    g->addWidget(dica(QStringLiteral("(Número da Ficha - CPF/CNPJ - Nome Completo)"), pnPessoalEntrada), 2, 0, 1, 3);
+    auto* figura = new QHBoxLayout;
+    figura->addWidget(rotulo(QStringLiteral("Figura"), pnPessoalEntrada));
+    auto* obrigatorio = rotulo(QStringLiteral("*"), pnPessoalEntrada);
+    obrigatorio->setToolTip(QStringLiteral("Preenchimento obrigatório"));
+    SetTextColor(obrigatorio, Qt::red);
+    figura->addWidget(obrigatorio);
+    figura->addStretch(1);
+    g->addLayout(figura, 3, 0);
+    cbFigura = new QComboBox(pnPessoalEntrada);
+    cbFigura->setObjectName(QStringLiteral("cbFigura"));
+    cbFigura->addItems(kFiguras);
+    g->addWidget(cbFigura, 4, 0);
+    g->addWidget(rotulo(QStringLiteral("Participação"), pnPessoalEntrada), 3, 1);
+    edParticipacao = new QLineEdit(pnPessoalEntrada);
+    edParticipacao->setObjectName(QStringLiteral("edParticipacao"));
+    g->addWidget(edParticipacao, 4, 1);
+    g->addWidget(rotulo(QStringLiteral("Procurador"), pnPessoalEntrada), 3, 2);
+    edProcurador = new QLineEdit(pnPessoalEntrada);
+    edProcurador->setObjectName(QStringLiteral("edProcurador"));
+    g->addWidget(edProcurador, 4, 2);
+    g->addWidget(dica(QStringLiteral("(CPF/CNPJ)"), pnPessoalEntrada), 5, 2);
+    g->addWidget(rotulo(QStringLiteral("Chave CNIB"), pnPessoalEntrada), 6, 0);
+    edChaveCnib = new QLineEdit(pnPessoalEntrada);
+    edChaveCnib->setObjectName(QStringLiteral("edChaveCnib"));
+    edChaveCnib->setReadOnly(true);
+    g->addWidget(edChaveCnib, 7, 0, 1, 2);
+    btGerarChave = botao(QStringLiteral("btGerarChave"), QStringLiteral("     Gerar Chave"), 1, pnPessoalEntrada);
+    btGerarChave->setFixedWidth(130);
+    btGerarChave->setEnabled(false);
+    g->addWidget(btGerarChave, 7, 2);
+    g->addWidget(dica(QStringLiteral("Pressione: Confirmar[ENTER]; Cancelar [ESC ]"), pnPessoalEntrada), 8, 0);
+    btPessoalConfirmar = botao(QStringLiteral("btPessoalConfirmar"), QStringLiteral("Confirmar"), 1, pnPessoalEntrada);
+    btPessoalCancelar = botao(QStringLiteral("btPessoalCancelar"), QStringLiteral("Cancelar"), 2, pnPessoalEntrada);
+    auto* bt = new QHBoxLayout;
+    bt->addStretch(1);
+    bt->addWidget(btPessoalConfirmar);
+    bt->addWidget(btPessoalCancelar);
+    g->addLayout(bt, 8, 1, 1, 2);
+    g->setRowStretch(9, 1);
+    pnPessoalEntrada->hide();
+    for (QLineEdit* e : {edParticipacao, edProcurador})
+      connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t != t.toUpper()) e->setText(t.toUpper());
+      });
+    connect(edProcurador, &QLineEdit::editingFinished, this, [this] {
+      // A document the kernel cannot format leaves the field as it was.
+      const QString doc = FormatCpfCnpj(edProcurador->text());
+      if (!doc.isEmpty()) parte_.procurador_cpf_cnpj = doc;
+      edProcurador->setText(parte_.procurador_cpf_cnpj);
+    });
+    connect(btPessoalNovo, &TPanelButton::clicked, this, [this] { PessoalNovo(); });
+    connect(btPessoalExcluir, &TPanelButton::clicked, this, [this] { PessoalExcluir(); });
+    connect(btPessoalConfirmar, &TPanelButton::clicked, this, [this] { PessoalConfirmar(); });
+    connect(btPessoalCancelar, &TPanelButton::clicked, this, [this] {
+      if (entrada_) entrada_->reject();
+    });
+    connect(gridPessoal, &QTableWidget::cellDoubleClicked, this, [this] { PessoalEditar(); });
   }
 
   // Buttons.
@@ -504,12 +634,15 @@ void TRI_00_Talao_Atos::carregarCampos() {
 void TRI_00_Talao_Atos::mostrarDetalhes() {
   gridReal->setRowCount(0);
   gridPessoal->setRowCount(0);
+  linhasReal_.clear();
+  linhasPessoal_.clear();
   const TAtoMem* a = ato();
   if (!a) return;
   for (int i : dados.ImoveisDoAto(a->temp_autoinc)) {
     const int r = gridReal->rowCount();
     gridReal->insertRow(r);
     gridReal->setItem(r, 0, new QTableWidgetItem(dados.real[i].db_ri_04_real_titulo));
+    linhasReal_ << i;
   }
   for (int i : dados.PessoasDoAto(a->temp_autoinc)) {
     const TPessoalMem& m = dados.pessoal[i];
@@ -520,7 +653,147 @@ void TRI_00_Talao_Atos::mostrarDetalhes() {
     gridPessoal->setItem(r, 2, new QTableWidgetItem(m.nomeCompleto));
     gridPessoal->setItem(r, 3, new QTableWidgetItem(m.participacao.toBrazilianText(2)));
     gridPessoal->setItem(r, 4, new QTableWidgetItem(m.procurador_cpf_cnpj));
+    linhasPessoal_ << i;
   }
+  if (gridReal->rowCount() > 0) gridReal->setCurrentCell(0, 0);
+  if (gridPessoal->rowCount() > 0) gridPessoal->setCurrentCell(0, 0);
+}
+
+void TRI_00_Talao_Atos::abrirEntrada(QWidget* panel, int page) {
+  QWidget* lugar = FPanel[page];
+  QDialog d(this, Qt::Dialog | Qt::FramelessWindowHint);
+  d.setObjectName(QStringLiteral("RI_00_Talao_Atos_Entrada"));
+  SetPanelColor(&d, Qt::white);
+  auto* lay = new QVBoxLayout(&d);
+  lay->setContentsMargins(0, 0, 0, 0);
+  auto* casa = qobject_cast<QBoxLayout*>(lugar->layout());
+  panel->setParent(&d);
+  lay->addWidget(panel);
+  panel->show();
+  d.setGeometry(QRect(lugar->mapToGlobal(QPoint(0, 0)), lugar->size()));
+  entrada_ = &d;
+  ShowModalDimmed(&d);
+  entrada_ = nullptr;
+  panel->hide();
+  panel->setParent(lugar);
+  if (casa) casa->addWidget(panel);
+  mostrarDetalhes();
+  QWidget* lista = page == 2 ? static_cast<QWidget*>(gridReal) : gridPessoal;
+  lista->setFocus();
+}
+
+void TRI_00_Talao_Atos::carregarPendentes() {
+  cbIndicadoReal->clear();
+  try {
+    for (const TRealItem& i : AtosProtocolo::ImoveisPendentes(DefaultConnection(), dados.talaoId))
+      cbIndicadoReal->addItem(i.descricao, i.id);
+  } catch (const std::exception& e) {
+    ShowExceptionBox(e);
+  }
+  cbIndicadoReal->setCurrentIndex(-1);
+}
+
+void TRI_00_Talao_Atos::RealNovo() {
+  if (!ato() || entrada_) return;
+  carregarPendentes();
+  abrirEntrada(pnRealEntrada, 2);
+}
+
+bool TRI_00_Talao_Atos::RealConfirmar() {
+  TAtoMem* a = ato();
+  if (!a || !entrada_) return false;
+  if (cbIndicadoReal->currentIndex() < 0) {
+    ShowMessageBox(QStringLiteral("Nenhum imóvel selecionado."));
+    return false;
+  }
+  TRealMem m;
+  m.temp_index = a->temp_autoinc;
+  m.db_ri_04_real_id = cbIndicadoReal->currentData().toInt();
+  m.db_ri_04_real_titulo = cbIndicadoReal->currentText();
+  m.temp_change = tcNovo;
+  dados.real << m;
+  dados.MarcarAlterado(a->temp_autoinc);
+  SetChange(true);
+  entrada_->accept();
+  return true;
+}
+
+void TRI_00_Talao_Atos::RealExcluir() {
+  TAtoMem* a = ato();
+  const int r = gridReal->currentRow();
+  if (!a || r < 0 || r >= linhasReal_.size()) return;
+  dados.real.removeAt(linhasReal_[r]);
+  dados.MarcarAlterado(a->temp_autoinc);
+  SetChange(true);
+  mostrarDetalhes();
+}
+
+void TRI_00_Talao_Atos::RealSelecionar() {
+  if (dados.talaoId <= 0) return;
+  if (TRI_04_Real_Entrada::Selecinar(dados.talaoId)) carregarPendentes();
+}
+
+void TRI_00_Talao_Atos::parteNoPainel() {
+  edIdentificacao->setText(parte_.temp_cpfCnpjNomeCompleto());
+  cbFigura->setCurrentIndex(cbFigura->findText(parte_.figura));
+  edParticipacao->setText(parte_.participacao == Money() ? QString() : parte_.participacao.toBrazilianText(2));
+  edProcurador->setText(parte_.procurador_cpf_cnpj);
+  edChaveCnib->setText(parte_.hashIndisponibilidade);
+}
+
+void TRI_00_Talao_Atos::PessoalNovo() {
+  TAtoMem* a = ato();
+  if (!a || entrada_) return;
+  int id = 0;
+  if (!TRI_05_Pessoal_Busca::Localizar(id) || id <= 0) return;
+  parte_ = AtosProtocolo::ParteDoIndice(DefaultConnection(), id);
+  parte_.temp_index = a->temp_autoinc;
+  parteIndice_ = -1;
+  parteNoPainel();
+  abrirEntrada(pnPessoalEntrada, 3);
+}
+
+void TRI_00_Talao_Atos::PessoalEditar() {
+  const int r = gridPessoal->currentRow();
+  if (!ato() || entrada_ || r < 0 || r >= linhasPessoal_.size()) return;
+  parteIndice_ = linhasPessoal_[r];
+  parte_ = dados.pessoal[parteIndice_];
+  parteNoPainel();
+  abrirEntrada(pnPessoalEntrada, 3);
+}
+
+bool TRI_00_Talao_Atos::PessoalConfirmar() {
+  TAtoMem* a = ato();
+  if (!a || !entrada_) return false;
+  TPessoalMem m = parte_;
+  m.figura = cbFigura->currentText();
+  m.participacao = valorDe(edParticipacao->text());
+  const QString doc = FormatCpfCnpj(edProcurador->text());
+  if (!doc.isEmpty()) m.procurador_cpf_cnpj = doc;
+  const QString falha = ValidarParte(m);
+  if (!falha.isEmpty()) {
+    ShowMessageBox(falha);
+    return false;
+  }
+  m.temp_change = m.id > 0 ? tcAlterado : tcNovo;
+  if (parteIndice_ >= 0 && parteIndice_ < dados.pessoal.size())
+    dados.pessoal[parteIndice_] = m;
+  else
+    dados.pessoal << m;
+  dados.MarcarAlterado(a->temp_autoinc);
+  SetChange(true);
+  entrada_->accept();
+  return true;
+}
+
+void TRI_00_Talao_Atos::PessoalExcluir() {
+  TAtoMem* a = ato();
+  const int r = gridPessoal->currentRow();
+  if (!a || r < 0 || r >= linhasPessoal_.size()) return;
+  dados.pessoal.removeAt(linhasPessoal_[r]);
+  dados.MarcarAlterado(a->temp_autoinc);
+  SetChange(true);
+  mostrarDetalhes();
 }
 
 void TRI_00_Talao_Atos::editarCampo(const std::function<void(TAtoMem&)>& set) {
@@ -750,6 +1023,20 @@ void TRI_00_Talao_Atos::reject() {
 
 bool TRI_00_Talao_Atos::teclas(QKeyEvent* e) {
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  const bool navegar = e->key() == Qt::Key_F5 || (ctrl && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right));
+  const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier;
+  if (entrada_) {
+    if (navegar) {
+      ShowMessageBox(QStringLiteral("Não é possivel realizar esse procedimento com cadastro em edição."));
+      return true;
+    }
+    if (enter) {
+      if (pnPessoalEntrada->parentWidget() == entrada_) PessoalConfirmar();
+      else if (cbIndicadoReal->currentIndex() >= 0) RealConfirmar();
+      return true;
+    }
+    return false;
+  }
   if (e->key() == Qt::Key_F5) {
     NovoAto(false);
     return true;
@@ -764,7 +1051,20 @@ bool TRI_00_Talao_Atos::teclas(QKeyEvent* e) {
     else TabNext();
     return true;
   }
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+  if ((FTab == 2 || FTab == 3) && ato()) {
+    if (ctrl && e->key() == Qt::Key_Delete) return true;
+    if (e->key() == Qt::Key_Insert && !ctrl) {
+      if (FTab == 2) RealNovo();
+      else PessoalNovo();
+      return true;
+    }
+    if (e->key() == Qt::Key_Delete) {
+      if (FTab == 2) RealExcluir();
+      else PessoalExcluir();
+      return true;
+    }
+  }
+  if (enter) {
     QWidget* w = QApplication::focusWidget();
     if (w == edValorAux) {
       TabNext();
@@ -786,7 +1086,8 @@ bool TRI_00_Talao_Atos::eventFilter(QObject* o, QEvent* e) {
   }
   if (o == lbProtocolo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave))
     SetTextColor(lbProtocolo, e->type() == QEvent::Enter ? QColor(Qt::gray) : QColor(Qt::black));
-  if (e->type() == QEvent::KeyPress && QApplication::activeWindow() == this && o->isWidgetType() &&
+  QWidget* ativa = QApplication::activeWindow();
+  if (e->type() == QEvent::KeyPress && (ativa == this || (entrada_ && ativa == entrada_)) && o->isWidgetType() &&
       (o == this || isAncestorOf(static_cast<QWidget*>(o)))) {
     if (teclas(static_cast<QKeyEvent*>(e))) return true;
   }

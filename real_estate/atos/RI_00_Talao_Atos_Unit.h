@@ -69,9 +69,41 @@ class TRI_00_Talao_Atos : public QDialog {
   QComboBox* cbDoiFormaPgto = nullptr;
   QComboBox* cbDoiNatureza = nullptr;
   QLineEdit* edDoiNaturezaComplementar = nullptr;
-  // Pages 2 and 3: the act's properties and parties.
+  // Page 2: the act's properties.
   QTableWidget* gridReal = nullptr;
+  TPanelButton* btRealNovo = nullptr;
+  TPanelButton* btRealExcluir = nullptr;
+  QWidget* pnRealEntrada = nullptr;
+  QComboBox* cbIndicadoReal = nullptr;
+  TPanelButton* btRealCancelar = nullptr;
+  TPanelButton* btRealConfirmar = nullptr;
+  TPanelButton* btRealSelecionar = nullptr;
+  // Page 3: the act's parties.
   QTableWidget* gridPessoal = nullptr;
+  TPanelButton* btPessoalNovo = nullptr;
+  TPanelButton* btPessoalExcluir = nullptr;
+  TPanelButton* btAnteriores = nullptr;
+  QWidget* pnPessoalEntrada = nullptr;
+  QLineEdit* edIdentificacao = nullptr;
+  QComboBox* cbFigura = nullptr;
+  QLineEdit* edParticipacao = nullptr;
+  QLineEdit* edProcurador = nullptr;
+  QLineEdit* edChaveCnib = nullptr;
+  TPanelButton* btGerarChave = nullptr;
+  TPanelButton* btPessoalConfirmar = nullptr;
+  TPanelButton* btPessoalCancelar = nullptr;
+
+  // The entries of tabs 2 and 3.
+  void RealNovo();
+  bool RealConfirmar();
+  void RealExcluir();
+  void RealSelecionar();
+  void PessoalNovo();
+  void PessoalEditar();
+  bool PessoalConfirmar();
+  void PessoalExcluir();
+  // The modal window an entry panel is shown in; null when none is open.
+  QDialog* Entrada() const { return entrada_; }
 
   TPanelButton* btNovo = nullptr;
   QLabel* btExcluir = nullptr;
@@ -97,6 +129,14 @@ class TRI_00_Talao_Atos : public QDialog {
   bool teclas(QKeyEvent* e);
   void fechar();
 
+  void abrirEntrada(QWidget* panel, int page);
+  void carregarPendentes();
+  void parteNoPainel();
+
+  QDialog* entrada_ = nullptr;
+  TPessoalMem parte_;      // the party being entered
+  int parteIndice_ = -1;   // its index in dados.pessoal; -1 for a new one
+  QList<int> linhasReal_, linhasPessoal_;
   int atual_ = -1;
   bool filling_ = false;
   bool closing_ = false;
