@@ -1087,8 +1087,12 @@ bool TRI_00_Talao_Atos::eventFilter(QObject* o, QEvent* e) {
   if (o == lbProtocolo && (e->type() == QEvent::Enter || e->type() == QEvent::Leave))
     SetTextColor(lbProtocolo, e->type() == QEvent::Enter ? QColor(Qt::gray) : QColor(Qt::black));
   QWidget* ativa = QApplication::activeWindow();
-  if (e->type() == QEvent::KeyPress && (ativa == this || (entrada_ && ativa == entrada_)) && o->isWidgetType() &&
-      (o == this || isAncestorOf(static_cast<QWidget*>(o)))) {
+  // The entry window is a window of its own: its controls are not this one's descendants.
+  const auto dentro = [&](QWidget* janela) {
+    return janela && (o == janela || janela->isAncestorOf(static_cast<QWidget*>(o)));
+  };
+  if (e->type() == QEvent::KeyPress && o->isWidgetType() &&
+      ((ativa == this && dentro(this)) || (entrada_ && ativa == entrada_ && dentro(entrada_)))) {
     if (teclas(static_cast<QKeyEvent*>(e))) return true;
   }
   return QDialog::eventFilter(o, e);
