@@ -77,12 +77,6 @@ class tst_AtosJanela : public QObject, RealEstateDesk {
   void initTestCase() {
     openDesk();
     InstallDialogKit();
-    // The personal index and property record of the neighbouring windows, as
-    // far as the act's parties and properties read them.
-    db().exec(QStringLiteral("create table if not exists db_ri_05_pessoal (id int not null auto_increment primary key, "
-                             "numero int null, db_sist_cliente_historico_id int null)"));
-    db().exec(QStringLiteral("create table if not exists db_ri_04_real (id int not null auto_increment primary key, "
-                             "numero int null, titulo varchar(200) null, matricula_numero int null)"));
     clearAll();
     const int at = attendance(QStringLiteral("ANA SILVA"), {QStringLiteral("7025")});
     protocolo_ = scalar(QStringLiteral("select id from db_ri_01_protocolo where db_ri_00_talao_id = %1").arg(book(at))).toInt();

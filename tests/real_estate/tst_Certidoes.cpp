@@ -69,9 +69,6 @@ class tst_Certidoes : public QObject, RealEstateDesk {
   void initTestCase() {
     openDesk();
     InstallDialogKit();
-    // The property record of the neighbouring window, as far as the check reads it.
-    db().exec(QStringLiteral("create table if not exists db_ri_04_real (id int not null auto_increment primary key, "
-                             "numero int null, titulo varchar(200) null, matricula_numero int null)"));
     clearAll();
     atendimento_ = attendance(QStringLiteral("CONSTRUTORA HORIZONTE LTDA"), {QStringLiteral("7019"), QStringLiteral("7021")},
                               3, 0, QStringLiteral("11.222.333/0001-81"));
