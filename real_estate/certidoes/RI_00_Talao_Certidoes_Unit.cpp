@@ -145,7 +145,16 @@ void TRI_00_Talao_Certidoes::SetEstado(TEstado e) {
 }
 
 void TRI_00_Talao_Certidoes::ConsultarClick() {
-  if (const auto t = Certidoes::Consultar(DefaultConnection(), edObjeto->text())) {
+  std::optional<TTalaoRecente> t;
+  try {
+    t = Certidoes::Consultar(DefaultConnection(), edObjeto->text());
+  } catch (const std::exception& e) {
+    // The event loop cannot carry it to the caller: shown, and nothing is added.
+    ShowExceptionBox(e);
+    SetEstado(Consultar);
+    return;
+  }
+  if (t) {
     if (!AskYesNo(Certidoes::PerguntaRecente(*t))) {
       SetEstado(Consultar);
       return;
