@@ -474,6 +474,8 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
   connect(cbTitulo, &QComboBox::editTextChanged, this, [this](const QString& t) {
     editarCampo([&](TAtoMem& a) { a.titulo = t.toUpper(); });
   });
+  // Entering a masked date leaves the caret at its start, with nothing selected.
+  for (TMaskEdit* e : {edDataAux, edData, edDoiDtAlienacao}) e->installEventFilter(this);
   for (TMaskEdit* e : {edDataAux, edData}) {
     e->setUpperCase(true);
     connect(e, &QLineEdit::textEdited, this, [this, e] { editarCampo([&](TAtoMem& a) { a.data = dataDe(e->text()); }); });
@@ -1088,6 +1090,11 @@ bool TRI_00_Talao_Atos::teclas(QKeyEvent* e) {
 }
 
 bool TRI_00_Talao_Atos::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && (o == edDataAux || o == edData || o == edDoiDtAlienacao)) {
+    auto* m = static_cast<TMaskEdit*>(o);
+    if (!m->editMaskText().isEmpty())
+      QMetaObject::invokeMethod(m, [m] { m->setCursorPosition(0); m->deselect(); }, Qt::QueuedConnection);
+  }
   if ((o == btNatureza) && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
     QPalette pal = btNatureza->palette();
     pal.setColor(QPalette::Window, e->type() == QEvent::Enter ? kCinzaClaro : PanelColor(btNatureza->parentWidget()));

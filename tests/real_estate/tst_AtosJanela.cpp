@@ -119,6 +119,8 @@ class tst_AtosJanela : public QObject, RealEstateDesk {
     QCOMPARE(tabs(), QStringLiteral("13"));
     QCOMPARE(w_->TabAtual(), 1);
     QCOMPARE(FocusKeys::focused(), w_->edData);
+    QTRY_COMPARE(w_->edData->cursorPosition(), 0);
+    QVERIFY(!w_->edData->hasSelectedText());
     QVERIFY(w_->btSalvar->isEnabled());
     QCOMPARE(w_->btCancelar->text(), QStringLiteral("Cancelar"));
     QVERIFY(!w_->btDuplicar->isEnabled());
