@@ -118,6 +118,20 @@ class tst_AtosNumeracao : public QObject, RealEstateDesk {
     QCOMPARE(GetProximoAto(ref(0, 99), &db()), 1);
   }
 
+  void lookupsAreServedByTheActKey() {
+    atoGravado(outro_, 0, 12, 0, 0);
+    atoGravado(outro_, 0, 12, 1);
+    // The highest number and act come from the key itself; an act is one key lookup.
+    for (const char* sql : {"explain select max(numero) from db_ri_01_protocolo_atos where livro = 0",
+                            "explain select max(ato) from db_ri_01_protocolo_atos where livro = 0 and numero = 12"}) {
+      const DbResult r = db().query(QString::fromLatin1(sql));
+      QCOMPARE(r.text(0, r.columnIndex(u"Extra")), QStringLiteral("Select tables optimized away"));
+    }
+    const DbResult r = db().query(QStringLiteral(
+        "explain select id from db_ri_01_protocolo_atos where livro = 0 and numero = 12 and ato = 1 limit 1"));
+    QCOMPARE(r.text(0, r.columnIndex(u"key")), QStringLiteral("ux_db_ri_01_protocolo_atos_ato"));
+  }
+
   void oneActPerBookNumberAndAct() {
     atoGravado(outro_, 0, 7, 1);
     bool refused = false;
