@@ -18,6 +18,7 @@
 #include "protest_exchange/Protesto_Remessas_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Eletronica_Remessa_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
+#include "real_estate/atos/RI_00_Talao_Atos_Unit.h"
 #include "real_estate/entrada/RealEstateRecordsWindows.h"
 #include "real_estate/module/RI_00_Talao_00_Principal_Unit.h"
 #include "real_estate/oficios/sist_Oficio_Recebido_Unit.h"
@@ -43,6 +44,7 @@ void InstallModules() {
   InstallDistributionWindows();
   InstallRealEstateWindows();
   InstallRealEstateRecordsWindows();
+  InstallRealEstateActsWindows();
   // Remittances name their titles' kinds from the register's table.
   SetDistributionEspecieNome(GetEspecieNome);
   InstallCivilRegisterWindows();

@@ -1,0 +1,12 @@
+DELETE FROM db_ri_01_protocolo_atos WHERE db_ri_01_protocolo_id = <protocolo> AND id NOT IN (<ato 20/0>,<ato 20/1>);
+UPDATE db_ri_01_protocolo SET natureza_titulo = 'ESCRITURA', data = '2024-03-05' WHERE id = <protocolo>;
+UPDATE db_ri_01_protocolo_atos SET chave = '{00000000-0000-0000-0000-000000000001}', db_ri_01_protocolo_id = <protocolo>, livro = 0, numero = 20, tipo = '1', ato = 1, data = '2024-03-06', titulo = 'COMPRA E VENDA D\'ÁGUA', valor_alienacao = 185000.50, valor_avaliacao = 0.00, doi_natureza = 'COMPRA E VENDA', doi_natureza_complementar = '', doi_formapgto = 'À VISTA', doi_dt_alienacao = '2024-03-01' WHERE id = <ato 20/1>;
+SET @atoID = (SELECT id FROM db_ri_01_protocolo_atos WHERE chave = '{00000000-0000-0000-0000-000000000001}');
+DELETE FROM db_ri_01_protocolo_atos_pessoal WHERE db_ri_01_protocolo_atos_id = @atoID AND id NOT IN (0,<parte>);
+DELETE FROM db_ri_01_protocolo_atos_real WHERE db_ri_01_protocolo_atos_id = @atoID AND id NOT IN (0);
+UPDATE db_ri_01_protocolo_atos_pessoal SET db_ri_01_protocolo_atos_id = @atoID, db_ri_05_pessoal_id = 7, figura = 'ADQUIRENTE', participacao = 50.0000, procurador_cpf_cnpj = '', hashIndisponibilidade = 'CNIB-1' WHERE id = <parte>;
+INSERT INTO db_ri_01_protocolo_atos (chave, db_ri_01_protocolo_id, livro, numero, tipo, ato, data, titulo, valor_alienacao, valor_avaliacao, doi_natureza, doi_natureza_complementar, doi_formapgto, doi_dt_alienacao) VALUES ('{00000000-0000-0000-0000-000000000002}', <protocolo>, 0, 20, '2', 2, '2024-03-07', '', 0.00, 0.00, '', '', '', NULL);
+SET @atoID = (SELECT id FROM db_ri_01_protocolo_atos WHERE chave = '{00000000-0000-0000-0000-000000000002}');
+INSERT INTO db_ri_01_protocolo_atos_pessoal (db_ri_01_protocolo_atos_id, db_ri_05_pessoal_id, figura, participacao, procurador_cpf_cnpj, hashIndisponibilidade) VALUES (@atoID, 9, 'CREDOR', 33.3333, '529.982.247-25', '');
+INSERT INTO db_ri_01_protocolo_atos_real (db_ri_01_protocolo_atos_id, db_ri_04_real_id) VALUES (@atoID, 31);
+INSERT INTO db_ri_01_protocolo_atos_real (db_ri_01_protocolo_atos_id, db_ri_04_real_id) VALUES (@atoID, 31);
