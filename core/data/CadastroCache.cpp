@@ -1,5 +1,6 @@
 #include "core/data/CadastroCache.h"
 
+#include "core/data/ProtectedSettings.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Cp1252.h"
@@ -8,6 +9,8 @@
 #include "core/settings/SettingsCatalog.h"
 
 QString CadastroCache::value(const QString& codigo, DbConnection& db) {
+  // Kept in a table of their own and read through GetCadastroSecret only.
+  if (ProtectedSettings::isProtectedCode(codigo)) return QString();
   if (current_ >= rows_.size() || rows_[current_].codigo != codigo) current_ = 0;
   for (size_t i = current_; i < rows_.size(); ++i) {
     if (rows_[i].codigo == codigo) {

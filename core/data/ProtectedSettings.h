@@ -1,6 +1,7 @@
 #pragma once
 // The office settings that hold credentials of outside systems. They are
-// stored protected (OfficeKey) and read only through GetCadastroSecret; the
+// stored protected (OfficeKey) in a table of their own, which the report
+// account is not given, and read only through GetCadastroSecret; the
 // settings cache gives them out as empty text.
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,12 @@ namespace ProtectedSettings {
 // of the distribution, and the eDUT password.
 const QStringList& codes();
 bool isProtectedCode(const QString& codigo);
+// The table that holds them (never sistema_cadastro).
+QString table();
+// The text stored for a protected code, empty when it has none.
+QString stored(const QString& codigo, DbConnection& db);
+// The statement that stores the (already protected) text of a code.
+QString storeStatement(DbConnection& db, const QString& codigo, const QString& storedText);
 // The key file of this machine (from the data module's config.ini).
 QString keyPath();
 // The text to store for a protected code: its value protected with the key.

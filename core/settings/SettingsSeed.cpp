@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/data/ProtectedSettings.h"
 #include "core/db/DbConnection.h"
 #include "core/settings/SettingsCatalog.h"
 
@@ -12,7 +13,9 @@ int addMissing(DbConnection& db) {
   const int before = count();
   QStringList rows;
   for (const SettingsCatalog::Seed& s : SettingsCatalog::Seeds())
-    rows << QLatin1Char('(') + db.quote(s.code) + QStringLiteral(", ") + db.quote(s.value) + QLatin1Char(')');
+    // The credentials have a table of their own and no default.
+    if (!ProtectedSettings::isProtectedCode(s.code))
+      rows << QLatin1Char('(') + db.quote(s.code) + QStringLiteral(", ") + db.quote(s.value) + QLatin1Char(')');
   // The unique key on CODIGO keeps every row the office already has.
   db.executeUnit(QStringLiteral("insert ignore into sistema_cadastro (CODIGO, VALOR) values\n") +
                  rows.join(QStringLiteral(",\n")));

@@ -80,6 +80,10 @@ const int kPictureRole = Qt::UserRole + 1;
 DbConnection& db() { return sist_DModule->DATABASE; }
 
 void writeSetting(const QString& code, const QString& value) {
+  if (ProtectedSettings::isProtectedCode(code)) {
+    ExecInTransaction(kTagSettings + ProtectedSettings::storeStatement(db(), code, value));
+    return;
+  }
   ExecInTransaction(kTagSettings + QStringLiteral("REPLACE INTO sistema_cadastro (CODIGO, VALOR) VALUES (") +
                     db().quote(code) + QStringLiteral(", ") + db().quote(value) + QStringLiteral(")"));
 }
@@ -399,13 +403,9 @@ void Tsist_Configuracoes::FormCreate() {
   for (const QString& code : order) {
     if (ProtectedSettings::isProtectedCode(code)) {
       // The plain value goes into the masked field only; the cache never holds it.
-      QString stored = GetCadastroValue(code);
+      QString stored;
       try {
-        TQryCONSULTA q(&db());
-        q.setSQL(QStringLiteral("SELECT VALOR FROM sistema_cadastro WHERE CODIGO = :c LIMIT 1"));
-        q.setParam(QStringLiteral("c"), code);
-        q.open();
-        stored = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("VALOR")).asString();
+        stored = ProtectedSettings::stored(code, db());
         setValueOf(code, ProtectedSettings::unprotect(code, stored));
       } catch (const EProtectedSetting& e) {
         unreadable_.insert(code, stored);

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <memory>
 
+#include "core/data/ProtectedSettings.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/DbConnection.h"
 #include "core/db/SchemaLoader.h"
@@ -68,8 +69,9 @@ namespace {
 constexpr int kStatementSeconds = 300;
 
 // What report SQL may read: every table and view of the schema, the users
-// without their password hashes. Given again on every run of the schema
-// tool, so that tables added since are readable too.
+// without their password hashes, and never the protected credentials. Given
+// again on every run of the schema tool, so that tables added since are
+// readable too.
 void grantReads(DbConnection& admin, const QString& schema, const QString& account) {
   QString ident = schema;
   ident.replace(QLatin1Char('`'), QStringLiteral("``"));
@@ -80,6 +82,7 @@ void grantReads(DbConnection& admin, const QString& schema, const QString& accou
   for (int i = 0; i < tables.rowCount(); ++i) {
     QString table = tables.text(i, 0);
     if (table.compare(QStringLiteral("sistema_usuarios"), Qt::CaseInsensitive) == 0) continue;
+    if (table.compare(ProtectedSettings::table(), Qt::CaseInsensitive) == 0) continue;
     table.replace(QLatin1Char('`'), QStringLiteral("``"));
     grants << QStringLiteral("GRANT SELECT ON `%1`.`%2` TO %3").arg(ident, table, account);
   }

@@ -81,11 +81,15 @@ class TestConfiguracoes : public QObject {
   QHash<QString, QString> after_;
 
   DbConnection& db() { return dm_->DATABASE; }
+  // The credentials have a table of their own.
+  static QString tableOf(const QString& code) {
+    return ProtectedSettings::isProtectedCode(code) ? ProtectedSettings::table() : QStringLiteral("sistema_cadastro");
+  }
   QString stored(const QString& code) {
-    return LoginFixture::scalar(db(), QStringLiteral("select valor from sistema_cadastro where codigo = ") + db().quote(code));
+    return LoginFixture::scalar(db(), QStringLiteral("select valor from %1 where codigo = %2").arg(tableOf(code), db().quote(code)));
   }
   void store(const QString& code, const QString& value) {
-    db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values (%1, %2)").arg(db().quote(code), db().quote(value)));
+    db().exec(QStringLiteral("replace into %1 (codigo, valor) values (%2, %3)").arg(tableOf(code), db().quote(code), db().quote(value)));
   }
   void seedAll() {
     for (const Case& c : cases()) store(QString::fromLatin1(c.code), c.stored);
@@ -261,6 +265,10 @@ class TestConfiguracoes : public QObject {
       QCOMPARE(GetCadastroValue(code), QString());  // the cache hands out no ciphertext
     }
     QCOMPARE(stored(QStringLiteral("RTDDUTPAS")), QString());
+    // None of them among the settings, which the report account reads.
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select count(*) from sistema_cadastro"
+                                                       " where codigo in ('DSPCRASNH', 'PRTCRASNH', 'RTDDUTPAS')")),
+             QStringLiteral("0"));
     QCOMPARE(GetCadastroSecret(QStringLiteral("PRTCRASNH")), QStringLiteral("velha-em-claro"));
     // A restart: a new data module on the same config.ini and key file.
     dm_.reset();

@@ -17,6 +17,7 @@
 #include "core/frame/ModuleForms.h"
 #include "core/frame/sist_Principal_Chield_Unit.h"
 #include "core/frame/sist_Principal_Unit.h"
+#include "core/data/ProtectedSettings.h"
 #include "core/settings/SettingsCatalog.h"
 #include "core/ui/DialogScript.h"
 
@@ -91,7 +92,8 @@ class TestFirstDay : public QObject {
     QVERIFY2(first.contains(QStringLiteral("Configurações: ")), qPrintable(first));
     for (const SettingsCatalog::Seed& s : SettingsCatalog::Seeds()) {
       if (before.contains(s.code)) continue;
-      QCOMPARE(value(s.code), s.value);
+      // The credentials are kept apart, out of the report account's reach.
+      QCOMPARE(value(s.code), ProtectedSettings::isProtectedCode(s.code) ? QStringLiteral("<sem linha>") : s.value);
     }
     QCOMPARE(value(QStringLiteral("PRTAPTSEL")), QStringLiteral("NÃO"));
     QCOMPARE(value(QStringLiteral("CADGRLUFE")), QStringLiteral("CE"));
@@ -120,7 +122,8 @@ class TestFirstDay : public QObject {
     QVERIFY(codes.contains(QStringLiteral("DSPCRTNUM")));
     QStringList missing;
     for (const QString& c : codes)
-      if (value(c) == QLatin1String("<sem linha>")) missing << c;
+      // A credential has no row until it is saved, and no box: it is read apart.
+      if (!ProtectedSettings::isProtectedCode(c) && value(c) == QLatin1String("<sem linha>")) missing << c;
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
   }
 

@@ -16,6 +16,7 @@
 #include "StubHttpServer.h"
 #include "core/LoginFixture.h"
 #include "core/data/CadastroCache.h"
+#include "core/data/ProtectedSettings.h"
 #include "core/kernel/Cp1252.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -77,8 +78,11 @@ class TestDistribuicaoEletronica : public QObject {
   QString root() const { return dir_.filePath(QStringLiteral("programa")); }
   QString pasta() const { return QDir(root()).filePath(QStringLiteral("CRA/") + hoje_.toString(QStringLiteral("yyyy-MM-dd"))); }
   void setting(const char* code, const QString& value) {
-    db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values ('%1', %2)")
-                  .arg(QString::fromLatin1(code), db().quote(value)));
+    const QString c = QString::fromLatin1(code);
+    if (ProtectedSettings::isProtectedCode(c))
+      db().exec(ProtectedSettings::storeStatement(db(), c, value));
+    else
+      db().exec(QStringLiteral("replace into sistema_cadastro (codigo, valor) values ('%1', %2)").arg(c, db().quote(value)));
     ClearCadastroCache();
   }
   std::unique_ptr<TDistribuicao_Eletronica> window() {

@@ -1,15 +1,18 @@
 // The report account from a plain client: it reads the office's tables but
-// not the users' password hashes, logs in from the program account's hosts
-// only and has the server's time limit on every statement.
+// not the users' password hashes nor the protected credentials, logs in from
+// the program account's hosts only and has the server's time limit on every
+// statement.
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "common/TestDatabase.h"
+#include "core/data/ProtectedSettings.h"
 #include "core/db/DbConnection.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/IniFile.h"
 #include "reports/runner/ReportAccount.h"
+#include "reports/runner/sist_Relatorio_Unit.h"
 
 class TestReportAccount : public QObject {
   Q_OBJECT
@@ -51,6 +54,8 @@ class TestReportAccount : public QObject {
     admin_->setParams(params_);
     admin_->exec(QStringLiteral("insert into sistema_usuarios (nick, nome, senha, nivel)"
                                 " values ('ANA', 'Ana', 'hash-da-senha', 'NIVEL2')"));
+    admin_->exec(QStringLiteral("replace into sistema_cadastro (CODIGO, VALOR) values ('CADGRLRZO', 'CARTÓRIO ÚNICO')"));
+    admin_->exec(ProtectedSettings::storeStatement(*admin_, QStringLiteral("PRTCRASNH"), QStringLiteral("ENC1:cifrado")));
     ini_ = std::make_unique<IniFile>(dir_.filePath(QStringLiteral("config.ini")));
     // An account left by an earlier version, open to every host.
     admin_->exec(QStringLiteral("CREATE USER IF NOT EXISTS %1@'%' IDENTIFIED BY 'antiga'")
@@ -73,12 +78,27 @@ class TestReportAccount : public QObject {
     QTest::newRow("every column") << "select * from sistema_usuarios" << 1142u;
     QTest::newRow("the hash in a condition") << "select id from sistema_usuarios where senha like 'h%'" << 1143u;
     QTest::newRow("a write") << "update sistema_cadastro set valor = 'x'" << 1142u;
+    QTest::newRow("the credentials") << "select valor from sistema_cadastro_protegido" << 1142u;
+    QTest::newRow("the credentials in a subquery")
+        << "select valor from sistema_cadastro where codigo = (select max(codigo) from sistema_cadastro_protegido)" << 1142u;
+    QTest::newRow("the credentials' codes") << "select count(*) from sistema_cadastro_protegido" << 1142u;
   }
   void readsTheTablesButNotThePasswordHashes() {
     QFETCH(QString, sql);
     QFETCH(unsigned, code);
     auto db = reportDesk();
     QCOMPARE(refusal(*db, sql), code);
+  }
+
+  void readsTheOrdinarySettingsButNoCredential() {
+    auto db = reportDesk();
+    QCOMPARE(db->query(QStringLiteral("select VALOR from sistema_cadastro where CODIGO = 'CADGRLRZO'")).text(0, 0),
+             QStringLiteral("CARTÓRIO ÚNICO"));
+    const DbResult among = db->query(QStringLiteral("select CODIGO from sistema_cadastro"
+                                                    " where CODIGO in ('DSPCRASNH', 'PRTCRASNH', 'RTDDUTPAS') or VALOR like 'ENC1:%'"));
+    QCOMPARE(among.rowCount(), 0);
+    // The office's own data set of every report.
+    QCOMPARE(db->query(TRelatorio::CadastroSQL()).text(0, 0), QStringLiteral("CARTÓRIO ÚNICO"));
   }
 
   void logsInFromTheProgramAccountsHostsWithATimeLimit() {
@@ -93,6 +113,7 @@ class TestReportAccount : public QObject {
     const ReportAccount::Credentials before = ReportAccount::fromIni(*ini_);
     QCOMPARE(ReportAccount::ensure(*admin_, params_.database, *ini_).password, before.password);
     QCOMPARE(refusal(*reportDesk(), QStringLiteral("select count(*) from tst_nova")), 0u);
+    QCOMPARE(refusal(*reportDesk(), QStringLiteral("select count(*) from sistema_cadastro_protegido")), 1142u);
   }
 };
 
