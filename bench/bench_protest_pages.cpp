@@ -1,8 +1,10 @@
 // The pages of the registered lists (the protest register, tb_protesto, and
 // the distribution register, tb_pt_distribuicao) on 1,000,000 rows each, as
-// the register controller sends them: every order column's page 1, last page
-// and next page, and every prefix search, through ListCatalog. Each page is
-// timed with its rows read (median of runs) and its plan checked. The
+// the register controller sends them: every order column's page 1, last page,
+// next page after a row with values and after a row with a null there (the
+// nullable dates' first pages), and every prefix search, through ListCatalog.
+// A next page must seek its boundary as an index range, not walk the index.
+// Each page is timed with its rows read (median of runs) and its plan checked. The
 // protest register's "Data Limite" column is computed per row from the
 // business-day calendar; its page 1 is timed beside the same page with the
 // former day-by-day function, in alternated pairs. Goal: every page <= 5 ms.

@@ -12,8 +12,10 @@ namespace ListCatalog {
 
 QList<Statement> PageStatements(const RegisterList& list, int limite, int total) {
   QList<Statement> out;
-  const auto add = [&](const QString& what, const ListPager::Plan& p) {
-    out.append({list.name + QStringLiteral(" ") + what, ControlesSQL::FillTemplate(list.sqlSelect, p.where, p.limit)});
+  const auto add = [&](const QString& what, const ListPager::Plan& p, bool seek = false) {
+    Statement s{list.name + QStringLiteral(" ") + what, ControlesSQL::FillTemplate(list.sqlSelect, p.where, p.limit)};
+    s.seek = seek && p.method == ListPager::Method::KeysetNext;
+    out.append(s);
   };
   for (const QString& col : list.orderColumns) {
     ListPager::Request r;
@@ -24,19 +26,30 @@ QList<Statement> PageStatements(const RegisterList& list, int limite, int total)
     add(QStringLiteral("by %1, page 1").arg(col), ListPager::PlanFor(r));
     r.limitMin = (total / limite - 1) * limite;
     add(QStringLiteral("by %1, last page").arg(col), ListPager::PlanFor(r));
-    // The next page after a row with typical values (a text, a number, null).
-    r.shownMin = r.limitMin - limite;
-    r.shownRows = limite;
+    // The next page after a row with typical values, then after a row whose
+    // column is null (the first pages of a nullable column's order).
     // Numbers from the middle of the table: a boundary near one end leaves a
     // handful of rows, which the server rightly sorts instead of reading in order.
+    r.shownMin = r.limitMin - limite;
+    r.shownRows = limite;
+    const bool date = list.dateColumns.contains(col, Qt::CaseInsensitive);
     ListPager::Boundary b;
     for (const ListPager::Key& k : ListPager::TotalOrder(col, list.hasNumero)) {
       const bool number = k.column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
                           k.column.compare(QLatin1String("NUMERO"), Qt::CaseInsensitive) == 0;
-      b << std::optional<QString>(number ? QString::number(total / 2) : QStringLiteral("'5'"));
+      b << std::optional<QString>(number ? QString::number(total / 2)
+                                  : date ? QStringLiteral("'2015-06-01'")
+                                         : QStringLiteral("'5'"));
     }
     r.shownLast = b;
-    add(QStringLiteral("by %1, next page").arg(col), ListPager::PlanFor(r));
+    add(QStringLiteral("by %1, next page").arg(col), ListPager::PlanFor(r), true);
+    // (Row ids are never null; a descending column has nothing after a null.)
+    const bool idColumn = col.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    if (!idColumn && !ListPager::TotalOrder(col, list.hasNumero).first().descending) {
+      b.first() = std::nullopt;
+      r.shownLast = b;
+      add(QStringLiteral("by %1, next page after a null").arg(col), ListPager::PlanFor(r), true);
+    }
   }
   for (const QString& col : list.searchColumns) {
     ListPager::Request r;
@@ -60,6 +73,7 @@ QString PlanProblems(DbConnection& db, const Statement& s) {
     if (n == QLatin1String("table")) tableCol = c;
   }
   QStringList problems;
+  bool first = true;  // the first table read: the one the keyset seeks in
   for (int i = 0; i < r.rowCount(); ++i) {
     const QString type = typeCol >= 0 ? r.text(i, typeCol) : QString();
     const QString extra = extraCol >= 0 ? r.text(i, extraCol) : QString();
@@ -68,6 +82,11 @@ QString PlanProblems(DbConnection& db, const Statement& s) {
     if (table.startsWith(u'<')) continue;
     if (!s.mayScan && type.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
       problems << table + QStringLiteral(": full scan");
+    // "index" reads the index from its first entry: a seek would walk every
+    // row before its boundary (a million nulls of a date column, say).
+    if (s.seek && first && type.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0)
+      problems << table + QStringLiteral(": index walked from its start");
+    first = false;
     if (extra.contains(QLatin1String("filesort"), Qt::CaseInsensitive))
       problems << table + QStringLiteral(": ") + extra;
   }

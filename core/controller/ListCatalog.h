@@ -15,6 +15,9 @@ struct Statement {
   QString sql;
   // A statement that reads the whole (small) table on purpose may scan it, but not sort it.
   bool mayScan = false;
+  // A keyset page seeks its first row: the index must be read as a range
+  // from the boundary, never walked from its start up to it.
+  bool seek = false;
 };
 
 // A register list of the controller: its template ("<%WHERE%>", "<%LIMIT%>"),
@@ -25,14 +28,19 @@ struct RegisterList {
   QStringList orderColumns;
   QStringList searchColumns;
   bool hasNumero = false;
+  // Order columns of type DATE: a boundary row holds a date there, which the
+  // statements compare as the controller sends it ('yyyy-mm-dd').
+  QStringList dateColumns;
 };
 
-// Page 1, a page past the middle, the next page by keyset, and a prefix
-// search's page 1, for each column, as the controller's pager sends them.
+// Page 1, a page past the middle, the next page by keyset after a row with
+// values and after a row with a null in the column, and a prefix search's
+// page 1, for each column, as the controller's pager sends them.
 QList<Statement> PageStatements(const RegisterList& list, int limite = 100, int total = 1000000);
 
 // What EXPLAIN shows against the statement: empty when every table is read
-// through an index and nothing is sorted outside one.
+// through an index and nothing is sorted outside one (and, for a seek, the
+// index is read as a range).
 QString PlanProblems(DbConnection& db, const Statement& s);
 
 // The median time, in milliseconds, of reading the statement's page with its

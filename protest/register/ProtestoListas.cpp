@@ -18,6 +18,8 @@ ListCatalog::RegisterList Registro() {
   l.searchColumns = {QStringLiteral("tit_numero"),   QStringLiteral("dev_nome"),  QStringLiteral("dev_cpf_cnpj"),
                      QStringLiteral("apres_nome"),   QStringLiteral("apres_cpf_cnpj"), QStringLiteral("cred_nome"),
                      QStringLiteral("ced_nome"),     QStringLiteral("situacao")};
+  l.dateColumns = {QStringLiteral("data"),    QStringLiteral("ap_notdata"), QStringLiteral("pg_data"), QStringLiteral("dv_data"),
+                   QStringLiteral("st_data"), QStringLiteral("pt_data"),    QStringLiteral("ca_data")};
   l.hasNumero = true;
   return l;
 }

@@ -15,6 +15,7 @@ ListCatalog::RegisterList Registro() {
   l.searchColumns = {QStringLiteral("proc_protocolo"), QStringLiteral("tit_numero"), QStringLiteral("apres_nome"),
                      QStringLiteral("apres_cpf_cnpj"), QStringLiteral("dev_nome"),   QStringLiteral("dev_cpf_cnpj"),
                      QStringLiteral("ced_nome")};
+  l.dateColumns = {QStringLiteral("proc_ds_data"), QStringLiteral("tit_dtvencimento")};
   l.hasNumero = false;
   return l;
 }

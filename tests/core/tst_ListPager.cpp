@@ -19,7 +19,8 @@ const QString kTpl = QStringLiteral("select id, numero, nome, data, tipo from tb
 // prefer a full scan and a sort where no index serves the order.
 ListCatalog::RegisterList planList() {
   return {QStringLiteral("tb_pg_plano"), QStringLiteral("select * from tb_pg_plano <%WHERE%> <%LIMIT%>"),
-          {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("numero")}, {QStringLiteral("nome")}, true};
+          {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("numero")}, {QStringLiteral("nome")}, true,
+          {QStringLiteral("data")}};
 }
 }  // namespace
 
@@ -31,6 +32,8 @@ class tst_ListPager : public QObject {
   void keysetConditionFollowsTheServersOrder();
   void everyPlanShowsThePlainStatementsRows_data();
   void everyPlanShowsThePlainStatementsRows();
+  void keysetPagesCrossTheNullsAsThePlainStatement_data();
+  void keysetPagesCrossTheNullsAsThePlainStatement();
   void pageStatementsAreServedByIndexes();
 
  private:
@@ -65,7 +68,7 @@ void tst_ListPager::initTestCase() {
       "nome varchar(60) null, data date null, tipo char(1) not null, "
       "key ix_nome (nome, numero desc), key ix_data (data, numero desc), key ix_numero (numero)) engine=InnoDB;"
       "insert into tb_pg_plano (numero, nome, data, tipo) select seq, concat('NOME ', (seq * 7919) % 20011), "
-      "'2024-01-01' + interval (seq % 900) day, 'A' from seq_1_to_100000;"
+      "if(seq % 4 = 0, '2024-01-01' + interval (seq % 900) day, null), 'A' from seq_1_to_100000;"
       "analyze table tb_pg_plano"));
 }
 
@@ -165,6 +168,59 @@ void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
   QVERIFY(methodsSeen[int(ListPager::Method::KeysetNext)] + methodsSeen[int(ListPager::Method::KeysetPrior)] > 0);
 }
 
+void tst_ListPager::keysetPagesCrossTheNullsAsThePlainStatement_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<bool>("forwards");
+  for (const char* c : {"nome", "data"})
+    for (const bool f : {true, false}) {
+      const QString dir = f ? QStringLiteral("next") : QStringLiteral("prior");
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c), dir))) << QString::fromLatin1(c) << QString() << f;
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2, type A").arg(QLatin1String(c), dir)))
+          << QString::fromLatin1(c) << QStringLiteral("WHERE (tipo = 'A') ") << f;
+    }
+}
+
+void tst_ListPager::keysetPagesCrossTheNullsAsThePlainStatement() {
+  // Every page in turn, one step from the one shown: the pages inside the
+  // block of nulls, the one where it ends among repeated values, and beyond.
+  QFETCH(QString, column);
+  QFETCH(QString, filter);
+  QFETCH(bool, forwards);
+  ListPager::Request r;
+  r.column = column;
+  r.filter = filter;
+  r.hasNumero = true;
+  r.limite = 4;  // small pages: several of them inside the nulls of one type
+  r.total = db_.query(QStringLiteral("select count(*) from tb_pg_lista ") + filter).text(0, 0).toInt();
+  const int pages = (r.total + r.limite - 1) / r.limite;
+  QVERIFY(pages > 10);
+  int keysets = 0, nullBoundaries = 0;
+  for (int page = 0; page + 1 < pages; ++page) {
+    const int shown = forwards ? page : pages - 1 - page;
+    ListPager::Request s = r;
+    s.limitMin = shown * r.limite;
+    const ListPager::Plan plainShown = ListPager::PlainPlan(s);
+    const QString shownSql = ControlesSQL::FillTemplate(kTpl, plainShown.where, plainShown.limit);
+    const int n = ids(shownSql, false).size();
+    r.shownMin = s.limitMin;
+    r.shownRows = n;
+    r.shownFirst = boundary(shownSql, 0, column);
+    r.shownLast = boundary(shownSql, n - 1, column);
+    r.limitMin = (forwards ? shown + 1 : shown - 1) * r.limite;
+    const ListPager::Plan plan = ListPager::PlanFor(r);
+    const ListPager::Plan plain = ListPager::PlainPlan(r);
+    const bool keyset = plan.method == ListPager::Method::KeysetNext || plan.method == ListPager::Method::KeysetPrior;
+    keysets += keyset ? 1 : 0;
+    const ListPager::Boundary& edge = forwards ? *r.shownLast : *r.shownFirst;
+    nullBoundaries += keyset && !edge.first() ? 1 : 0;
+    const QString planSql = ControlesSQL::FillTemplate(kTpl, plan.where, plan.limit);
+    QCOMPARE(ids(planSql, plan.reverseRows), ids(ControlesSQL::FillTemplate(kTpl, plain.where, plain.limit), false));
+  }
+  QVERIFY(keysets > 0);
+  QVERIFY(nullBoundaries > 0);
+}
+
 void tst_ListPager::pageStatementsAreServedByIndexes() {
   // The fixture's list has the indexes the program's lists need: every statement
   // the pager sends for it goes through one.
@@ -179,6 +235,17 @@ void tst_ListPager::pageStatementsAreServedByIndexes() {
   const QList<ListCatalog::Statement> st = ListCatalog::PageStatements(planList(), 100, 100000);
   QVERIFY(ListCatalog::PlanProblems(db_, st.first()).contains(QLatin1String("filesort")));
   db_.exec(QStringLiteral("alter table tb_pg_plano add key ix_nome (nome, numero desc)"));
+  // A seek the server cannot turn into a range (here a text that is no date)
+  // walks the index from its start, through the nulls: the check sees it.
+  ListCatalog::RegisterList dates = planList();
+  dates.orderColumns = {QStringLiteral("data")};
+  dates.searchColumns.clear();
+  dates.dateColumns.clear();
+  bool walked = false;
+  for (const ListCatalog::Statement& s : ListCatalog::PageStatements(dates, 100, 100000))
+    if (s.seek && s.list.endsWith(QLatin1String("next page")))
+      walked = ListCatalog::PlanProblems(db_, s).contains(QLatin1String("walked from its start"));
+  QVERIFY(walked);
 }
 
 QTEST_GUILESS_MAIN(tst_ListPager)

@@ -62,19 +62,23 @@ void tst_ProtestoListas::cleanupTestCase() { db_.close(); }
 
 void tst_ProtestoListas::everyRegisteredListIsServedByIndexes_data() {
   QTest::addColumn<QString>("sql");
+  QTest::addColumn<bool>("seek");
   int lists = 0;
   for (const ListCatalog::RegisterList& list : ListCatalog::Registered()) {
     if (list.name != QLatin1String("tb_protesto") && list.name != QLatin1String("tb_pt_distribuicao")) continue;
     ++lists;
     for (const ListCatalog::Statement& s : ListCatalog::PageStatements(list, 100, 40000))
-      QTest::newRow(qPrintable(s.list)) << s.sql;
+      QTest::newRow(qPrintable(s.list)) << s.sql << s.seek;
   }
   QCOMPARE(lists, 2);
 }
 
 void tst_ProtestoListas::everyRegisteredListIsServedByIndexes() {
   QFETCH(QString, sql);
-  const QString problems = ListCatalog::PlanProblems(db_, {QString(), sql, false});
+  QFETCH(bool, seek);
+  ListCatalog::Statement s{QString(), sql, false};
+  s.seek = seek;
+  const QString problems = ListCatalog::PlanProblems(db_, s);
   QVERIFY2(problems.isEmpty(), qPrintable(problems + QStringLiteral("\n") + sql));
 }
 
