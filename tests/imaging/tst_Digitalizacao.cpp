@@ -229,6 +229,83 @@ class tst_Digitalizacao : public QObject {
     QVERIFY(DialogScript::texts().contains(DigitalizacaoRules::SaveQuestion(2)));
   }
 
+  void aFailedSaveGivesThePagesBack() {
+    db().exec(QStringLiteral("create trigger tg_falha before insert on tb_notas_escritura_docs for each row "
+                             "signal sqlstate '45000' set message_text = 'disco cheio'"));
+    auto w = window();
+    int back = -1;
+    bool salvarShown = false;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("60"));
+      key(Qt::Key_Return);
+      w->SmartScanner()->AddPicture(page(1));
+      w->SmartScanner()->AddPicture(page(2));
+      answerKey(Qt::Key_S, QString());
+      // While the next document is asked, the save fails and says so.
+      DialogScript::push([&](QDialog&) {
+        DialogScript::push([](QDialog&) { QTest::keyClick(focused(), Qt::Key_Return); });
+        QTRY_VERIFY_WITH_TIMEOUT(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("disco cheio")), 10000);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+      });
+      key(Qt::Key_Return);
+      // The question cancelled, the set is the window's again.
+      QTRY_VERIFY_WITH_TIMEOUT(w->SmartScanner() != nullptr, 10000);
+      back = w->SmartScanner()->Count();
+      salvarShown = w->btDigSalvar->isVisibleTo(w.get());
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    db().exec(QStringLiteral("drop trigger tg_falha"));
+    QCOMPARE(back, 2);
+    QVERIFY(salvarShown);
+    QCOMPARE(pagesOf(60), 0);
+  }
+
+  void aBookAnswerThatIsNotANumberAsksAgain() {
+    auto w = window();
+    w->Arquivo.Tipo = TArquivo::LF;
+    w->Arquivo.Tabela = QStringLiteral("tb_notas_escritura_livro");
+    int asked = 0;
+    const auto answerBook = [&](const QString& livro) {
+      DialogScript::push([&asked, livro](QDialog& d) {
+        ++asked;
+        auto* e = d.findChild<TMaskEdit*>(QStringLiteral("PRM001"));
+        QVERIFY(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, livro);
+        for (const char* n : {"PRM002", "PRM003"}) {
+          auto* f = d.findChild<TMaskEdit*>(QString::fromLatin1(n));
+          QVERIFY(f);
+          f->setFocus();
+          f->selectAll();
+          QTest::keyClick(f, Qt::Key_Backspace);
+          QTest::keyClicks(f, QString::fromLatin1(n[5] == '2' ? "1" : "4"));
+        }
+        DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
+      });
+    };
+    bool made = false;
+    DialogScript::push([&](QDialog&) {
+      answerBook(QString());  // no book typed
+      DialogScript::pushKey(Qt::Key_Return);  // the message
+      answerBook(QStringLiteral("12"));
+      key(Qt::Key_Return);
+      made = w->SmartScanner() != nullptr;
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QVERIFY2(made, qPrintable(DialogScript::texts().join(QStringLiteral(" | "))));
+    QCOMPARE(asked, 2);
+  }
+
   void duplicateWithEachAnswer_data() {
     QTest::addColumn<int>("stored");  // pages stored under the new number; -1: no header row
     QTest::addColumn<QString>("group");  // answer to the group question
