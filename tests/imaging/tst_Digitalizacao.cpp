@@ -87,6 +87,24 @@ class TestPicture : public TScanDevice {
 };
 }  // namespace
 
+// A scanner whose runs end as the test says, one page each when complete.
+class ScriptedScanner : public TScanDevice {
+ public:
+  explicit ScriptedScanner(std::shared_ptr<QList<ScanEnd>> ends) : ends_(std::move(ends)) {}
+  QStringList Devices() override { return {QStringLiteral("fujitsu:fi-7160")}; }
+  ScanEnd Acquire(const QString&, const ScanOptions&, const ScanEvents& ev, const std::atomic<bool>&) override {
+    const ScanEnd end = ends_->isEmpty() ? ScanEnd::Complete : ends_->takeFirst();
+    ev.status(QStringLiteral("Status: Preparando"));
+    if (end == ScanEnd::Complete) ev.page(page(9));
+    ev.status(QStringLiteral("Status: Ready"));
+    return end;
+  }
+  QString LastDevice() const override { return QStringLiteral("fujitsu:fi-7160"); }
+
+ private:
+  std::shared_ptr<QList<ScanEnd>> ends_;
+};
+
 class tst_Digitalizacao : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;
@@ -397,6 +415,49 @@ class tst_Digitalizacao : public QObject {
     QCOMPARE(TestPicture::seenColour, colour);
     QCOMPARE(count, kept);
     QCOMPARE(status, QStringLiteral("Status: Ready"));
+  }
+
+  void aJamIsToldAndADeviceNotReadyIsTriedAgain() {
+    auto ends = std::make_shared<QList<ScanEnd>>(QList<ScanEnd>{ScanEnd::Jammed, ScanEnd::NotReady, ScanEnd::NotReady});
+    auto w = window();
+    w->ScannerFactory = [ends] { return std::make_unique<ScriptedScanner>(ends); };
+    int afterJam = -1, afterRetry = -1;
+    QString status;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("700"));
+      key(Qt::Key_Return);
+      {
+        QSignalSpy done(w.get(), &Tsist_Digitalizacao::ScanFinished);
+        DialogScript::pushKey(Qt::Key_Return);  // the device's event
+        key(Qt::Key_Insert);
+        QVERIFY(done.wait(10000));
+        afterJam = w->SmartScanner()->Count();
+      }
+      {
+        // Not ready: "Sim" tries again (and finds it not ready again), then "Não".
+        QSignalSpy done(w.get(), &Tsist_Digitalizacao::ScanFinished);
+        answerKey(Qt::Key_S, QString());
+        DialogScript::push([&](QDialog&) {
+          status = w->LabelStatus->text();
+          QTest::keyClick(focused(), Qt::Key_N);
+        });
+        key(Qt::Key_Insert);
+        QVERIFY(done.wait(10000));
+        afterRetry = w->SmartScanner()->Count();
+      }
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QCOMPARE(afterJam, 0);
+    QCOMPARE(afterRetry, 0);
+    QVERIFY(ends->isEmpty());
+    QCOMPARE(status, QStringLiteral("Dispositivo não conectado ou ligado!"));
+    const QStringList texts = DialogScript::texts();
+    QVERIFY(texts.contains(QStringLiteral("fujitsu:fi-7160\rfired the following event:\rPaper jam.")));
+    QCOMPARE(texts.count(DigitalizacaoRules::NotReadyQuestion()), 2);
   }
 
   void aSettingThatIsNotANumberCountsAsZeroAndIsNamed() {
