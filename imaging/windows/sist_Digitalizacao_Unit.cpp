@@ -403,6 +403,7 @@ void Tsist_Digitalizacao::adopt(ImagingDocument* doc) {
     if (!doc_ && !asking_) {
       adopt(d);
       Atualizar();
+      if (isVisible()) setFocus(Qt::OtherFocusReason);
       return;
     }
     if (!returned_.contains(d)) returned_ << d;

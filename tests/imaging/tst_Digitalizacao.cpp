@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <thread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,7 +23,10 @@
 #include "core/ui/Panels.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "imaging/camera/FakeVideoBackend.h"
+#include "imaging/camera/TVideoSample.h"
 #include "imaging/scan/TScanDevice.h"
+#include "imaging/windows/sist_DigitalizacaoWebCam_Unit.h"
 #include "imaging/store/PageFiles.h"
 #include "imaging/windows/ImagingDocument.h"
 #include "imaging/windows/sist_Digitalizacao_Unit.h"
@@ -259,13 +265,18 @@ class tst_Digitalizacao : public QObject {
       w->SmartScanner()->AddPicture(page(1));
       w->SmartScanner()->AddPicture(page(2));
       answerKey(Qt::Key_S, QString());
-      // While the next document is asked, the save fails and says so.
-      DialogScript::push([&](QDialog&) {
-        DialogScript::push([](QDialog&) { QTest::keyClick(focused(), Qt::Key_Return); });
+      // While the next document is asked, the save fails and says so; which
+      // of the two boxes comes first is up to the save thread.
+      DialogScript::setHandler([](QDialog&, const DialogScript::Shown& shown) {
+        if (shown.text.contains(QStringLiteral("disco cheio"))) {
+          QTest::keyClick(focused(), Qt::Key_Return);
+          return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("disco cheio")), 10000);
         QTest::keyClick(focused(), Qt::Key_Escape);
       });
       key(Qt::Key_Return);
+      DialogScript::setHandler({});
       // The question cancelled, the set is the window's again.
       QTRY_VERIFY_WITH_TIMEOUT(w->SmartScanner() != nullptr, 10000);
       back = w->SmartScanner()->Count();
@@ -458,6 +469,67 @@ class tst_Digitalizacao : public QObject {
     const QStringList texts = DialogScript::texts();
     QVERIFY(texts.contains(QStringLiteral("fujitsu:fi-7160\rfired the following event:\rPaper jam.")));
     QCOMPARE(texts.count(DigitalizacaoRules::NotReadyQuestion()), 2);
+  }
+
+  void aWebcamWorkstationCapturesAtOnceFromTheWebcamWindow() {
+    auto backend = std::make_shared<FakeVideoBackend>(std::vector<FakeVideoBackend::Device>{
+        {QStringLiteral("Câmera"), {{320, 240, MakeFourCC('Y', 'U', 'Y', '2'), 0}}}});
+    SetDefaultVideoBackend(backend);
+    sist_DModule->ConfigIni->writeString(QStringLiteral("DIGITALIZACAO"), QStringLiteral("WEBCAM"), QStringLiteral("SIM"));
+    auto w = window();
+    int pages = -1;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("800"));
+      // The webcam window opens as soon as the protocol is accepted.
+      DialogScript::push([&](QDialog& cam) {
+        auto& c = static_cast<Tsist_DigitalizacaoWebCam&>(cam);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+              std::thread t([&] { backend->push(); });
+              t.join();
+              QTest::qWait(20);
+              return !c.FImage.isNull();
+            }(),
+            5000);
+        QTest::keyClick(focused(), Qt::Key_Return);
+      });
+      key(Qt::Key_Return);
+      pages = w->SmartScanner() ? w->SmartScanner()->Count() : -1;
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    sist_DModule->ConfigIni->writeString(QStringLiteral("DIGITALIZACAO"), QStringLiteral("WEBCAM"), QStringLiteral("NÃO"));
+    SetDefaultVideoBackend(nullptr);
+    QCOMPARE(pages, 1);
+  }
+
+  void printingPutsEachPageOnASheet() {
+    auto w = window();
+    const QString out = dir_.filePath(QStringLiteral("impresso.pdf"));
+    w->AskPrinter = [&](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(out);
+      return true;
+    };
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("900"));
+      key(Qt::Key_Return);
+      for (int i = 0; i < 3; ++i) w->SmartScanner()->AddPicture(page(i));
+      w->Atualizar();
+      DialogScript::click(w->btImprimir);
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {out});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
   }
 
   void aSettingThatIsNotANumberCountsAsZeroAndIsNamed() {
