@@ -415,6 +415,8 @@ void Tsist_Digitalizacao::takeBackReturned() {
   ImagingDocument* d = returned_.takeFirst();
   d->Reanexar();
   adopt(d);
+  // Its strip came back into the window: the keys go to the window again.
+  if (isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 void Tsist_Digitalizacao::SmartNew() {

@@ -267,9 +267,10 @@ class tst_Digitalizacao : public QObject {
       answerKey(Qt::Key_S, QString());
       // While the next document is asked, the save fails and says so; which
       // of the two boxes comes first is up to the save thread.
-      DialogScript::setHandler([](QDialog&, const DialogScript::Shown& shown) {
+      DialogScript::setHandler([](QDialog& d, const DialogScript::Shown& shown) {
         if (shown.text.contains(QStringLiteral("disco cheio"))) {
-          QTest::keyClick(focused(), Qt::Key_Return);
+          // The box may come up over the question before it has the focus.
+          DialogScript::click(d.findChild<QWidget*>(QStringLiteral("BtOK")));
           return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("disco cheio")), 10000);
