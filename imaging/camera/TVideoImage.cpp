@@ -307,10 +307,10 @@ void TVideoImage::PrepareYUVTables() {
 }
 
 int TVideoImage::clip(int x) const {
-  int i = x / 256;  // truncates toward zero
-  if (i < -1023) i = -1023;
-  if (i > 1023) i = 1023;
-  return ValueClip[i + 1023];
+  // An arithmetic shift in place of the division toward zero: the two differ
+  // only for negative sums, which both clamp to 0. Every sum of the tables
+  // lies well inside -1023 .. 1023 times 256.
+  return ValueClip[(x >> 8) + 1023];
 }
 
 void TVideoImage::UnpackPlanarYUV(const uint8_t* data, bool vFirst, QImage& into) {

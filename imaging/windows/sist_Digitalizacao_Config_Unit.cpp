@@ -120,7 +120,7 @@ Tsist_Digitalizacao_Config::Tsist_Digitalizacao_Config(QWidget* parent) : QDialo
   btSalvar = new TPanelButton(QStringLiteral("btSalvar"), QStringLiteral("Salvar"), 1, bar);
   btCancelar = new TPanelButton(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), 2, bar);
   for (TPanelButton* b : {btSelecionarScanner, btSalvar, btCancelar}) {
-    b->setMinimumSize(110, 30);
+    b->setFixedSize(b == btSelecionarScanner ? 140 : 100, 30);
     buttons->addWidget(b);
   }
   buttons->insertStretch(1);

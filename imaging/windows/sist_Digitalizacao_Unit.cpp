@@ -403,6 +403,7 @@ void Tsist_Digitalizacao::adopt(ImagingDocument* doc) {
     if (!doc_ && !asking_) {
       adopt(d);
       Atualizar();
+      if (isVisible()) setFocus(Qt::OtherFocusReason);
       return;
     }
     if (!returned_.contains(d)) returned_ << d;
@@ -414,6 +415,8 @@ void Tsist_Digitalizacao::takeBackReturned() {
   ImagingDocument* d = returned_.takeFirst();
   d->Reanexar();
   adopt(d);
+  // Its strip came back into the window: the keys go to the window again.
+  if (isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 void Tsist_Digitalizacao::SmartNew() {

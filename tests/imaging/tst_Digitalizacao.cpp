@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <thread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,7 +23,10 @@
 #include "core/ui/Panels.h"
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "imaging/camera/FakeVideoBackend.h"
+#include "imaging/camera/TVideoSample.h"
 #include "imaging/scan/TScanDevice.h"
+#include "imaging/windows/sist_DigitalizacaoWebCam_Unit.h"
 #include "imaging/store/PageFiles.h"
 #include "imaging/windows/ImagingDocument.h"
 #include "imaging/windows/sist_Digitalizacao_Unit.h"
@@ -86,6 +92,24 @@ class TestPicture : public TScanDevice {
   std::unique_ptr<TScanDevice> sane_;
 };
 }  // namespace
+
+// A scanner whose runs end as the test says, one page each when complete.
+class ScriptedScanner : public TScanDevice {
+ public:
+  explicit ScriptedScanner(std::shared_ptr<QList<ScanEnd>> ends) : ends_(std::move(ends)) {}
+  QStringList Devices() override { return {QStringLiteral("fujitsu:fi-7160")}; }
+  ScanEnd Acquire(const QString&, const ScanOptions&, const ScanEvents& ev, const std::atomic<bool>&) override {
+    const ScanEnd end = ends_->isEmpty() ? ScanEnd::Complete : ends_->takeFirst();
+    ev.status(QStringLiteral("Status: Preparando"));
+    if (end == ScanEnd::Complete) ev.page(page(9));
+    ev.status(QStringLiteral("Status: Ready"));
+    return end;
+  }
+  QString LastDevice() const override { return QStringLiteral("fujitsu:fi-7160"); }
+
+ private:
+  std::shared_ptr<QList<ScanEnd>> ends_;
+};
 
 class tst_Digitalizacao : public QObject {
   Q_OBJECT
@@ -229,6 +253,89 @@ class tst_Digitalizacao : public QObject {
     QVERIFY(DialogScript::texts().contains(DigitalizacaoRules::SaveQuestion(2)));
   }
 
+  void aFailedSaveGivesThePagesBack() {
+    db().exec(QStringLiteral("create trigger tg_falha before insert on tb_notas_escritura_docs for each row "
+                             "signal sqlstate '45000' set message_text = 'disco cheio'"));
+    auto w = window();
+    int back = -1;
+    bool salvarShown = false;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("60"));
+      key(Qt::Key_Return);
+      w->SmartScanner()->AddPicture(page(1));
+      w->SmartScanner()->AddPicture(page(2));
+      answerKey(Qt::Key_S, QString());
+      // While the next document is asked, the save fails and says so; which
+      // of the two boxes comes first is up to the save thread.
+      DialogScript::setHandler([](QDialog& d, const DialogScript::Shown& shown) {
+        if (shown.text.contains(QStringLiteral("disco cheio"))) {
+          // The box may come up over the question before it has the focus.
+          DialogScript::click(d.findChild<QWidget*>(QStringLiteral("BtOK")));
+          return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("disco cheio")), 10000);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+      });
+      key(Qt::Key_Return);
+      DialogScript::setHandler({});
+      // The question cancelled, the set is the window's again.
+      QTRY_VERIFY_WITH_TIMEOUT(w->SmartScanner() != nullptr, 10000);
+      back = w->SmartScanner()->Count();
+      salvarShown = w->btDigSalvar->isVisibleTo(w.get());
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    db().exec(QStringLiteral("drop trigger tg_falha"));
+    QCOMPARE(back, 2);
+    QVERIFY(salvarShown);
+    QCOMPARE(pagesOf(60), 0);
+  }
+
+  void aBookAnswerThatIsNotANumberAsksAgain() {
+    auto w = window();
+    w->Arquivo.Tipo = TArquivo::LF;
+    w->Arquivo.Tabela = QStringLiteral("tb_notas_escritura_livro");
+    int asked = 0;
+    const auto answerBook = [&](const QString& livro) {
+      DialogScript::push([&asked, livro](QDialog& d) {
+        ++asked;
+        auto* e = d.findChild<TMaskEdit*>(QStringLiteral("PRM001"));
+        QVERIFY(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, livro);
+        for (const char* n : {"PRM002", "PRM003"}) {
+          auto* f = d.findChild<TMaskEdit*>(QString::fromLatin1(n));
+          QVERIFY(f);
+          f->setFocus();
+          f->selectAll();
+          QTest::keyClick(f, Qt::Key_Backspace);
+          QTest::keyClicks(f, QString::fromLatin1(n[5] == '2' ? "1" : "4"));
+        }
+        DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
+      });
+    };
+    bool made = false;
+    DialogScript::push([&](QDialog&) {
+      answerBook(QString());  // no book typed
+      DialogScript::pushKey(Qt::Key_Return);  // the message
+      answerBook(QStringLiteral("12"));
+      key(Qt::Key_Return);
+      made = w->SmartScanner() != nullptr;
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QVERIFY2(made, qPrintable(DialogScript::texts().join(QStringLiteral(" | "))));
+    QCOMPARE(asked, 2);
+  }
+
   void duplicateWithEachAnswer_data() {
     QTest::addColumn<int>("stored");  // pages stored under the new number; -1: no header row
     QTest::addColumn<QString>("group");  // answer to the group question
@@ -320,6 +427,110 @@ class tst_Digitalizacao : public QObject {
     QCOMPARE(TestPicture::seenColour, colour);
     QCOMPARE(count, kept);
     QCOMPARE(status, QStringLiteral("Status: Ready"));
+  }
+
+  void aJamIsToldAndADeviceNotReadyIsTriedAgain() {
+    auto ends = std::make_shared<QList<ScanEnd>>(QList<ScanEnd>{ScanEnd::Jammed, ScanEnd::NotReady, ScanEnd::NotReady});
+    auto w = window();
+    w->ScannerFactory = [ends] { return std::make_unique<ScriptedScanner>(ends); };
+    int afterJam = -1, afterRetry = -1;
+    QString status;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("700"));
+      key(Qt::Key_Return);
+      {
+        QSignalSpy done(w.get(), &Tsist_Digitalizacao::ScanFinished);
+        DialogScript::pushKey(Qt::Key_Return);  // the device's event
+        key(Qt::Key_Insert);
+        QVERIFY(done.wait(10000));
+        afterJam = w->SmartScanner()->Count();
+      }
+      {
+        // Not ready: "Sim" tries again (and finds it not ready again), then "Não".
+        QSignalSpy done(w.get(), &Tsist_Digitalizacao::ScanFinished);
+        answerKey(Qt::Key_S, QString());
+        DialogScript::push([&](QDialog&) {
+          status = w->LabelStatus->text();
+          QTest::keyClick(focused(), Qt::Key_N);
+        });
+        key(Qt::Key_Insert);
+        QVERIFY(done.wait(10000));
+        afterRetry = w->SmartScanner()->Count();
+      }
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QCOMPARE(afterJam, 0);
+    QCOMPARE(afterRetry, 0);
+    QVERIFY(ends->isEmpty());
+    QCOMPARE(status, QStringLiteral("Dispositivo não conectado ou ligado!"));
+    const QStringList texts = DialogScript::texts();
+    QVERIFY(texts.contains(QStringLiteral("fujitsu:fi-7160\rfired the following event:\rPaper jam.")));
+    QCOMPARE(texts.count(DigitalizacaoRules::NotReadyQuestion()), 2);
+  }
+
+  void aWebcamWorkstationCapturesAtOnceFromTheWebcamWindow() {
+    auto backend = std::make_shared<FakeVideoBackend>(std::vector<FakeVideoBackend::Device>{
+        {QStringLiteral("Câmera"), {{320, 240, MakeFourCC('Y', 'U', 'Y', '2'), 0}}}});
+    SetDefaultVideoBackend(backend);
+    sist_DModule->ConfigIni->writeString(QStringLiteral("DIGITALIZACAO"), QStringLiteral("WEBCAM"), QStringLiteral("SIM"));
+    auto w = window();
+    int pages = -1;
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("800"));
+      // The webcam window opens as soon as the protocol is accepted.
+      DialogScript::push([&](QDialog& cam) {
+        auto& c = static_cast<Tsist_DigitalizacaoWebCam&>(cam);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+              std::thread t([&] { backend->push(); });
+              t.join();
+              QTest::qWait(20);
+              return !c.FImage.isNull();
+            }(),
+            5000);
+        QTest::keyClick(focused(), Qt::Key_Return);
+      });
+      key(Qt::Key_Return);
+      pages = w->SmartScanner() ? w->SmartScanner()->Count() : -1;
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    sist_DModule->ConfigIni->writeString(QStringLiteral("DIGITALIZACAO"), QStringLiteral("WEBCAM"), QStringLiteral("NÃO"));
+    SetDefaultVideoBackend(nullptr);
+    QCOMPARE(pages, 1);
+  }
+
+  void printingPutsEachPageOnASheet() {
+    auto w = window();
+    const QString out = dir_.filePath(QStringLiteral("impresso.pdf"));
+    w->AskPrinter = [&](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(out);
+      return true;
+    };
+    DialogScript::push([&](QDialog&) {
+      answerNumber(QStringLiteral("900"));
+      key(Qt::Key_Return);
+      for (int i = 0; i < 3; ++i) w->SmartScanner()->AddPicture(page(i));
+      w->Atualizar();
+      DialogScript::click(w->btImprimir);
+      answerKey(Qt::Key_S, QString());
+      cancelQuestion();
+      key(Qt::Key_Escape);
+      key(Qt::Key_Escape);
+    });
+    ShowModalDimmed(w.get());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {out});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
   }
 
   void aSettingThatIsNotANumberCountsAsZeroAndIsNamed() {

@@ -1,7 +1,10 @@
 // The gallery's imaging pictures: the imaging window with a page set of a
 // few pages, its settings dialog and the webcam window on the fake camera.
 #include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 #include "core/app/gallery/GalleryKit.h"
 #include "core/ui/DialogScript.h"
@@ -88,9 +91,16 @@ Gallery::Section imaging("45_digitalizacao", [] {
     cam.setWindowState(Qt::WindowNoState);
     cam.resize(1000, 700);
     cam.show();
-    for (int i = 0; i < 40 && cam.FImage.isNull(); ++i) {
-      settle();
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A larger size of the demo camera; its frames come while the loop waits.
+    const int vga = cam.cbResolucoes->findText(QStringLiteral("640*480  (YUY2)"));
+    if (vga >= 0) {
+      cam.cbResolucoes->setCurrentIndex(vga);
+      emit cam.cbResolucoes->activated(vga);
+    }
+    for (int i = 0; i < 60 && (cam.FImage.isNull() || cam.FImage.width() != 640); ++i) {
+      QEventLoop loop;
+      QTimer::singleShot(50, &loop, &QEventLoop::quit);
+      loop.exec();
     }
     settle();
     save(cam.grab().toImage(), QStringLiteral("digitalizacao_webcam"));
