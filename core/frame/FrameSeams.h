@@ -40,6 +40,12 @@ class TDigitalizacaoWindow : public QDialog {
   using QDialog::QDialog;
   TArquivo Arquivo;
   bool FProducao = true;
+  // Where capture starts: the protocol before the one offered (PT), and the
+  // book, first and last page and verso a book target (LF) offers.
+  int PTN = 0;
+  QString LV;
+  int FI = 0, FF = 0;
+  bool UV = true;
   virtual void Atualizar() {}
 };
 extern std::function<TDigitalizacaoWindow*()> DigitalizacaoFactory;

@@ -436,7 +436,8 @@ void Tsist_Digitalizacao::SmartNew() {
                           QStringLiteral("Usa Verso"), QStringLiteral("Abert./Enc.")},
                          {QStringLiteral("999999"), QStringLiteral("999"), QStringLiteral("999")}, {6, 3, 3, 3, 3},
                          {TTipos::tpTexto, TTipos::tpTexto, TTipos::tpTexto, TTipos::tpOpcoes, TTipos::tpOpcoes},
-                         {QString(), QString(), QString(), QStringLiteral("SIM"), QStringLiteral("SIM")},
+                         {LV, FI > 0 ? QString::number(FI) : QString(), FF > 0 ? QString::number(FF) : QString(),
+                          UV ? QStringLiteral("SIM") : QStringLiteral("NÃO"), QStringLiteral("SIM")},
                          {QString(), QString(), QString(), QStringLiteral("SIM,NÃO"), QStringLiteral("SIM,NÃO")}, v);
         if (v.isEmpty()) {
           finish();

@@ -96,7 +96,6 @@ class Tsist_Digitalizacao : public TDigitalizacaoWindow {
   int DIGBRCPIX = 0;
   int DIGBRCCOR = 0;
   bool DIGSCNUID = false;
-  int PTN = 0;
 
   ImagingDocument* SmartScanner() const { return doc_.get(); }
   bool Scanning() const { return scanning_; }

@@ -1046,12 +1046,12 @@ void TRTD::btDigitalizarClick() {
   w->Arquivo.Matriz = a.target.Matriz;
   w->Arquivo.Gracycale = a.target.Gracycale;
   w->Arquivo.Quality = a.target.Quality;
-  // The book and pages of the target until the frame's target carries them.
-  w->setProperty("LV", a.target.LV);
-  w->setProperty("PTN", a.target.PTN);
-  w->setProperty("FI", a.target.FI);
-  w->setProperty("FF", a.target.FF);
-  w->setProperty("UV", a.target.UV);
+  // The window offers the protocol after PTN, or the target's book and pages.
+  w->PTN = a.target.PTN > 0 ? a.target.PTN - 1 : 0;
+  w->LV = a.target.LV;
+  w->FI = a.target.FI;
+  w->FF = a.target.FF;
+  w->UV = a.target.UV;
   w->FProducao = false;
   w->Atualizar();
   ShowModalDimmed(w.get());
