@@ -3,8 +3,9 @@
 // engine; tests put their own factory in its place.
 #include <dlfcn.h>
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 
 #include "core/data/CadastroCache.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
@@ -21,7 +22,23 @@ Addresses fromSettings() {
 }
 }  // namespace EdutAddresses
 
+// Qt's shared graphics context (exported by Qt GUI, declared in its private headers).
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
+
+// The web engine draws with the application's shared graphics context and
+// fails without one. Qt::AA_ShareOpenGLContexts would make it at start, which
+// costs some 50 ms on a desktop display for every start; made here instead,
+// on first use, before the engine is loaded (as the engine itself does when
+// it is linked).
+void shareGraphicsContexts() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || qt_gl_global_share_context()) return;
+  auto* context = new QOpenGLContext;  // lives as long as the engine: to the end of the process
+  context->create();
+  qt_gl_set_global_share_context(context);
+}
 
 // Stands for the web client when its module cannot be opened: every sign-in
 // fails and says why, so the import and the batch sender stop as for a
@@ -58,6 +75,7 @@ struct Module {
 const Module& module() {
   static const Module m = [] {
     Module r;
+    shareGraphicsContexts();
     void* h = nullptr;
     if (QCoreApplication::instance()) {
       const QByteArray beside =

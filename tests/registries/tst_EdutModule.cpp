@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include "common/TestDatabase.h"
+#include "core/data/CadastroCache.h"
 #include "core/data/sist_DModule_Unit.h"
+#include "core/db/sist_KernelDB_Unit.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "registries/edut/IEdutClient.h"
@@ -52,6 +54,18 @@ class TestEdutModule : public QObject {
     QVERIFY(!client->Login());
     QCOMPARE(client->Status(), QStringLiteral("Endereço do eDUT não configurado."));
   }
+  // The engine opened after the application (as in the program, which asks
+  // for no shared graphics contexts at start) still loads pages: a server
+  // that is not there fails every sign-in attempt, nothing hangs or crashes.
+  void theEngineOpenedLateLoadsPages() {
+    DefaultConnection().exec(
+        QStringLiteral("REPLACE INTO sistema_cadastro (CODIGO, VALOR) VALUES ('RTDDUTURL', 'https://127.0.0.1:9/')"));
+    ClearCadastroCache();
+    std::unique_ptr<IEdutClient> client = NewEdutClient();
+    QVERIFY(!client->Login());
+    QCOMPARE(client->Status(), QStringLiteral("Não foi possivel efetuar conexão."));
+    QVERIFY(!client->rejected());
+  }
 
  private:
   QTemporaryDir dir_;
@@ -65,8 +79,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
   // Chromium refuses to start its sandbox as root.
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-proxy-server");
   QApplication app(argc, argv);
   TestEdutModule tc;
   return QTest::qExec(&tc, argc, argv);
