@@ -12,13 +12,24 @@ function(ledrano_library_sources out_var folder)
   set(${out_var} "${kept}" PARENT_SCOPE)
 endfunction()
 
-# One static library per subsystem folder; every .cpp below the folder belongs to it.
+# One static library per subsystem folder; every .cpp below the folder belongs to it,
+# save those whose path below the folder matches EXCLUDE (built apart, as a module).
 # Later libraries link the earlier ones, so a subsystem sees what it builds on.
 function(ledrano_subsystem_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   ledrano_library_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${sources})
+  if(ARG_EXCLUDE)
+    set(kept "")
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${src}")
+      if(NOT rel MATCHES "${ARG_EXCLUDE}")
+        list(APPEND kept "${src}")
+      endif()
+    endforeach()
+    set(sources "${kept}")
+  endif()
   # A folder that holds only its tables so far has no library yet.
   if(NOT sources)
     return()
@@ -39,9 +50,61 @@ function(ledrano_tests_in_folder folder)
     set(target ${folder}_${base})
     add_executable(${target} ${src} ${helpers})
     target_link_libraries(${target} PRIVATE ledrano_testsupport ${LEDRANO_LIBRARIES} Qt6::Test)
+    get_property(extra GLOBAL PROPERTY LEDRANO_TEST_LIBS_${target})
+    if(extra)
+      target_link_libraries(${target} PRIVATE ${extra})
+    endif()
     add_test(NAME ${folder}.${base} COMMAND ${target})
     set_tests_properties(${folder}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LEDRANO_TEST_NAME=${folder}_${base}"
       TIMEOUT 600)
   endforeach()
 endfunction()
+
+# A test executable that uses a module's classes directly links it as well.
+function(ledrano_test_links test_target)
+  set_property(GLOBAL APPEND PROPERTY LEDRANO_TEST_LIBS_${test_target} ${ARGN})
+endfunction()
+
+# Modules are shared libraries the program opens on first use (see
+# ledrano_module). An executable finds them through a run path relative to its
+# own folder, so the build tree may move and nothing absolute is compiled in.
+function(ledrano_module name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Everything it needs of the program comes in through its entry point.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY LEDRANO_MODULES ${name})
+endfunction()
+
+function(ledrano_finds_modules target)
+  get_property(modules GLOBAL PROPERTY LEDRANO_MODULES)
+  if(NOT modules)
+    return()
+  endif()
+  get_target_property(dir ${target} BINARY_DIR)
+  file(RELATIVE_PATH rel "${dir}" "${CMAKE_BINARY_DIR}/modules")
+  set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH "\$ORIGIN/${rel}")
+  add_dependencies(${target} ${modules})
+endfunction()
+
+# Every executable of the build finds the modules: applied once the whole tree
+# has been read, so the program, the gallery, tests and benchmarks all get it.
+function(ledrano_executables_find_modules)
+  set(dirs "${CMAKE_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        ledrano_finds_modules(${t})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL ledrano_executables_find_modules)

@@ -38,8 +38,6 @@ using namespace Gallery;
 
 
 int main(int argc, char** argv) {
-  // The eDUT client's web engine shares its contexts; set before the application exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (argc < 3) {
     qCritical("usage: ledrano_gallery CONFIG.ini OUTDIR");

@@ -31,8 +31,6 @@ int main(int argc, char** argv) {
   // Named time zone: without TZ the C library looks at /etc/localtime on disk
   // for every local date-time it converts (every DATETIME value read).
   if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", ":/etc/localtime");
-  // The eDUT client's web engine shares its contexts; set before the application exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   LedranoApplication app(argc, argv);
   // The mapping layer's connection module comes first and keeps a failure silent.
   TDModule::GetInstance();

@@ -1,7 +1,5 @@
 #include "registries/edut/EdutAddresses.h"
 
-#include "core/data/CadastroCache.h"
-
 namespace EdutAddresses {
 
 QUrl baseOf(const QString& text) {
@@ -11,13 +9,6 @@ QUrl baseOf(const QString& text) {
   const QUrl u(t, QUrl::StrictMode);
   if (!u.isValid() || u.scheme() != QLatin1String("https") || u.host().isEmpty()) return QUrl();
   return u;
-}
-
-Addresses fromSettings() {
-  Addresses a;
-  a.base = baseOf(GetCadastroValue(QString::fromLatin1(kBase)));
-  a.nacional = baseOf(GetCadastroValue(QString::fromLatin1(kNacional)));
-  return a;
 }
 
 QUrl page(const QUrl& base, const QString& path) {

@@ -22,11 +22,12 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWidget>
 #include <memory>
+#include <type_traits>
 #ifdef Q_OS_WIN
 #include <QSettings>
 #endif
 
-#include "core/ui/sist_KernelMSG_Unit.h"
+#include "registries/edut/EdutWebModule.h"
 
 namespace {
 
@@ -52,14 +53,18 @@ QString jsString(const QString& s) {
   return QString::fromUtf8(a.mid(1, a.size() - 2));
 }
 
-std::unique_ptr<IEdutClient> makeWebClient() { return std::make_unique<TDutWB>(); }
-EdutClientFactory g_factory = &makeWebClient;
 int g_maxListPages = TDutWB::kMaxListPages;
+void (*g_showMessage)(const QString&) = nullptr;
 
 }  // namespace
 
-std::unique_ptr<IEdutClient> NewEdutClient() { return g_factory(); }
-void SetEdutClientFactory(EdutClientFactory factory) { g_factory = factory ? factory : &makeWebClient; }
+extern "C" __attribute__((visibility("default"))) IEdutClient* ledrano_edut_web_client(
+    const EdutWebModule::Host& host, const EdutAddresses::Addresses& addresses) {
+  TDutWB::setMessageRoutine(host.showMessage);
+  return new TDutWB(addresses);
+}
+// The program looks the entry up by name: it must keep that type.
+static_assert(std::is_same_v<decltype(&ledrano_edut_web_client), EdutWebModule::Entry>);
 
 // The page: refuses the print pages and every top-level navigation away
 // from the configured site, and every certificate error.
@@ -91,6 +96,7 @@ QString TDutWB::tituloDute() { return QStringLiteral("DUT Eletrônico - Dute"); 
 
 void TDutWB::setMaxListPages(int pages) { g_maxListPages = pages > 0 ? pages : kMaxListPages; }
 int TDutWB::maxListPages() { return g_maxListPages; }
+void TDutWB::setMessageRoutine(void (*show)(const QString&)) { g_showMessage = show; }
 
 QWebEngineProfile* TDutWB::profile() {
   static QPointer<QWebEngineProfile> p;
@@ -101,8 +107,6 @@ QWebEngineProfile* TDutWB::profile() {
   }
   return p;
 }
-
-TDutWB::TDutWB(QObject* owner) : TDutWB(EdutAddresses::fromSettings(), owner) {}
 
 TDutWB::TDutWB(const EdutAddresses::Addresses& addresses, QObject* owner) : QObject(owner), addr_(addresses) {
 #ifdef Q_OS_WIN
@@ -441,7 +445,7 @@ bool TDutWB::Registrar(int cecaf, int numero, const QString& selo) {
   const QString body = bodyText();
   const auto refuse = [&](const QString& text) {
     statusWindow_->hide();
-    ShowMessageBox(text + QStringLiteral("\r\rSelo: ") + selo);
+    if (g_showMessage) g_showMessage(text + QStringLiteral("\r\rSelo: ") + selo);
     statusWindow_->show();
     return false;
   };

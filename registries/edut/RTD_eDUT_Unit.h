@@ -2,7 +2,8 @@
 // The eDUT client: drives the state eDUT system's pages in an off-screen
 // browser page (sign-in, the list of transfers waiting for registration, a
 // transfer's page, the registration form) and shows what it is doing in a
-// small status window on top of the desk.
+// small status window on top of the desk. Built as a module of its own
+// (ledrano_edut_web), opened on first use through NewEdutClient.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -30,9 +31,11 @@ class TDutWB : public QObject, public IEdutClient {
   static constexpr int kMaxListPages = 200;
   static void setMaxListPages(int pages);
   static int maxListPages();
+  // The message box of a refused registration (the kernel's, lent by the
+  // program when it opens the module).
+  static void setMessageRoutine(void (*show)(const QString&));
 
-  explicit TDutWB(QObject* owner = nullptr);
-  TDutWB(const EdutAddresses::Addresses& addresses, QObject* owner = nullptr);
+  explicit TDutWB(const EdutAddresses::Addresses& addresses, QObject* owner = nullptr);
   ~TDutWB() override;
 
   QString Usuario;

@@ -11,6 +11,7 @@
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include "core/ui/sist_KernelMSG_Unit.h"
 #include "registries/edut/EdutAddresses.h"
 #include "registries/edut/RTD_eDUT_Unit.h"
 #include "tests/registries/edut/EdutStub.h"
@@ -41,6 +42,8 @@ inline void prepare() {
   if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The clients the tests make themselves get the kernel's message box as the program's do.
+  TDutWB::setMessageRoutine(&ShowMessageBox);
 }
 
 inline const testhttp::TestCertificate& serverCertificate() { return pki().server; }
