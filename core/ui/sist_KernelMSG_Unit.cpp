@@ -225,6 +225,14 @@ bool ShowMessageFocus(const QString& text, QWidget* control) {
   return true;
 }
 
+void ShowingExceptions(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    ShowExceptionBox(e);
+  }
+}
+
 void ShowExceptionBox(const std::exception& e) {
   QString msg;
   if (const auto* ex = dynamic_cast<const Exception*>(&e)) msg = ex->message();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The kernel's message box: information ("Ok"), yes/no question ("&Sim",
 // "&Não") and the error box of unhandled exceptions, all shown through
 // ShowModalDimmed and answerable by script.
@@ -58,6 +59,8 @@ bool AskYesNo(const QString& text);
 bool ShowMessageFocus(const QString& text, QWidget* control);
 // The framework's standard error box: the exception's message, "Ok".
 void ShowExceptionBox(const std::exception& e);
+// Runs a window's action; what it throws is shown in that box.
+void ShowingExceptions(const std::function<void()>& work);
 
 // Makes the data layer's questions and messages use these boxes; calls from
 // worker threads wait for the box on the user-interface thread.

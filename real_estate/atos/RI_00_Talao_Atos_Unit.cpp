@@ -94,19 +94,11 @@ QLabel* botaoImagem(const QString& name, const QString& icon, QWidget* parent) {
 }
 
 // A handler of a button or key: a failure is shown, never thrown into the event loop.
-void guarded(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
-}
-
 class Clicavel : public QObject {
  public:
   Clicavel(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) { w->installEventFilter(this); }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) guarded(f_);
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled()) ShowingExceptions(f_);
     return false;
   }
   std::function<void()> f_;
@@ -197,7 +189,7 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
       if (next >= 0 && next < linhaDoAto_.size()) gridAtos->setCurrentCell(next, 0);
       return;
     }
-    guarded([this, row] { IrPara(linhaDoAto_[row]); });
+    ShowingExceptions([this, row] { IrPara(linhaDoAto_[row]); });
   });
 
   // Tabs and pages.
@@ -208,7 +200,7 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
   btNovo = new TPanelButton(QStringLiteral("btNovo"), QStringLiteral("       Novo [F5]"), 1, bar);
   btNovo->setGeometry(0, 0, 120, 29);
   BindHoverHandlers(btNovo);
-  connect(btNovo, &TPanelButton::clicked, this, [this] { guarded([this] { NovoAto(false); }); });
+  connect(btNovo, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { NovoAto(false); }); });
   const QString captions[4] = {QStringLiteral("Dados do Ato"), QStringLiteral("Dados do Ato"), QStringLiteral("Ind. Real"),
                                QStringLiteral("Ind. Pessoal")};
   for (int i = 0; i < 4; ++i) {
@@ -342,13 +334,13 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
     g->setRowStretch(4, 1);
     g->setColumnStretch(0, 1);
     pnRealEntrada->hide();
-    connect(btRealNovo, &TPanelButton::clicked, this, [this] { guarded([this] { RealNovo(); }); });
+    connect(btRealNovo, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { RealNovo(); }); });
     connect(btRealExcluir, &TPanelButton::clicked, this, [this] { RealExcluir(); });
     connect(btRealConfirmar, &TPanelButton::clicked, this, [this] { RealConfirmar(); });
     connect(btRealCancelar, &TPanelButton::clicked, this, [this] {
       if (entrada_) entrada_->reject();
     });
-    connect(btRealSelecionar, &TPanelButton::clicked, this, [this] { guarded([this] { RealSelecionar(); }); });
+    connect(btRealSelecionar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { RealSelecionar(); }); });
   }
   // Page 3: the act's parties, with the entry of one.
   {
@@ -434,13 +426,13 @@ TRI_00_Talao_Atos::TRI_00_Talao_Atos(QWidget* parent) : QDialog(parent) {
       if (!doc.isEmpty()) parte_.procurador_cpf_cnpj = doc;
       edProcurador->setText(parte_.procurador_cpf_cnpj);
     });
-    connect(btPessoalNovo, &TPanelButton::clicked, this, [this] { guarded([this] { PessoalNovo(); }); });
+    connect(btPessoalNovo, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { PessoalNovo(); }); });
     connect(btPessoalExcluir, &TPanelButton::clicked, this, [this] { PessoalExcluir(); });
     connect(btPessoalConfirmar, &TPanelButton::clicked, this, [this] { PessoalConfirmar(); });
     connect(btPessoalCancelar, &TPanelButton::clicked, this, [this] {
       if (entrada_) entrada_->reject();
     });
-    connect(gridPessoal, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { PessoalEditar(); }); });
+    connect(gridPessoal, &QTableWidget::cellDoubleClicked, this, [this] { ShowingExceptions([this] { PessoalEditar(); }); });
   }
 
   // Buttons.
@@ -1110,7 +1102,7 @@ bool TRI_00_Talao_Atos::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress && o->isWidgetType() &&
       ((ativa == this && dentro(this)) || (entrada_ && ativa == entrada_ && dentro(entrada_)))) {
     bool tratada = false;
-    guarded([&] { tratada = teclas(static_cast<QKeyEvent*>(e)); });
+    ShowingExceptions([&] { tratada = teclas(static_cast<QKeyEvent*>(e)); });
     if (tratada) return true;
   }
   return QDialog::eventFilter(o, e);

@@ -25,13 +25,6 @@
 #include "real_estate/real/RI_04_Real_Entrada_Unit.h"
 
 namespace {
-void guarded(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
-}
 const QColor kSobMouse(227, 227, 227);
 }  // namespace
 
@@ -165,8 +158,8 @@ TRI_00_Talao_02_Entrada::TRI_00_Talao_02_Entrada(QWidget* parent) : QDialog(pare
     bar->addWidget(b);
   }
   body->addLayout(bar);
-  connect(btSelecionarImoveis, &TPanelButton::clicked, this, [this] { guarded([this] { SelecionarImoveis(); }); });
-  connect(btAdicionarCliente, &TPanelButton::clicked, this, [this] { guarded([this] { AdicionarCliente(); }); });
+  connect(btSelecionarImoveis, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { SelecionarImoveis(); }); });
+  connect(btAdicionarCliente, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { AdicionarCliente(); }); });
   connect(btSalvar, &TPanelButton::clicked, this, [this] { Salvar(); });
   connect(btCancelar, &TPanelButton::clicked, this, &QDialog::reject);
 }

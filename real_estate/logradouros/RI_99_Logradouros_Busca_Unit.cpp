@@ -14,46 +14,17 @@
 #include "core/ui/Panels.h"
 #include "core/ui/TitleHandlers.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
+#include "real_estate/common/SearchDialogHead.h"
 #include "real_estate/logradouros/Logradouros.h"
 #include "real_estate/logradouros/RI_99_Logradouros_Cadastro_Unit.h"
 
-namespace {
-void guarded(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
-}
-}  // namespace
-
 TRI_99_Logradouros_Busca::TRI_99_Logradouros_Busca(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("RI_99_Logradouros_Busca"));
-  SetPanelColor(this, Qt::white);
-  setFixedSize(760, 520);
-  QVBoxLayout* outer =
-      MakeFramelessDialog(this, QStringLiteral("    Registro de Imóveis [ Cadastro de Logradouros ]"), &form_ImgClose);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(20, 12, 20, 14);
-  outer->addLayout(body, 1);
-  lbTitulo = new QLabel(QStringLiteral("Pesquisar logradouro"), this);
-  lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
-  QFont h = lbTitulo->font();
-  h.setPixelSize(18);
-  h.setBold(true);
-  lbTitulo->setFont(h);
-  SetTextColor(lbTitulo, QColor(0x34474B));
-  body->addWidget(lbTitulo);
-  auto* linha = new QHBoxLayout;
-  edBusca = new QLineEdit(this);
-  edBusca->setObjectName(QStringLiteral("edBusca"));
-  edBusca->setFixedHeight(29);
-  btBuscar = new TPanelButton(QStringLiteral("btBuscar"), QStringLiteral("Pesquisar"), 1, this);
-  btBuscar->setFixedSize(120, 29);
-  BindHoverHandlers(btBuscar);
-  linha->addWidget(edBusca, 1);
-  linha->addWidget(btBuscar);
-  body->addLayout(linha);
+  const SearchDialogHead head = BuildSearchDialogHead(this, QStringLiteral("RI_99_Logradouros_Busca"), 760, 520, QStringLiteral("    Registro de Imóveis [ Cadastro de Logradouros ]"),
+                                                      QStringLiteral("Pesquisar logradouro"), &form_ImgClose);
+  QVBoxLayout* body = head.body;
+  lbTitulo = head.titulo;
+  edBusca = head.busca;
+  btBuscar = head.buscar;
 
   tb_ri_99_logradouros = new TClientDataSet(QStringLiteral("tb_ri_99_logradouros"), this);
   tb_ri_99_logradouros->addField(QStringLiteral("id"), FieldType::Integer);
@@ -83,10 +54,10 @@ TRI_99_Logradouros_Busca::TRI_99_Logradouros_Busca(QWidget* parent) : QDialog(pa
   BindHoverHandlers(btCadastrar);
   body->addLayout(bar);
 
-  connect(btBuscar, &TPanelButton::clicked, this, [this] { guarded([this] { Localizar(); }); });
-  connect(edBusca, &QLineEdit::returnPressed, this, [this] { guarded([this] { Localizar(); }); });
-  connect(btVisualizar, &TPanelButton::clicked, this, [this] { guarded([this] { Visualizar(); }); });
-  connect(btCadastrar, &TPanelButton::clicked, this, [this] { guarded([this] { Cadastrar(); }); });
+  connect(btBuscar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Localizar(); }); });
+  connect(edBusca, &QLineEdit::returnPressed, this, [this] { ShowingExceptions([this] { Localizar(); }); });
+  connect(btVisualizar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Visualizar(); }); });
+  connect(btCadastrar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Cadastrar(); }); });
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Escolher(); });
   connect(tb_ri_99_logradouros, &TClientDataSet::dataChanged, this, [this] { seguirLista(); });
   seguirLista();

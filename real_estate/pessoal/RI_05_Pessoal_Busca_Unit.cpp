@@ -1,3 +1,4 @@
+#include "real_estate/common/SearchDialogHead.h"
 #include "real_estate/pessoal/RI_05_Pessoal_Busca_Unit.h"
 
 #include <QHBoxLayout>
@@ -17,43 +18,16 @@
 #include "real_estate/pessoal/Pessoal.h"
 
 namespace {
-void guarded(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
-}
 QString seis(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
 }  // namespace
 
 TRI_05_Pessoal_Busca::TRI_05_Pessoal_Busca(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("RI_05_Pessoal_Busca"));
-  SetPanelColor(this, Qt::white);
-  setFixedSize(760, 560);
-  QVBoxLayout* outer =
-      MakeFramelessDialog(this, QStringLiteral("          Indicador Pessoal do Registro de Imóveis"), &form_ImgClose);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(20, 12, 20, 14);
-  outer->addLayout(body, 1);
-  lbTitulo = new QLabel(QStringLiteral("Pesquisar pessoa"), this);
-  lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
-  QFont h = lbTitulo->font();
-  h.setPixelSize(18);
-  h.setBold(true);
-  lbTitulo->setFont(h);
-  SetTextColor(lbTitulo, QColor(0x34474B));
-  body->addWidget(lbTitulo);
-  auto* linha = new QHBoxLayout;
-  edBusca = new QLineEdit(this);
-  edBusca->setObjectName(QStringLiteral("edBusca"));
-  edBusca->setFixedHeight(29);
-  btBuscar = new TPanelButton(QStringLiteral("btBuscar"), QStringLiteral("Pesquisar"), 1, this);
-  btBuscar->setFixedSize(120, 29);
-  BindHoverHandlers(btBuscar);
-  linha->addWidget(edBusca, 1);
-  linha->addWidget(btBuscar);
-  body->addLayout(linha);
+  const SearchDialogHead head = BuildSearchDialogHead(this, QStringLiteral("RI_05_Pessoal_Busca"), 760, 560, QStringLiteral("          Indicador Pessoal do Registro de Imóveis"),
+                                                      QStringLiteral("Pesquisar pessoa"), &form_ImgClose);
+  QVBoxLayout* body = head.body;
+  lbTitulo = head.titulo;
+  edBusca = head.busca;
+  btBuscar = head.buscar;
 
   tb_ri_05_pessoal = new TClientDataSet(QStringLiteral("tb_ri_05_pessoal"), this);
   tb_ri_05_pessoal->addField(QStringLiteral("id"), FieldType::Integer);
@@ -80,14 +54,14 @@ TRI_05_Pessoal_Busca::TRI_05_Pessoal_Busca(QWidget* parent) : QDialog(parent) {
   BindHoverHandlers(btCadastrar);
   body->addLayout(bar);
 
-  connect(btBuscar, &TPanelButton::clicked, this, [this] { guarded([this] { Pesquisar(); }); });
-  connect(edBusca, &QLineEdit::returnPressed, this, [this] { guarded([this] { Pesquisar(); }); });
-  connect(btVisualizar, &TPanelButton::clicked, this, [this] { guarded([this] { Visualizar(); }); });
-  connect(btCadastrar, &TPanelButton::clicked, this, [this] { guarded([this] { Cadastrar(); }); });
+  connect(btBuscar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Pesquisar(); }); });
+  connect(edBusca, &QLineEdit::returnPressed, this, [this] { ShowingExceptions([this] { Pesquisar(); }); });
+  connect(btVisualizar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Visualizar(); }); });
+  connect(btCadastrar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Cadastrar(); }); });
   connect(lista, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && row < tb_ri_05_pessoal->recordCount()) tb_ri_05_pessoal->setRecNo(row + 1);
   });
-  connect(lista, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { Escolher(); }); });
+  connect(lista, &QListWidget::itemDoubleClicked, this, [this] { ShowingExceptions([this] { Escolher(); }); });
   seguirLista();
   edBusca->setFocus();
 }

@@ -29,14 +29,6 @@ const QString kOperador = QStringLiteral("RI_REAL_BUSCA_DEFAULT2");
 
 IniFile* iniDoModulo() { return sist_DModule ? sist_DModule->ConfigIni.get() : nullptr; }
 
-void guarded(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e);
-  }
-}
-
 TPanelButton* botao(QWidget* parent, const QString& name, const QString& caption, int tag = 1) {
   auto* b = new TPanelButton(name, caption, tag, parent);
   b->setFixedSize(110, 32);
@@ -194,16 +186,16 @@ TRI_04_Real_Entrada::TRI_04_Real_Entrada(QWidget* parent) : QDialog(parent) {
     if (abrindo_) return;
     if (IniFile* ini = Configuracao()) ini->writeString(kSecao, kOperador, cbOperador->currentText());
   });
-  connect(btAplicarFiltro, &TPanelButton::clicked, this, [this] { guarded([this] { AplicarFiltro(); }); });
-  connect(edBusca, &QLineEdit::returnPressed, this, [this] { guarded([this] { AplicarFiltro(); }); });
+  connect(btAplicarFiltro, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { AplicarFiltro(); }); });
+  connect(edBusca, &QLineEdit::returnPressed, this, [this] { ShowingExceptions([this] { AplicarFiltro(); }); });
   connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Adicionar(); });
   connect(DBGrid2, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->popup(DBGrid2->viewport()->mapToGlobal(p)); });
   connect(apagar, &QAction::triggered, this, [this] { Apagar(); });
-  connect(btNovo, &TPanelButton::clicked, this, [this] { guarded([this] { Novo(); }); });
-  connect(btVisualizar, &TPanelButton::clicked, this, [this] { guarded([this] { Visualizar(); }); });
-  connect(btRelacionar, &TPanelButton::clicked, this, [this] { guarded([this] { Relacionar(); }); });
-  connect(btDesmembrar, &TPanelButton::clicked, this, [this] { guarded([this] { Desmembrar(); }); });
+  connect(btNovo, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Novo(); }); });
+  connect(btVisualizar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Visualizar(); }); });
+  connect(btRelacionar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Relacionar(); }); });
+  connect(btDesmembrar, &TPanelButton::clicked, this, [this] { ShowingExceptions([this] { Desmembrar(); }); });
   connect(btConfirmar, &TPanelButton::clicked, this, [this] { Confirmar(); });
 }
 
