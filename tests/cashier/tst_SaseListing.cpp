@@ -159,15 +159,14 @@ class TestSaseListing : public QObject {
     f[45] = item("5023");
     entidade("cx_dg", f[45]);
     // REG. IMÓVEIS
-    exec(QStringLiteral("insert into tb_ri_01_protocolo (numero, apres_cpf_cnpj) values (6100, '39053344705')"));
-    exec(QStringLiteral("insert into tb_ri_02_matriculas (numero) values (6200)"));
-    const int mat = last();
-    exec(QStringLiteral("insert into tb_ri_03_auxiliar (numero) values (6300)"));
-    const int aux = last();
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero, apres_cpf_cnpj) values (6100, '39053344705')"));
+    const int protocolo = last();
     auto ato = [&](bool auxiliar, const QString& link, int itemId) {
-      exec(QStringLiteral("insert into %1 (indice, protocolo, %2) values (%3, 6100, %4)")
-               .arg(auxiliar ? "tb_ri_03_auxiliar_atos" : "tb_ri_02_matriculas_atos", link)
-               .arg(auxiliar ? aux : mat)
+      exec(QStringLiteral("insert into db_ri_01_protocolo_atos (db_ri_01_protocolo_id, livro, numero, %1) values (%2, %3, %4, %5)")
+               .arg(link)
+               .arg(protocolo)
+               .arg(auxiliar ? 1 : 0)
+               .arg(auxiliar ? 6300 : 6200)
                .arg(itemId));
     };
     f[46] = item("7001", QStringLiteral("dlegal_fermoju = 10"));
@@ -181,7 +180,7 @@ class TestSaseListing : public QObject {
     f[50] = item("7018", QStringLiteral("dlegal_emolumento = 100"));
     ato(false, "caixa_id", f[50]);
     f[51] = item("7025", QStringLiteral("ato_valor_doc = 0"), QStringLiteral("null"));
-    exec(QStringLiteral("insert into tb_ri_01_protocolo (numero, apres_cpf_cnpj, caixa_id) values (6101, '39053344705', %1)")
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero, apres_cpf_cnpj, caixa_id) values (6101, '39053344705', %1)")
              .arg(f[51]));
   }
 
