@@ -233,6 +233,31 @@ class TestSaseListing : public QObject {
     QCOMPARE(got, QString::fromUtf8(g.readAll()));
   }
 
+  void realEstateFamiliesReadThroughTheChargeIndexes() {
+    // Many acts and entries never charged: the families must reach theirs by
+    // the charge columns, never by reading the registry's tables whole.
+    exec(QStringLiteral("set max_recursive_iterations = 100000"));
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero) with recursive n(i) as (select 1 union all "
+                        "select i + 1 from n where i < 3000) select 20000 + i from n"));
+    exec(QStringLiteral("insert into db_ri_01_protocolo_atos (db_ri_01_protocolo_id, livro, numero, ato) select id, "
+                        "numero % 2, numero, 1 from db_ri_01_protocolo where numero > 20000"));
+    exec(QStringLiteral("analyze table db_ri_01_protocolo, db_ri_01_protocolo_atos, caixa_mov_itens"));
+    exec(QStringLiteral("set @data = '2024-07-10'"));
+    for (int family = 46; family <= 51; ++family) {
+      const DbResult plan = db_.query(QStringLiteral("explain ") + SaseListing::FamilySql(family));
+      int seen = 0;
+      for (int i = 0; i < plan.rowCount(); ++i) {
+        const QString table = plan.text(i, plan.columnIndex(u"table"));
+        if (table != QLatin1String("x") && table != QLatin1String("pr")) continue;
+        ++seen;
+        QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"),
+                 qPrintable(QStringLiteral("%1 %2").arg(family).arg(table)));
+      }
+      QVERIFY(seen > 0);
+    }
+    exec(QStringLiteral("delete from db_ri_01_protocolo where numero > 20000"));
+  }
+
   void sectorRunsItsFamiliesInOrder() {
     QList<SaseListRow> rows;
     SaseListing::ListarSetor(db_, QStringLiteral("NOTAS"), kLimite, true, rows);
