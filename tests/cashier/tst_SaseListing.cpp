@@ -159,15 +159,14 @@ class TestSaseListing : public QObject {
     f[45] = item("5023");
     entidade("cx_dg", f[45]);
     // REG. IMÓVEIS
-    exec(QStringLiteral("insert into tb_ri_01_protocolo (numero, apres_cpf_cnpj) values (6100, '39053344705')"));
-    exec(QStringLiteral("insert into tb_ri_02_matriculas (numero) values (6200)"));
-    const int mat = last();
-    exec(QStringLiteral("insert into tb_ri_03_auxiliar (numero) values (6300)"));
-    const int aux = last();
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero, apres_cpf_cnpj) values (6100, '39053344705')"));
+    const int protocolo = last();
     auto ato = [&](bool auxiliar, const QString& link, int itemId) {
-      exec(QStringLiteral("insert into %1 (indice, protocolo, %2) values (%3, 6100, %4)")
-               .arg(auxiliar ? "tb_ri_03_auxiliar_atos" : "tb_ri_02_matriculas_atos", link)
-               .arg(auxiliar ? aux : mat)
+      exec(QStringLiteral("insert into db_ri_01_protocolo_atos (db_ri_01_protocolo_id, livro, numero, %1) values (%2, %3, %4, %5)")
+               .arg(link)
+               .arg(protocolo)
+               .arg(auxiliar ? 1 : 0)
+               .arg(auxiliar ? 6300 : 6200)
                .arg(itemId));
     };
     f[46] = item("7001", QStringLiteral("dlegal_fermoju = 10"));
@@ -181,7 +180,7 @@ class TestSaseListing : public QObject {
     f[50] = item("7018", QStringLiteral("dlegal_emolumento = 100"));
     ato(false, "caixa_id", f[50]);
     f[51] = item("7025", QStringLiteral("ato_valor_doc = 0"), QStringLiteral("null"));
-    exec(QStringLiteral("insert into tb_ri_01_protocolo (numero, apres_cpf_cnpj, caixa_id) values (6101, '39053344705', %1)")
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero, apres_cpf_cnpj, caixa_id) values (6101, '39053344705', %1)")
              .arg(f[51]));
   }
 
@@ -232,6 +231,31 @@ class TestSaseListing : public QObject {
     QFile g(path);
     QVERIFY2(g.open(QIODevice::ReadOnly), qPrintable(path));
     QCOMPARE(got, QString::fromUtf8(g.readAll()));
+  }
+
+  void realEstateFamiliesReadThroughTheChargeIndexes() {
+    // Many acts and entries never charged: the families must reach theirs by
+    // the charge columns, never by reading the registry's tables whole.
+    exec(QStringLiteral("set max_recursive_iterations = 100000"));
+    exec(QStringLiteral("insert into db_ri_01_protocolo (numero) with recursive n(i) as (select 1 union all "
+                        "select i + 1 from n where i < 3000) select 20000 + i from n"));
+    exec(QStringLiteral("insert into db_ri_01_protocolo_atos (db_ri_01_protocolo_id, livro, numero, ato) select id, "
+                        "numero % 2, numero, 1 from db_ri_01_protocolo where numero > 20000"));
+    exec(QStringLiteral("analyze table db_ri_01_protocolo, db_ri_01_protocolo_atos, caixa_mov_itens"));
+    exec(QStringLiteral("set @data = '2024-07-10'"));
+    for (int family = 46; family <= 51; ++family) {
+      const DbResult plan = db_.query(QStringLiteral("explain ") + SaseListing::FamilySql(family));
+      int seen = 0;
+      for (int i = 0; i < plan.rowCount(); ++i) {
+        const QString table = plan.text(i, plan.columnIndex(u"table"));
+        if (table != QLatin1String("x") && table != QLatin1String("pr")) continue;
+        ++seen;
+        QVERIFY2(plan.text(i, plan.columnIndex(u"type")) != QLatin1String("ALL"),
+                 qPrintable(QStringLiteral("%1 %2").arg(family).arg(table)));
+      }
+      QVERIFY(seen > 0);
+    }
+    exec(QStringLiteral("delete from db_ri_01_protocolo where numero > 20000"));
   }
 
   void sectorRunsItsFamiliesInOrder() {

@@ -19,14 +19,13 @@ select
   case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITA' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' else 'REGISTRO_IMOVEIS' end as tipoMovimentacao,
   case when ifnull(a.dlegal_fermoju, 0) > 0 then '99' else '' end as tipoDeducao,
   case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DESCONTO LEGAL' when ifnull(a.dlegal_emolumento, 0) = 0 then '' else 'DESCONTO CONCEDIDO' end as justificativa,
-  x.protocolo as nrOrdemRegistroPrenotacao,
-  mt.numero as nrMatriculaInscricao,
+  pr.numero as nrOrdemRegistroPrenotacao,
+  x.numero as nrMatriculaInscricao,
   '2' as nrLivro
 from caixa_mov_itens a
 join caixa_mov_atendimento b on b.id = a.indice and b.atendimento is not null
-join tb_ri_02_matriculas_atos x on x.caixa_id = a.id
-left join tb_ri_02_matriculas mt on mt.id = x.indice
-left join tb_ri_01_protocolo pr on pr.numero = x.protocolo
+join db_ri_01_protocolo_atos x on x.caixa_id = a.id and x.livro = 0
+left join db_ri_01_protocolo pr on pr.id = x.db_ri_01_protocolo_id
 where a.sd_lote is null
   and a.execucao_data < date_add(@data, interval 1 day)
   and a.ato_codigo in ('7018')
@@ -51,14 +50,13 @@ select
   case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITA' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DEDUCAO' else 'REGISTRO_IMOVEIS' end as tipoMovimentacao,
   case when ifnull(a.dlegal_fermoju, 0) > 0 then '99' else '' end as tipoDeducao,
   case when ifnull(a.valor_emolumento, 0) = ifnull(a.dlegal_emolumento, 0) then 'GRATUITO_POR_DETERMINACAO_JUDICIAL' when ifnull(a.dlegal_fermoju, 0) > 0 then 'DESCONTO LEGAL' when ifnull(a.dlegal_emolumento, 0) = 0 then '' else 'DESCONTO CONCEDIDO' end as justificativa,
-  x.protocolo as nrOrdemRegistroPrenotacao,
-  mt.numero as nrMatriculaInscricao,
+  pr.numero as nrOrdemRegistroPrenotacao,
+  x.numero as nrMatriculaInscricao,
   '3' as nrLivro
 from caixa_mov_itens a
 join caixa_mov_atendimento b on b.id = a.indice and b.atendimento is not null
-join tb_ri_03_auxiliar_atos x on x.caixa_id = a.id
-left join tb_ri_03_auxiliar mt on mt.id = x.indice
-left join tb_ri_01_protocolo pr on pr.numero = x.protocolo
+join db_ri_01_protocolo_atos x on x.caixa_id = a.id and x.livro = 1
+left join db_ri_01_protocolo pr on pr.id = x.db_ri_01_protocolo_id
 where a.sd_lote is null
   and a.execucao_data < date_add(@data, interval 1 day)
   and a.ato_codigo in ('7018')

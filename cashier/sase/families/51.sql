@@ -21,7 +21,7 @@ select
   pr.numero as nrMatriculaInscricao
 from caixa_mov_itens a
 join caixa_mov_atendimento b on b.id = a.indice and b.atendimento is not null
-join tb_ri_01_protocolo pr on pr.caixa_id = a.id
+join db_ri_01_protocolo pr on pr.caixa_id = a.id
 where a.sd_lote is null
   and a.execucao_data < date_add(@data, interval 1 day)
   and a.ato_codigo in ('7025')
