@@ -55,8 +55,8 @@ void salvarCredenciais(DbConnection& db, const QString& usuario, const QString& 
     db.exec(SqlParams::bind(QStringLiteral("INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES ('RTDDUTUSE', :v) ON DUPLICATE KEY UPDATE VALOR = VALUES(VALOR)"),
                             {{QStringLiteral("v"), usuario}}, db));
     if (!senha.isEmpty())
-      db.exec(SqlParams::bind(QStringLiteral("INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES ('RTDDUTPAS', :v) ON DUPLICATE KEY UPDATE VALOR = VALUES(VALOR)"),
-                              {{QStringLiteral("v"), ProtectedSettings::protect(pas, senha)}}, db));
+      // Credentials live in the protected table, out of the report account's reach.
+      db.exec(ProtectedSettings::storeStatement(db, pas, ProtectedSettings::protect(pas, senha)));
   });
   ClearCadastroCache();
 }

@@ -154,6 +154,4 @@ void InstallEdutWindows() {
     return f;
   };
   ModuleForms::registerDialog(QStringLiteral("TRTD_B_SVR"), factory);
-  // The name the RTD window's functions menu asks the frame for.
-  ModuleForms::registerDialog(QStringLiteral("TRTD_Edut_Lote"), factory);
 }

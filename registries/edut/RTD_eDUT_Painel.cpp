@@ -55,6 +55,7 @@ void TRTD_eDUT_Painel::DE_BTBX_PROTOCOLOSClick(QObject* sender) {
   // The client's page waits run the event loop: a second click must not
   // start a second import over the first.
   if (running_) return;
+  if (Permitir && !Permitir(sender)) return;
   running_ = true;
   DE_BTCECAF->setEnabled(false);
   DE_BTBX_PROTOCOLOS->setEnabled(false);

@@ -33,6 +33,8 @@ class TRTD_eDUT_Painel : public QWidget {
   std::function<void(const QList<EdutRegistro>&)> Preencher;
   // The host gives up its new registration (transfers still to send).
   std::function<void()> Cancelar;
+  // Whether the host takes an import from this button now (null: always).
+  std::function<bool(QObject* sender)> Permitir;
   // The seal pickers the import uses.
   EdutImport::Seams Seams;
 

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,6 +42,7 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "registries/edut/RTD_eDUT_Painel.h"
 #include "registries/rpj/RPJ_Unit.h"
 #include "registries/rtd/RTD_B_Integral_Ocorrencia_Unit.h"
 #include "registries/rtd/RTD_B_Integral_Partes_Unit.h"
@@ -135,7 +137,11 @@ TRTD::TRTD(DbConnection* db)
   BeforePost = [this] { DoBeforePost(); };
   BeforeDelete = [this] { DoBeforeDelete(); };
   CarregarTabela = [this] { DoCarregarTabela(); };
-  AfterCancel = [this] { releasePicked(); };
+  AfterCancel = [this] {
+    // An imported batch given up frees the seals its import reserved.
+    loteEdut_ = false;
+    releasePicked();
+  };
   AfterPost = [this] { picked_.clear(); };
   FFuncoes = [this] { DoFFuncoes(); };
   Atualizar = [this](QObject* s) { Verifica_Atualiza(s); };
@@ -227,6 +233,15 @@ TRTD::TRTD(DbConnection* db)
   Controles = NewControlesBotoes(this, tb_rtd_b_registro, ListSQL(), false, QString());
   // An edited registration uses the seals picked for it in its own save.
   Controles->ScriptAdicional = [this](TClientDataSet*, const QString&) { return consumeLines(DBTNUMERO->text().trimmed()); };
+
+  painelEdut->Posicao = [this] { return PosicaoEdut(); };
+  painelEdut->Preencher = [this](const QList<EdutRegistro>& rows) { PreencherEdut(rows); };
+  painelEdut->Cancelar = [this] { CancelarEdut(); };
+  // A typed transfer fills the registration being inserted or edited; the
+  // waiting transfers make a new batch only.
+  painelEdut->Permitir = [this](QObject* sender) {
+    return sender == DE_BTCECAF ? editando() : inserindo();
+  };
 
   linkPageArithmetic();
   connect(DBTTIPO, &QComboBox::currentTextChanged, this, [this] {
@@ -435,24 +450,19 @@ QWidget* TRTD::buildDetail() {
 
   pnEdut = new QGroupBox(QStringLiteral("eDUT"), central);
   pnEdut->setObjectName(QStringLiteral("pnEdut"));
-  auto* el = new QGridLayout(pnEdut);
-  DBTCECAF = edit("DBTCECAF", 120);
-  DBTCECAF->setParent(pnEdut);
-  DBTCECAF_STATUS = new QComboBox(pnEdut);
-  DBTCECAF_STATUS->setObjectName(QStringLiteral("DBTCECAF_STATUS"));
-  DBTCECAF_STATUS->addItems({QStringLiteral("PENDENTE"), QStringLiteral("CONCLUÍDO")});
-  DE_DBTRESUMO = new QPlainTextEdit(pnEdut);
-  DE_DBTRESUMO->setObjectName(QStringLiteral("DE_DBTRESUMO"));
+  auto* el = new QVBoxLayout(pnEdut);
+  el->setContentsMargins(0, 0, 0, 0);
+  // The eDUT module's panel: the transfer number with its two imports.
+  painelEdut = new TRTD_eDUT_Painel(pnEdut);
+  el->addWidget(painelEdut);
+  DBTCECAF = painelEdut->DBTCECAF;
+  DBTCECAF_STATUS = painelEdut->DBTCECAF_STATUS;
+  DE_DBTRESUMO = painelEdut->DE_DBTRESUMO;
   DE_DBTRESUMO->setFixedHeight(90);
   DE_DBTRESUMO->setTabChangesFocus(true);
-  DBTCECAF_DADOS = new QPlainTextEdit(pnEdut);
-  DBTCECAF_DADOS->setObjectName(QStringLiteral("DBTCECAF_DADOS"));
-  DBTCECAF_DADOS->hide();
-  el->addWidget(new QLabel(QStringLiteral("eDUT N.:"), pnEdut), 0, 0);
-  el->addWidget(DBTCECAF, 0, 1);
-  el->addWidget(new QLabel(QStringLiteral("Situação:"), pnEdut), 0, 2);
-  el->addWidget(DBTCECAF_STATUS, 0, 3);
-  el->addWidget(DE_DBTRESUMO, 1, 0, 1, 5);
+  DBTCECAF_DADOS = painelEdut->DBTCECAF_DADOS;
+  DE_BTCECAF = painelEdut->DE_BTCECAF;
+  DE_BTBX_PROTOCOLOS = painelEdut->DE_BTBX_PROTOCOLOS;
   l->addWidget(pnEdut);
 
   l->addWidget(buildParties(central));
@@ -569,6 +579,7 @@ void TRTD::CarregarNaturezas() {
 
 void TRTD::DoAfterInsert() {
   Controles->Updating = false;
+  loteEdut_ = false;
   const RtdNumbering numbering(Connection(), QStringLiteral("tb_rtd_b_registro"));
   const std::optional<RtdNumbering::Last> last = numbering.last();
   proposta_ = RtdNumbering::next(last, 1);
@@ -742,6 +753,9 @@ void TRTD::loadRowToEntry() {
   Controles->CarregarValores(ds_tb_rtd_b_registro, TState::Editar);
   Controles->Updating = false;
   DoCarregarTabela();
+  // A batch row shows its number as the proposal does.
+  if (inserindo() && !DBTNUMERO->text().trimmed().isEmpty())
+    DBTNUMERO->setText(pad(RtdNumbering::digits(DBTNUMERO->text()), 6));
 }
 
 void TRTD::DoBeforePost() {
@@ -762,7 +776,10 @@ void TRTD::DoBeforePost() {
   if (Controles->State != TState::Inserir) return;
   // A new registration takes its number under the lock here; the
   // controller's own save of the set is then not run.
-  saveNew();
+  if (loteEdut_)
+    saveEdut();
+  else
+    saveNew();
   throw EEditorAbort();
 }
 
@@ -828,6 +845,180 @@ void TRTD::saveNew() {
   }
   picked_.clear();
   for (const QString& t : told) ShowMessageBox(t);
+  Controles->State = TState::Consultar;
+  Controles->btClick(Controles->btConsultar);
+  const QuoteFn quote = [&db](const QString& t) { return db.quote(t); };
+  tb_rtd_b_registro->close();
+  tb_rtd_b_registro->setSQL(ControlesSQL::SavedRowStatement(ListSQL(), QStringLiteral("CHAVE"), lastKey, quote));
+  tb_rtd_b_registro->open();
+}
+
+// ---------------------------------------------------------------- eDUT import
+
+RtdPosicao TRTD::PosicaoEdut() const {
+  const int numero = RtdNumbering::digits(DBTNUMERO->text());
+  const int livro = RtdNumbering::digits(DBTLIVRO->text());
+  const int folha = RtdNumbering::digits(DBTFOLHAI->text());
+  // A "not registered" entry has no place of its own: the book's next one.
+  if (numero <= 0 || livro <= 0 || folha <= 0) return RtdNumeracao::proposta(Connection());
+  return RtdPosicao{numero, livro, folha};
+}
+
+void TRTD::PreencherEdut(const QList<EdutRegistro>& rows) {
+  if (rows.isEmpty()) return;
+  if (!editando()) {
+    // Nothing to fill: the import's seals go back to the stock.
+    for (const EdutRegistro& r : rows) {
+      if (!r.selo.isEmpty()) Seals::release(Connection(), 11, {r.selo});
+      if (!r.seloDigitalizacao.isEmpty()) Seals::release(Connection(), 1, {r.seloDigitalizacao});
+    }
+    return;
+  }
+  TClientDataSet* ds = ds_tb_rtd_b_registro;
+  TClientDataSet* pt = ds_tb_rtd_b_registro_partes;
+  const bool novo = inserindo();
+  copyEntryToRow();
+  Controles->Updating = true;
+  setUpdatesEnabled(false);
+  const auto field = [ds](const char* f) { return ds->fieldByName(QString::fromLatin1(f)); };
+  if (novo) {
+    // A new registration is replaced by the import: rows of an earlier
+    // import leave with their parties, and the seals reserved for them.
+    const int keep = ds->recNo();
+    for (int r = ds->recordCount(); r >= 1; --r) {
+      if (r == keep) continue;
+      ds->setRecNo(r);
+      for (const auto& [tipoSelo, nome] : {std::pair{11, "selo"}, std::pair{1, "selo_digitalizacao"}}) {
+        const QString selo = field(nome)->asString().trimmed();
+        for (int i = 0; i < picked_.size(); ++i)
+          if (!selo.isEmpty() && picked_[i].tipo == tipoSelo && picked_[i].selo == selo) {
+            Seals::release(Connection(), tipoSelo, {selo});
+            picked_.removeAt(i);
+            break;
+          }
+      }
+      ds->deleteRecord();
+    }
+    pt->first();
+    while (pt->active() && !pt->isEmpty()) pt->deleteRecord();
+  }
+  const int currentId = ds->isEmpty() ? 0 : field("id")->asInteger();
+  for (int j = 0; j < rows.size(); ++j) {
+    const EdutRegistro& r = rows.at(j);
+    if (j == 0 && !ds->isEmpty()) {
+      ds->first();
+      ds->edit();
+    } else {
+      ds->append();
+    }
+    // Rows not saved yet name their parties by a provisional id.
+    const int id = novo ? -(j + 1) : currentId;
+    if (novo) field("id")->setValue(id);
+    field("numero")->setValue(r.numero);
+    field("livro")->setValue(pad(r.livro, 5));
+    field("folhai")->setValue(pad(r.folha, 3));
+    field("folhaf")->setValue(pad(r.folha, 3));
+    field("folhai_lado")->setValue(QString());
+    field("folhaf_lado")->setValue(QString());
+    field("protocolo")->setValue(QVariant());
+    field("data")->setValue(r.data);
+    if (!r.selo.isEmpty()) {
+      seloEscolhido(11, j == 0 ? field("selo")->asString().trimmed() : QString(), r.selo);
+      field("selo")->setValue(r.selo);
+    }
+    if (!r.seloDigitalizacao.isEmpty()) {
+      seloEscolhido(1, j == 0 ? field("selo_digitalizacao")->asString().trimmed() : QString(), r.seloDigitalizacao);
+      field("selo_digitalizacao")->setValue(r.seloDigitalizacao);
+    }
+    field("tipo")->setValue(r.tipo);
+    field("natureza")->setValue(r.natureza);
+    field("valor")->setValue(r.valor);
+    field("emissao")->setValue(r.emissao);
+    field("resumo")->setValue(r.resumo);
+    field("cecaf")->setValue(r.cecaf);
+    field("cecaf_dados")->setValue(r.cecafDados);
+    field("cecaf_status")->setValue(r.cecafStatus);
+    field("apres_cpf_cnpj")->setValue(r.apresCpfCnpj);
+    field("apres_nome")->setValue(r.apresNome);
+    ds->post();
+    for (const EdutParte& parte : r.partes) {
+      pt->append();
+      pt->fieldByName(QStringLiteral("indice"))->setValue(id);
+      pt->fieldByName(QStringLiteral("figura"))->setValue(parte.figura);
+      pt->fieldByName(QStringLiteral("cpf_cnpj"))->setValue(parte.cpfCnpj);
+      pt->fieldByName(QStringLiteral("nome"))->setValue(parte.nome);
+      pt->fieldByName(QStringLiteral("participacao"))->setValue(parte.participacao);
+      pt->post();
+    }
+  }
+  loteEdut_ = loteEdut_ || novo;
+  ds->first();
+  Controles->Updating = false;
+  setUpdatesEnabled(true);
+  loadRowToEntry();
+  Verifica_Atualiza(nullptr);
+}
+
+void TRTD::CancelarEdut() {
+  if (editando()) Controles->btClick(Controles->btCancelar);
+}
+
+void TRTD::saveEdut() {
+  TClientDataSet* ds = ds_tb_rtd_b_registro;
+  TClientDataSet* pt = ds_tb_rtd_b_registro_partes;
+  DbConnection& db = Connection();
+  const auto text = [ds](const char* f) { return ds->fieldByName(QString::fromLatin1(f))->asString(); };
+  const auto value = [ds](const char* f) { return ds->fieldByName(QString::fromLatin1(f))->value(); };
+  QList<EdutRegistro> rows;
+  QSet<QString> usados;
+  const int pIndice = pt->fieldByName(QStringLiteral("indice"))->index();
+  for (int r = 1; r <= ds->recordCount(); ++r) {
+    ds->setRecNo(r);
+    EdutRegistro e;
+    e.numero = value("numero").toInt();
+    e.livro = RtdNumbering::digits(text("livro"));
+    e.folha = RtdNumbering::digits(text("folhai"));
+    e.data = value("data").toDate();
+    e.selo = text("selo").trimmed();
+    e.seloDigitalizacao = text("selo_digitalizacao").trimmed();
+    e.tipo = text("tipo");
+    e.natureza = text("natureza");
+    e.valor = value("valor").toDouble();
+    e.emissao = value("emissao").toDate();
+    e.resumo = text("resumo");
+    e.cecaf = value("cecaf").toInt();
+    e.cecafDados = text("cecaf_dados");
+    e.cecafStatus = text("cecaf_status");
+    e.apresCpfCnpj = text("apres_cpf_cnpj").trimmed();
+    e.apresNome = text("apres_nome").trimmed();
+    const int id = value("id").toInt();
+    for (int p = 1; p <= pt->recordCount(); ++p) {
+      if (pt->valueAt(p, pIndice).toInt() != id) continue;
+      const auto pv = [&](const char* f) { return pt->valueAt(p, pt->fieldByName(QString::fromLatin1(f))->index()); };
+      e.partes << EdutParte{pv("figura").toString(), pv("cpf_cnpj").toString(), pv("nome").toString(),
+                            pv("participacao").toDouble()};
+    }
+    usados << QStringLiteral("11/") + e.selo << QStringLiteral("1/") + e.seloDigitalizacao;
+    rows << e;
+  }
+  try {
+    // One transaction for the whole batch, numbered under the book's lock.
+    EdutImport::gravar(db, rows);
+  } catch (const std::exception& e) {
+    if (!ds->isEmpty()) ds->first();
+    loadRowToEntry();
+    ShowMessageBox(QStringLiteral("Ocorreu o seguinte erro: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  // Seals picked for rows taken out of the batch go back to the stock.
+  QList<Picked> sobra;
+  for (const Picked& p : picked_)
+    if (!usados.contains(QString::number(p.tipo) + u'/' + p.selo)) sobra << p;
+  picked_ = sobra;
+  releasePicked();
+  loteEdut_ = false;
+  const QString lastKey =
+      db.query(QStringLiteral("SELECT chave FROM tb_rtd_b_registro WHERE id = %1").arg(rows.last().id)).text(0, 0);
   Controles->State = TState::Consultar;
   Controles->btClick(Controles->btConsultar);
   const QuoteFn quote = [&db](const QString& t) { return db.quote(t); };

@@ -10,6 +10,7 @@
 
 #include "core/controller/ControlesHost.h"
 #include "core/frame/ModuleForms.h"
+#include "registries/edut/EdutImport.h"
 #include "registries/rtd/RtdNumbering.h"
 
 class DbConnection;
@@ -26,6 +27,7 @@ class TClientDataSet;
 class TDBGrid;
 class TListQuery;
 class TMaskEdit;
+class TRTD_eDUT_Painel;
 class Tsist_Controles_Botoes;
 
 class TRTD : public TModuleForm, public TControlesHost {
@@ -69,6 +71,10 @@ class TRTD : public TModuleForm, public TControlesHost {
   QComboBox* DBTCECAF_STATUS;
   QPlainTextEdit* DE_DBTRESUMO;
   QPlainTextEdit* DBTCECAF_DADOS;
+  // The eDUT panel (its number field, status, summary and the two imports).
+  TRTD_eDUT_Painel* painelEdut;
+  QPushButton* DE_BTCECAF;
+  QPushButton* DE_BTBX_PROTOCOLOS;
 
   QPushButton* btSelo;
   QPushButton* btSeloDigitalizacao;
@@ -144,6 +150,15 @@ class TRTD : public TModuleForm, public TControlesHost {
   void OcorrenciaEditar();
   void OcorrenciaExcluir();
   void AtualizarPartes();
+
+  // eDUT import: the place the batch starts from, the rows it hands back
+  // (the first fills the current registration, the others join the batch)
+  // and the cancel it asks for.
+  RtdPosicao PosicaoEdut() const;
+  void PreencherEdut(const QList<EdutRegistro>& rows);
+  void CancelarEdut();
+  // Whether the set holds an imported eDUT batch (saved through the import).
+  bool loteEdut() const { return loteEdut_; }
   // The category of the current registration.
   QString tipo() const;
   QString natureza() const;
@@ -158,6 +173,7 @@ class TRTD : public TModuleForm, public TControlesHost {
   void copyEntryToRow();
   void loadRowToEntry();
   void saveNew();
+  void saveEdut();
   bool openPartyDialog();
   bool openOccurrenceDialog(bool inserting);
   void partyFieldsToRow();
@@ -180,6 +196,7 @@ class TRTD : public TModuleForm, public TControlesHost {
   RtdNumbering::Position proposta_;
   bool tipoMudou_ = false;
   bool loadingParty_ = false;
+  bool loteEdut_ = false;
 };
 
 // Registers the RTD and RPJ windows with the frame.

@@ -29,6 +29,9 @@
 #include "registries/edut/EdutImport.h"
 #include "registries/edut/RTD_B_SVR_Unit.h"
 #include "registries/edut/RTD_eDUT_Painel.h"
+#include "registries/rtd/RTD_B_Integral_Unit.h"
+#include "core/controller/sist_Controles_Botoes_Unit.h"
+#include "core/dataset/TClientDataSet.h"
 #include "tests/registries/edut/EdutEnvironment.h"
 
 using edutstub::Registro;
@@ -83,12 +86,17 @@ class TestEdutImport : public QObject {
   void rejectedCredentialsAreAskedAndStoredProtected();
   void thePanelImportsIntoItsHostAndIsNotReentered();
   void theSenderListIsReadThroughItsIndex();
+  void theRtdWindowSavesTheImportedBatch();
+  void cancellingTheImportedBatchReleasesItsSeals();
 
  private:
   DbConnection& db() { return dm_->DATABASE; }
   void setting(const QString& code, const QString& value) {
-    db().exec(QStringLiteral("REPLACE INTO sistema_cadastro (CODIGO, VALOR) VALUES (%1, %2)")
-                  .arg(db().quote(code), db().quote(value)));
+    if (ProtectedSettings::isProtectedCode(code))
+      db().exec(ProtectedSettings::storeStatement(db(), code, value));
+    else
+      db().exec(QStringLiteral("REPLACE INTO sistema_cadastro (CODIGO, VALOR) VALUES (%1, %2)")
+                    .arg(db().quote(code), db().quote(value)));
     ClearCadastroCache();
   }
   void seals(int tipo, const QString& prefix, int free, int used = 0) {
@@ -113,6 +121,17 @@ class TestEdutImport : public QObject {
   }
   QString status(int cecaf) {
     return one(db(), QStringLiteral("SELECT GROUP_CONCAT(cecaf_status) FROM tb_rtd_b_registro WHERE cecaf = %1").arg(cecaf));
+  }
+  // A new registration of category eDUT in the RTD window, its batch filled
+  // by the panel's "Baixar Registro Eletrônico".
+  void importIntoWindow(TRTD& w) {
+    w.show();
+    w.Controles->btNovo->click();
+    QCOMPARE(w.Controles->State, TState::Inserir);
+    w.DBTTIPO->setCurrentText(QStringLiteral("eDUT"));
+    QVERIFY(w.pnEdut->isVisible());
+    w.painelEdut->Seams = reserving(db());
+    QTest::mouseClick(w.DE_BTBX_PROTOCOLOS, Qt::LeftButton);
   }
   QTemporaryDir dir_;
   std::unique_ptr<Tsist_DModule> dm_;
@@ -448,7 +467,9 @@ void TestEdutImport::rejectedCredentialsAreAskedAndStoredProtected() {
   QCOMPARE(status(31), QStringLiteral("[P] ENVIAR"));
   QCOMPARE(DialogScript::texts().last(), QStringLiteral("Senha atualizada com sucesso."));
   QCOMPARE(GetCadastroValue(QStringLiteral("RTDDUTUSE")), QStringLiteral("novo@teste"));
-  const QString stored = one(db(), QStringLiteral("SELECT VALOR FROM sistema_cadastro WHERE CODIGO = 'RTDDUTPAS'"));
+  const QString stored = one(db(), QStringLiteral("SELECT VALOR FROM ") + ProtectedSettings::table() + QStringLiteral(" WHERE CODIGO = 'RTDDUTPAS'"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM sistema_cadastro WHERE CODIGO = 'RTDDUTPAS' AND VALOR <> ''")),
+           QStringLiteral("0"));
   QVERIFY(OfficeKey::isProtected(stored));
   QVERIFY(!stored.contains(QStringLiteral("nova")));
   QCOMPARE(GetCadastroSecret(QStringLiteral("RTDDUTPAS")), QStringLiteral("nova"));
@@ -512,6 +533,75 @@ void TestEdutImport::theSenderListIsReadThroughItsIndex() {
   const int key = plan.columnIndex(QStringLiteral("key"));
   QCOMPARE(plan.text(0, key), QStringLiteral("ix_tb_rtd_b_registro_cecaf_status"));
   QCOMPARE(EdutEnvio::lista(db()).size(), 10);
+}
+
+void TestEdutImport::theRtdWindowSavesTheImportedBatch() {
+  db().exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (chave, numero, livro, folhai, folhaf, tipo) VALUES"
+                           " ('K41', 41, '00007', '298', '299', 'DIVERSOS')"));
+  list({{"901", "902", "903"}});
+  seals(11, QStringLiteral("RG"), 3);
+  seals(1, QStringLiteral("DG"), 3);
+  TRTD w(&db());
+  importIntoWindow(w);
+  QCOMPARE(DialogScript::texts(), QStringList{QStringLiteral("Operaçao finalizada com sucesso.")});
+  // The first transfer fills the new registration, the others join the batch.
+  TClientDataSet* ds = w.ds_tb_rtd_b_registro;
+  QCOMPARE(ds->recordCount(), 3);
+  QVERIFY(w.loteEdut());
+  QCOMPARE(w.lbLote->text(), QStringLiteral("001 de 003"));
+  QCOMPARE(w.DBTNUMERO->text(), QStringLiteral("000042"));
+  QCOMPARE(w.DBTFOLHAI->text(), QStringLiteral("300"));
+  QCOMPARE(w.DBTSELO->text(), QStringLiteral("RG0001"));
+  QCOMPARE(w.DBTAPRES_NOME->text(), QStringLiteral("COMPRADOR 901"));
+  QCOMPARE(w.DBTCECAF->text(), QStringLiteral("901"));
+  QCOMPARE(w.ds_tb_rtd_b_registro_partes->recordCount(), 6);
+  w.ltnext->click();
+  QCOMPARE(w.DBTNUMERO->text(), QStringLiteral("000043"));
+  QCOMPARE(w.DBTLIVRO->text(), QStringLiteral("00008"));
+  QCOMPARE(w.DBTFOLHAI->text(), QStringLiteral("001"));
+  QCOMPARE(w.DBTSELO->text(), QStringLiteral("RG0002"));
+  w.ltfirst->click();
+  // Another desk registers number 42 before this batch is saved.
+  db().exec(QStringLiteral("INSERT INTO tb_rtd_b_registro (chave, numero, livro, folhai, folhaf, tipo) VALUES"
+                           " ('K42', 42, '00007', '300', '300', 'DIVERSOS')"));
+  w.Controles->btSalvar->click();
+  QCOMPARE(w.Controles->State, TState::Consultar);
+  QCOMPARE(one(db(), QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', numero, livro, folhai, selo, selo_digitalizacao, cecaf,"
+                                    " cecaf_status) ORDER BY numero) FROM tb_rtd_b_registro WHERE tipo = 'eDUT'")),
+           QStringLiteral("43/00008/001/RG0001/DG0001/901/[P] ENVIAR,44/00008/002/RG0002/DG0002/902/[P] ENVIAR,"
+                          "45/00008/003/RG0003/DG0003/903/[P] ENVIAR"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(DISTINCT numero) FROM tb_rtd_b_registro")), QStringLiteral("5"));
+  // Each row with its own buyer and seller.
+  QCOMPARE(one(db(), QStringLiteral("SELECT GROUP_CONCAT(CONCAT(r.cecaf, ':', p.figura, ':', p.nome) ORDER BY p.id)"
+                                    " FROM tb_rtd_b_registro_partes p JOIN tb_rtd_b_registro r ON r.id = p.indice"
+                                    " WHERE r.cecaf = 903")),
+           QStringLiteral("903:COMPRADOR:COMPRADOR 903,903:VENDEDOR:VENDEDOR 903"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM tb_rtd_b_registro_partes")), QStringLiteral("6"));
+  // Every seal used once, none left reserved.
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM caixa_selos_utilizados")), QStringLiteral("6"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(DISTINCT tipo, selo) FROM caixa_selos_utilizados")), QStringLiteral("6"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque WHERE UTILIZADO IS NULL")), QStringLiteral("0"));
+  QVERIFY(!w.loteEdut());
+}
+
+void TestEdutImport::cancellingTheImportedBatchReleasesItsSeals() {
+  list({{"951", "952"}});
+  seals(11, QStringLiteral("RG"), 2);
+  seals(1, QStringLiteral("DG"), 2);
+  TRTD w(&db());
+  importIntoWindow(w);
+  QCOMPARE(w.ds_tb_rtd_b_registro->recordCount(), 2);
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque WHERE EMPENHO IS NOT NULL")), QStringLiteral("4"));
+  w.Controles->btCancelar->click();
+  QCOMPARE(w.Controles->State, TState::Consultar);
+  QVERIFY(!w.loteEdut());
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque WHERE EMPENHO IS NULL AND UTILIZADO IS NULL")),
+           QStringLiteral("4"));
+  QCOMPARE(one(db(), QStringLiteral("SELECT COUNT(*) FROM tb_rtd_b_registro")), QStringLiteral("0"));
+  // A new registration afterwards is an ordinary one again.
+  w.Controles->btNovo->click();
+  QVERIFY(!w.loteEdut());
+  QCOMPARE(w.ds_tb_rtd_b_registro->recordCount(), 1);
 }
 
 EDUT_TEST_MAIN(TestEdutImport)
