@@ -397,34 +397,16 @@ void TRPJ::BuscarSelo(QLineEdit* field, int tipoSelo) {
   if (!editando()) return;
   const TArrayString s = SelecionarSelos(TArrayString{QString()}, tipoSelo);
   if (s.size() != 1) return;
-  const QString antigo = field->text().trimmed();
-  for (int i = 0; i < picked_.size(); ++i)
-    if (picked_[i].tipo == tipoSelo && picked_[i].selo == antigo && !antigo.isEmpty()) {
-      Seals::release(Connection(), tipoSelo, {antigo});
-      picked_.removeAt(i);
-      break;
-    }
-  picked_ << Picked{tipoSelo, s.first()};
+  // A seal replaced before the save goes back to the stock.
+  picked_.replace(Connection(), tipoSelo, field->text().trimmed(), s.first());
   field->setText(s.first());
 }
 
 QStringList TRPJ::consumeLines(const QString& numero) {
-  QStringList out;
-  const SealUse use{0, QStringLiteral("tb_rpj_b_registro"), numero};
-  for (const Picked& p : picked_) out << Seals::consumeSql(Connection(), p.tipo, {p.selo}, use);
-  return out;
+  return picked_.consumeSql(Connection(), QStringLiteral("tb_rpj_b_registro"), numero);
 }
 
-void TRPJ::releasePicked() {
-  for (const Picked& p : picked_) {
-    try {
-      Seals::release(Connection(), p.tipo, {p.selo});
-    } catch (const std::exception&) {
-      // A reservation left behind is freed as stale later.
-    }
-  }
-  picked_.clear();
-}
+void TRPJ::releasePicked() { picked_.releaseAllBut(Connection()); }
 
 void TRPJ::vtTitulosClick() {
   TRTD_Cfg_Titulos w(&Connection());

@@ -5,6 +5,7 @@
 #include "core/controller/ControlesHost.h"
 #include "core/frame/ModuleForms.h"
 #include "registries/rtd/RtdNumbering.h"
+#include "registries/rtd/PickedSeals.h"
 
 class DbConnection;
 class QComboBox;
@@ -70,11 +71,7 @@ class TRPJ : public TModuleForm, public TControlesHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Picked {
-    int tipo;
-    QString selo;
-  };
-  QList<Picked> picked_;  // reserved seals, used in the save or released on cancel
+  PickedSeals picked_;
   QStringList consumeLines(const QString& numero);
   void releasePicked();
   DbConnection* db_;

@@ -890,12 +890,7 @@ void TRTD::PreencherEdut(const QList<EdutRegistro>& rows) {
       ds->setRecNo(r);
       for (const auto& [tipoSelo, nome] : {std::pair{11, "selo"}, std::pair{1, "selo_digitalizacao"}}) {
         const QString selo = field(nome)->asString().trimmed();
-        for (int i = 0; i < picked_.size(); ++i)
-          if (!selo.isEmpty() && picked_[i].tipo == tipoSelo && picked_[i].selo == selo) {
-            Seals::release(Connection(), tipoSelo, {selo});
-            picked_.removeAt(i);
-            break;
-          }
+        if (!selo.isEmpty()) picked_.giveBack(Connection(), tipoSelo, selo);
       }
       ds->deleteRecord();
     }
@@ -1011,11 +1006,7 @@ void TRTD::saveEdut() {
     return;
   }
   // Seals picked for rows taken out of the batch go back to the stock.
-  QList<Picked> sobra;
-  for (const Picked& p : picked_)
-    if (!usados.contains(QString::number(p.tipo) + u'/' + p.selo)) sobra << p;
-  picked_ = sobra;
-  releasePicked();
+  picked_.releaseAllBut(Connection(), usados);
   loteEdut_ = false;
   const QString lastKey =
       db.query(QStringLiteral("SELECT chave FROM tb_rtd_b_registro WHERE id = %1").arg(rows.last().id)).text(0, 0);
@@ -1103,32 +1094,14 @@ void TRTD::BuscarSelo(QLineEdit* field, int tipoSelo) {
 
 void TRTD::seloEscolhido(int tipoSelo, const QString& antigo, const QString& novo) {
   // A seal replaced before the save goes back to the stock.
-  for (int i = 0; i < picked_.size(); ++i)
-    if (picked_[i].tipo == tipoSelo && picked_[i].selo == antigo && !antigo.isEmpty()) {
-      Seals::release(Connection(), tipoSelo, {antigo});
-      picked_.removeAt(i);
-      break;
-    }
-  picked_ << Picked{tipoSelo, novo};
+  picked_.replace(Connection(), tipoSelo, antigo, novo);
 }
 
 QStringList TRTD::consumeLines(const QString& numero) {
-  QStringList out;
-  const SealUse use{0, QStringLiteral("tb_rtd_b_registro"), numero};
-  for (const Picked& p : picked_) out << Seals::consumeSql(Connection(), p.tipo, {p.selo}, use);
-  return out;
+  return picked_.consumeSql(Connection(), QStringLiteral("tb_rtd_b_registro"), numero);
 }
 
-void TRTD::releasePicked() {
-  for (const Picked& p : picked_) {
-    try {
-      Seals::release(Connection(), p.tipo, {p.selo});
-    } catch (const std::exception&) {
-      // A reservation left behind is freed as stale later.
-    }
-  }
-  picked_.clear();
-}
+void TRTD::releasePicked() { picked_.releaseAllBut(Connection()); }
 
 void TRTD::ApresentanteFormatar() {
   if (!editando()) return;

@@ -12,6 +12,7 @@
 #include "core/frame/ModuleForms.h"
 #include "registries/edut/EdutImport.h"
 #include "registries/rtd/RtdNumbering.h"
+#include "registries/rtd/PickedSeals.h"
 
 class DbConnection;
 class QComboBox;
@@ -183,11 +184,7 @@ class TRTD : public TModuleForm, public TControlesHost {
 
   // Seals picked since the registration was loaded: reserved for this desk,
   // used in the save, released when the edit is cancelled.
-  struct Picked {
-    int tipo;
-    QString selo;
-  };
-  QList<Picked> picked_;
+  PickedSeals picked_;
   void seloEscolhido(int tipo, const QString& antigo, const QString& novo);
   QStringList consumeLines(const QString& numero);
   void releasePicked();
