@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -151,15 +150,15 @@ DbParams programParams(const DbParams& schemaParams) {
                                                    .left(20));
   DbParams p = schemaParams;
   p.userName = user;
-  p.password = SchemaLoader::ensureApplicationAccount(admin, schemaParams.database, user, QStringLiteral("127.0.0.1"),
-                                                      QString());
-  if (p.password.isEmpty()) {
-    // The account outlived an earlier run: give it a password this run knows.
-    unsigned char raw[12];
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw), sizeof raw / 4);
-    p.password = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw).toHex());
-    SchemaLoader::ensureApplicationAccount(admin, schemaParams.database, user, QStringLiteral("127.0.0.1"), p.password);
-  }
+  // One password per schema and run, derived from the run's administrator
+  // password: the processes of one test (desks started as workers) all set
+  // the same one, so none of them locks the others out.
+  p.password = QString::fromLatin1(QCryptographicHash::hash((serverParams().password + QLatin1Char('/') +
+                                                             schemaParams.database).toUtf8(),
+                                                            QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(32));
+  SchemaLoader::ensureApplicationAccount(admin, schemaParams.database, user, QStringLiteral("127.0.0.1"), p.password);
   return p;
 }
 
