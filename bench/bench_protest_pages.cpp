@@ -5,9 +5,10 @@
 // nullable dates' first pages), and every prefix search, through ListCatalog.
 // A next page must seek its boundary as an index range, not walk the index.
 // Each page is timed with its rows read (median of runs) and its plan checked. The
-// protest register's "Data Limite" column is computed per row from the
-// business-day calendar; its page 1 is timed beside the same page with the
-// former day-by-day function, in alternated pairs. Goal: every page <= 5 ms.
+// protest register's "Data Limite" column is read per row from the
+// calendar's business-day numbers; its page 1 is timed beside the same page
+// with the column as one call of the stored function per row and with the
+// former day-by-day function, in alternated runs. Goal: every page <= 5 ms.
 //
 //   scripts/build
 //   scripts/db start var/bench 3399
@@ -124,30 +125,41 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The former column beside the calendar's, page 1 of the number order, alternated.
+  // The list's column beside one stored function call per row and the former
+  // day-by-day function, page 1 of the number order, alternated.
   const QList<ListCatalog::Statement> protesto = ListCatalog::PageStatements(ProtestoListas::Registro(), 100, kRows);
-  ListCatalog::Statement now = protesto.first();
-  ListCatalog::Statement before = now;
-  before.sql.replace(QStringLiteral("sistema_funcoes_IncDiaUtil("), QStringLiteral("bench_IncDiaUtil_passo("));
-  if (before.sql == now.sql) {
+  const ListCatalog::Statement now = protesto.first();
+  const qsizetype from = now.sql.indexOf(QStringLiteral("SELECT *, ")) + 10;
+  const qsizetype to = now.sql.indexOf(QStringLiteral(" as \"ap_datalimite\""));
+  if (from < 10 || to < from || !now.sql.mid(from, to - from).contains(QStringLiteral("sistema_funcoes_IncDiaUtil("))) {
     std::fprintf(stderr, "the register's statement no longer computes the column\n");
     return 1;
   }
-  std::vector<double> a, b;
+  const QString column = now.sql.mid(from, to - from);
+  ListCatalog::Statement function = now;
+  function.sql.replace(from, to - from, QStringLiteral("sistema_funcoes_IncDiaUtil(ap_notdata, 3)"));
+  ListCatalog::Statement before = now;
+  before.sql.replace(from, to - from, QStringLiteral("bench_IncDiaUtil_passo(ap_notdata, 3)"));
+  std::vector<double> a, f, b;
   for (int i = 0; i < kRuns; ++i) {
     a.push_back(ListCatalog::PageMilliseconds(db, before, 1));
+    f.push_back(ListCatalog::PageMilliseconds(db, function, 1));
     b.push_back(ListCatalog::PageMilliseconds(db, now, 1));
   }
   std::sort(a.begin(), a.end());
+  std::sort(f.begin(), f.end());
   std::sort(b.begin(), b.end());
-  std::printf("tb_protesto page 1 with \"Data Limite\": day by day %.2f ms, calendar %.2f ms, ratio %.1fx\n",
-              a[a.size() / 2], b[b.size() / 2], a[a.size() / 2] / b[b.size() / 2]);
-  // Both give the same dates.
+  std::printf("tb_protesto page 1 with \"Data Limite\": day by day %.2f ms, function per row %.2f ms,"
+              " list's column %.2f ms\n",
+              a[a.size() / 2], f[f.size() / 2], b[b.size() / 2]);
+  // All three give the same dates.
   const DbResult diff = db.query(
       QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM tb_protesto ORDER BY numero DESC LIMIT 20000) x"
-                     " JOIN tb_protesto t USING (numero)"
-                     " WHERE NOT (sistema_funcoes_IncDiaUtil(t.ap_notdata, 3) <=> bench_IncDiaUtil_passo(t.ap_notdata, 3))"));
-  std::printf("dates that differ between the two over 20,000 rows: %s\n", qPrintable(diff.text(0, 0)));
+                     " JOIN tb_protesto USING (numero)"
+                     " WHERE NOT (%1 <=> bench_IncDiaUtil_passo(tb_protesto.ap_notdata, 3))"
+                     " OR NOT (sistema_funcoes_IncDiaUtil(tb_protesto.ap_notdata, 3) <=> bench_IncDiaUtil_passo(tb_protesto.ap_notdata, 3))")
+          .arg(column));
+  std::printf("dates that differ from day by day over 20,000 rows: %s\n", qPrintable(diff.text(0, 0)));
 
   std::printf("goal: every page <= %.0f ms with its rows read, no full scan or filesort\n", kGoalMs);
   std::printf("%-60s %9s  %s\n", "page", "median ms", "plan");

@@ -196,7 +196,16 @@ TProtesto::~TProtesto() = default;
 DbConnection& TProtesto::Connection() const { return db_ ? *db_ : DefaultConnection(); }
 
 QString TProtesto::ListSQL() {
-  return QStringLiteral("SELECT *, sistema_funcoes_IncDiaUtil(ap_notdata, 3) as \"ap_datalimite\",\r  ") +
+  // "Data Limite" read from the calendar's business-day numbers for each row
+  // shown: a stored function call per row would cost more than the page. The
+  // function still answers dates whose limit falls outside the calendar.
+  return QStringLiteral("SELECT *, IF(ap_notdata IS NULL, NULL, COALESCE((SELECT b.data FROM sistema_calendario_dias a"
+                        " JOIN sistema_calendario_anos y ON y.ano = a.ano"
+                        " JOIN sistema_calendario_dias b ON b.util = 1"
+                        " AND b.ano = IF(a.ordem + 3 <= y.uteis, a.ano, a.ano + 1)"
+                        " AND b.ordem = IF(a.ordem + 3 <= y.uteis, a.ordem + 3, a.ordem + 3 - y.uteis)"
+                        " WHERE a.data = tb_protesto.ap_notdata), sistema_funcoes_IncDiaUtil(ap_notdata, 3)))"
+                        " as \"ap_datalimite\",\r  ") +
          ProtestoEstados::sqlSituacaoReal() + QStringLiteral(" as situacao_real,\r  ") +
          ProtestoEstados::sqlPrescritoData() + QStringLiteral(" as prescrito_data,\r  ") +
          ProtestoEstados::sqlExclusaoData() + QStringLiteral(" as exclusao_data\rFROM tb_protesto\r<%WHERE%> ");

@@ -41,25 +41,54 @@ class TestBusinessDayCalendar : public QObject {
   Q_OBJECT
   DbConnection db_;
 
-  // Every day from `from` for `days` days, plus 1, 3, 4 and 12 business days.
+  // The business day n above the date's number, in its year or past the
+  // year's count in the next, as the lists read it per row.
+  static QString lookup(int n, const QString& date) {
+    return QStringLiteral(
+               "(SELECT b.data FROM sistema_calendario_dias a JOIN sistema_calendario_anos y ON y.ano = a.ano"
+               " JOIN sistema_calendario_dias b ON b.util = 1 AND b.ano = IF(a.ordem + %1 <= y.uteis, a.ano, a.ano + 1)"
+               " AND b.ordem = IF(a.ordem + %1 <= y.uteis, a.ordem + %1, a.ordem + %1 - y.uteis) WHERE a.data = %2)")
+        .arg(n)
+        .arg(date);
+  }
+
+  // Every day from `from` for `days` days, plus 1, 3, 4 and 12 business days,
+  // by the function and by the business-day numbers the lists read per row
+  // (these give no date outside the calendar; the lists fall back on the
+  // function there).
   void compareDays(const QDate& from, int days) {
     const Reference ref(db_);
+    const int n[] = {1, 3, 4, 12};
+    QString columns;
+    for (int k : n)
+      columns += QStringLiteral(", sistema_funcoes_IncDiaUtil(d, %1)").arg(k);
+    for (int k : n)
+      columns += QStringLiteral(", ") + lookup(k, QStringLiteral("x.d"));
+    columns += QStringLiteral(", sistema_funcoes_IncDiaUtil(d, 300)");
     const DbResult r = db_.query(
-        QStringLiteral("SELECT d, sistema_funcoes_IncDiaUtil(d, 1), sistema_funcoes_IncDiaUtil(d, 3),"
-                       " sistema_funcoes_IncDiaUtil(d, 4), sistema_funcoes_IncDiaUtil(d, 12)"
-                       " FROM (SELECT DATE_ADD('%1', INTERVAL seq DAY) AS d FROM seq_0_to_%2) x ORDER BY d")
-            .arg(from.toString(Qt::ISODate))
+        QStringLiteral("SELECT d%1 FROM (SELECT DATE_ADD('%2', INTERVAL seq DAY) AS d FROM seq_0_to_%3) x ORDER BY d")
+            .arg(columns, from.toString(Qt::ISODate))
             .arg(days - 1));
     QCOMPARE(r.rowCount(), days);
-    const int n[] = {1, 3, 4, 12};
     for (int i = 0; i < r.rowCount(); ++i) {
       const QDate d = QDate::fromString(r.text(i, 0).left(10), QStringLiteral("yyyy-MM-dd"));
-      for (int k = 0; k < 4; ++k)
-        QVERIFY2(r.text(i, k + 1) == ref.plus(d, n[k]).toString(Qt::ISODate),
-                 qPrintable(QStringLiteral("%1 + %2: %3, expected %4")
+      const bool inCalendar = d >= QDate(1950, 1, 1) && d < QDate(2150, 12, 1);
+      for (int k = 0; k < 4; ++k) {
+        const QString expected = ref.plus(d, n[k]).toString(Qt::ISODate);
+        QVERIFY2(r.text(i, k + 1) == expected, qPrintable(QStringLiteral("%1 + %2: %3, expected %4")
+                                                              .arg(d.toString(Qt::ISODate))
+                                                              .arg(n[k])
+                                                              .arg(r.text(i, k + 1), expected)));
+        const bool none = r.isNull(i, k + 5);
+        QVERIFY2(none ? !inCalendar : r.text(i, k + 5) == expected,
+                 qPrintable(QStringLiteral("%1 + %2 by the numbers: %3, expected %4")
                                 .arg(d.toString(Qt::ISODate))
                                 .arg(n[k])
-                                .arg(r.text(i, k + 1), ref.plus(d, n[k]).toString(Qt::ISODate))));
+                                .arg(none ? QStringLiteral("none") : r.text(i, k + 5), expected)));
+      }
+      const QString far = ref.plus(d, 300).toString(Qt::ISODate);
+      QVERIFY2(r.text(i, 9) == far, qPrintable(QStringLiteral("%1 + 300: %2, expected %3")
+                                                   .arg(d.toString(Qt::ISODate), r.text(i, 9), far)));
     }
   }
 
@@ -75,6 +104,11 @@ class TestBusinessDayCalendar : public QObject {
   void holidaysChangedByPlainStatementsAreFollowed_data() {
     QTest::addColumn<QString>("sql");
     QTest::newRow("a dated holiday added") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-04-03')";
+    QTest::newRow("a dated holiday a year before") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2025-03-04')";
+    QTest::newRow("a dated holiday on a Saturday") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-05-09')";
+    QTest::newRow("a dated holiday on 31 December") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-12-31')";
+    QTest::newRow("a dated holiday on 1 January") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2027-01-01')";
+    QTest::newRow("a yearly holiday on 31 December") << "INSERT INTO sistema_calendario_feriados (dia, mes) VALUES (31, 12)";
     QTest::newRow("a yearly holiday added") << "INSERT INTO sistema_calendario_feriados (dia, mes) VALUES (19, 3)";
     QTest::newRow("several at once")
         << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-06-04'), ('2027-03-26'), ('2026-02-17')";
@@ -105,12 +139,18 @@ class TestBusinessDayCalendar : public QObject {
              QStringLiteral("2026-12-19"));
   }
 
-  // One indexed range read, whatever the number of days.
-  void theLookupReadsTheCalendarsIndex() {
-    const DbResult r = db_.query(QStringLiteral(
-        "EXPLAIN SELECT data FROM sistema_calendario_dias WHERE util = 1 AND data > '2026-12-19' ORDER BY data LIMIT 2, 1"));
-    QCOMPARE(r.text(0, r.columnIndex(QStringLiteral("key"))), QStringLiteral("ix_sistema_calendario_dias_util"));
-    QVERIFY(!r.text(0, r.columnIndex(QStringLiteral("Extra"))).contains(QLatin1String("filesort")));
+  // Three key reads, whatever the number of days.
+  void theLookupReadsTheCalendarsKeys() {
+    const DbResult r = db_.query(QStringLiteral("EXPLAIN SELECT ") + lookup(3, QStringLiteral("'2026-12-19'")));
+    QCOMPARE(r.rowCount(), 4);
+    const int table = r.columnIndex(QStringLiteral("table"));
+    const int key = r.columnIndex(QStringLiteral("key"));
+    QHash<QString, QString> keys;
+    for (int i = 1; i < r.rowCount(); ++i)
+      keys.insert(r.text(i, table), r.text(i, key));
+    QCOMPARE(keys.value(QStringLiteral("a")), QStringLiteral("PRIMARY"));
+    QCOMPARE(keys.value(QStringLiteral("y")), QStringLiteral("PRIMARY"));
+    QCOMPARE(keys.value(QStringLiteral("b")), QStringLiteral("ix_sistema_calendario_dias_ordem"));
   }
 };
 
