@@ -1,6 +1,7 @@
 #include "real_estate/oficios/CnibImport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include "core/db/DbConnection.h"
@@ -13,6 +14,21 @@ namespace {
 const QString CR = QStringLiteral("\r");
 
 QString q(DbConnection& db, const QString& v) { return db.quote(v); }
+// Appends v quoted. Printable ASCII without quotes or backslashes reads the
+// same in every session, so it skips the session's escaping (one lock and two
+// recodings per value); anything else goes through it.
+void put(QString& sql, DbConnection& db, const QString& v) {
+  for (const QChar c : v) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u > 0x7e || u == u'\\' || u == u'\'' || u == u'"') {
+      sql += db.quote(v);
+      return;
+    }
+  }
+  sql += u'\'';
+  sql += v;
+  sql += u'\'';
+}
 QString day(const QDate& d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
 
 // Where a failure happened, for its text.
@@ -32,52 +48,109 @@ QString orderKey(const QString& recordKey, int position) {
   return recordKey + QStringLiteral("%1").arg(position, 6, 10, QLatin1Char('0'));
 }
 
-QStringList insertStatements(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported) {
+void insertBatch(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported) {
+  if (orders.isEmpty()) return;
   // Only an imported letter of the same number makes an order a repeat; a
   // letter typed in by hand with that number does not. The check locks what
   // it finds, and orders earlier in the file count as imported too.
-  QStringList numbers;
-  for (const Pending& p : orders) numbers << q(db, p.ordem.protocolo);
-  if (!numbers.isEmpty()) {
-    const DbResult found = db.query(QStringLiteral("SELECT numero FROM SISTEMA_OFICIOS WHERE origem = 'CNIB' AND numero IN (") +
-                                    numbers.join(u',') + QStringLiteral(") FOR UPDATE"));
-    for (int i = 0; i < found.rowCount(); ++i) imported.insert(found.text(i, 0));
+  QString sql;
+  sql.reserve(orders.size() * 40 + 100);
+  sql += QStringLiteral("SELECT numero FROM SISTEMA_OFICIOS WHERE origem = 'CNIB' AND numero IN (");
+  for (qsizetype i = 0; i < orders.size(); ++i) {
+    if (i) sql += u',';
+    put(sql, db, orders[i].ordem.protocolo);
   }
-  QStringList letters, rows;
+  sql += QStringLiteral(") FOR UPDATE");
+  const DbResult found = db.query(sql);
+  for (int i = 0; i < found.rowCount(); ++i) imported.insert(found.text(i, 0));
+
+  QList<const Pending*> fresh;
+  fresh.reserve(orders.size());
   for (const Pending& p : orders) {
+    if (imported.contains(p.ordem.protocolo)) continue;
+    imported.insert(p.ordem.protocolo);
+    fresh << &p;
+  }
+  if (fresh.isEmpty()) return;
+
+  sql.clear();
+  sql.reserve(fresh.size() * 260 + 200);
+  sql += QStringLiteral("INSERT INTO SISTEMA_OFICIOS (chave, tipo, origem, numero, processo, data, instituicao, reparticao, "
+                        "telefone, email, funcionario) VALUES ");
+  for (qsizetype i = 0; i < fresh.size(); ++i) {
+    const Pending& p = *fresh[i];
     const Cnib::Ordem& o = p.ordem;
-    if (imported.contains(o.protocolo)) continue;
-    imported.insert(o.protocolo);
-    letters << QStringLiteral("(%1, 'INDISPONIBILIDADE', 'CNIB', %2, %3, %4, %5, %6, %7, %8, %9)")
-                   .arg(q(db, p.key), q(db, o.protocolo), q(db, o.processo), day(o.data), q(db, o.instituicao),
-                        q(db, o.forumVara), q(db, o.telefone), q(db, o.email), q(db, o.usuario));
-    const QString head = QStringLiteral("((SELECT id FROM SISTEMA_OFICIOS WHERE chave = %1), %2, %3, ")
-                             .arg(q(db, p.key), q(db, o.protocolo), q(db, o.processo));
+    if (i) sql += u',';
+    sql += u'(';
+    put(sql, db, p.key);
+    sql += QStringLiteral(", 'INDISPONIBILIDADE', 'CNIB', ");
+    for (const QString* v : {&o.protocolo, &o.processo}) {
+      put(sql, db, *v);
+      sql += QStringLiteral(", ");
+    }
+    sql += day(o.data);
+    for (const QString* v : {&o.instituicao, &o.forumVara, &o.telefone, &o.email, &o.usuario}) {
+      sql += QStringLiteral(", ");
+      put(sql, db, *v);
+    }
+    sql += u')';
+  }
+  db.exec(sql);
+
+  // The new letters' ids, looked up once by their keys for the asset lines.
+  sql.clear();
+  sql += QStringLiteral("SELECT chave, id FROM SISTEMA_OFICIOS WHERE chave IN (");
+  for (qsizetype i = 0; i < fresh.size(); ++i) {
+    if (i) sql += u',';
+    put(sql, db, fresh[i]->key);
+  }
+  sql += u')';
+  const DbResult ids = db.query(sql);
+  QHash<QString, QString> idOf;
+  idOf.reserve(ids.rowCount());
+  for (int i = 0; i < ids.rowCount(); ++i) idOf.insert(ids.text(i, 0), ids.text(i, 1));
+
+  sql.clear();
+  sql.reserve(fresh.size() * 200 + 200);
+  sql += QStringLiteral("INSERT INTO SISTEMA_OFICIOS_BENS (indice, numero, processo, tipo, pessoa_nome, pessoa_cpfcnpj, "
+                        "cidade_descricao, zona_nome, matricula_cnpj) VALUES ");
+  bool any = false;
+  const QString imovel = q(db, QStringLiteral("IMÓVEL")), quotas = q(db, QStringLiteral("QUOTAS")),
+                none = QStringLiteral("''");
+  for (const Pending* pp : fresh) {
+    const Cnib::Ordem& o = pp->ordem;
+    const auto it = idOf.constFind(pp->key);
+    if (it == idOf.constEnd()) throw Exception(QStringLiteral("Ofício importado não encontrado: ") + o.protocolo);
+    // tipo comes quoted.
     const auto row = [&](const Cnib::Pessoa& pe, const QString& tipo, const QString& cidade, const QString& zona,
                          const QString& mat) {
-      rows << head + QStringLiteral("%1, %2, %3, %4, %5, %6)")
-                         .arg(q(db, tipo), q(db, pe.nome), q(db, pe.cpfcnpj), q(db, cidade), q(db, zona), q(db, mat));
+      if (any) sql += u',';
+      any = true;
+      sql += u'(';
+      sql += *it;
+      for (const QString* v : {&o.protocolo, &o.processo}) {
+        sql += QStringLiteral(", ");
+        put(sql, db, *v);
+      }
+      sql += QStringLiteral(", ");
+      sql += tipo;
+      for (const QString* v : {&pe.nome, &pe.cpfcnpj, &cidade, &zona, &mat}) {
+        sql += QStringLiteral(", ");
+        put(sql, db, *v);
+      }
+      sql += u')';
     };
     for (const Cnib::Pessoa& pe : o.pessoas) {
       if (pe.temImoveis) {
-        for (const QString& m : pe.matriculas) row(pe, QStringLiteral("IMÓVEL"), QString(), QString(), m);
+        for (const QString& m : pe.matriculas) row(pe, imovel, QString(), QString(), m);
       } else if (pe.temQuotas) {
-        for (const Cnib::Quota& c : pe.quotas) row(pe, QStringLiteral("QUOTAS"), c.descricao, c.nome, c.cnpj);
+        for (const Cnib::Quota& c : pe.quotas) row(pe, quotas, c.descricao, c.nome, c.cnpj);
       } else {
-        row(pe, QString(), QString(), QString(), QString());
+        row(pe, none, QString(), QString(), QString());
       }
     }
   }
-  QStringList out;
-  if (!letters.isEmpty())
-    out << QStringLiteral("INSERT INTO SISTEMA_OFICIOS (chave, tipo, origem, numero, processo, data, instituicao, reparticao, "
-                          "telefone, email, funcionario) VALUES ") +
-               letters.join(u',') + u';';
-  if (!rows.isEmpty())
-    out << QStringLiteral("INSERT INTO SISTEMA_OFICIOS_BENS (indice, numero, processo, tipo, pessoa_nome, pessoa_cpfcnpj, "
-                          "cidade_descricao, zona_nome, matricula_cnpj) VALUES ") +
-               rows.join(u',') + u';';
-  return out;
+  if (any) db.exec(sql);
 }
 
 QStringList cancelStatements(DbConnection& db, const Cnib::Ordem& o) {
@@ -136,8 +209,11 @@ Result run(DbConnection& db, const QString& fileName, const Options& options) {
         const Batch b{canc, pending};
         try {
           if (options.beforeBatch) options.beforeBatch(b);
-          const QStringList list = canc ? cancels : insertStatements(db, inserts, imported);
-          if (!list.isEmpty()) db.exec(list.join(u'\n'));
+          if (canc) {
+            if (!cancels.isEmpty()) db.exec(cancels.join(u'\n'));
+          } else {
+            insertBatch(db, inserts, imported);
+          }
         } catch (const EDatabaseError& e) {
           if (WriteRetry::isConflict(e) || e.isConnectionLoss()) throw;
           throw EBatch(e, code);

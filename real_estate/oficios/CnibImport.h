@@ -20,10 +20,11 @@ struct Pending {
   Cnib::Ordem ordem;
   QString key;
 };
-// The statements of a batch of new orders (values quoted on db): one insert of
-// the letters not imported yet and one of their asset lines. imported: the
-// numbers of "CNIB" letters known so far, completed from the database.
-QStringList insertStatements(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported);
+// Sends a batch of new orders on db: one insert of the letters not imported
+// yet, one look-up of their ids and one insert of their asset lines.
+// imported: the numbers of "CNIB" letters known so far, completed from the
+// database.
+void insertBatch(DbConnection& db, const QList<Pending>& orders, QSet<QString>& imported);
 QStringList cancelStatements(DbConnection& db, const Cnib::Ordem& o);
 // The order key: a new record key and the order's position as "000000".
 QString orderKey(const QString& recordKey, int position);
