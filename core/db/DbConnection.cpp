@@ -1124,6 +1124,18 @@ DbResult DbConnection::query(const QString& sql) {
 void DbConnection::exec(const QString& sql) { (void)execute(sql); }
 
 QString DbConnection::escape(const QString& text) {
+  // Printable ASCII without quotes or backslashes reads the same in every
+  // session and character set: no lock, no recoding (bulk imports quote
+  // hundreds of thousands of such values).
+  bool plain = true;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u > 0x7e || u == u'\\' || u == u'\'' || u == u'"') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return text;
   const QByteArray in = Cp1252::encode(text);
   QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
   std::unique_lock<ConnectionMutex> guard(mutex_);

@@ -14,21 +14,7 @@ namespace {
 const QString CR = QStringLiteral("\r");
 
 QString q(DbConnection& db, const QString& v) { return db.quote(v); }
-// Appends v quoted. Printable ASCII without quotes or backslashes reads the
-// same in every session, so it skips the session's escaping (one lock and two
-// recodings per value); anything else goes through it.
-void put(QString& sql, DbConnection& db, const QString& v) {
-  for (const QChar c : v) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u > 0x7e || u == u'\\' || u == u'\'' || u == u'"') {
-      sql += db.quote(v);
-      return;
-    }
-  }
-  sql += u'\'';
-  sql += v;
-  sql += u'\'';
-}
+void put(QString& sql, DbConnection& db, const QString& v) { sql += db.quote(v); }
 QString day(const QDate& d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
 
 // Where a failure happened, for its text.
