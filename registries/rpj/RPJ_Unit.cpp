@@ -283,9 +283,7 @@ void TRPJ::DoAfterInsert() {
   const std::optional<RtdNumbering::Last> last = numbering.last();
   proposta_ = RtdNumbering::next(last, 1);
   DBTNUMERO->setText(pad(proposta_.numero, 6));
-  const QDate hoje = QDate::fromString(Connection().query(QStringLiteral("SELECT DATE_FORMAT(NOW(), '%d/%m/%Y')")).text(0, 0),
-                                       QStringLiteral("dd/MM/yyyy"));
-  DBTDATA->setMaskedText((hoje.isValid() ? hoje : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy")));
+  DBTDATA->setMaskedText(RtdNumbering::today(Connection()).toString(QStringLiteral("dd/MM/yyyy")));
   DBTLIVRO->setText(pad(proposta_.livro, 5));
   DBTFOLHAI->setText(pad(proposta_.folhai, 3));
   DBTFOLHAF->setText(pad(proposta_.folhaf, 3));

@@ -135,3 +135,8 @@ QString RtdNumbering::deleteRefusedText() {
       "Não é permitido excluir um registro anterior ao último ou em data posterior, substitua por outro cadastro ou "
       "contate o suporte técnico!");
 }
+
+QDate RtdNumbering::today(DbConnection& db) {
+  const QDate d = QDate::fromString(db.query(QStringLiteral("SELECT CURDATE()")).text(0, 0), Qt::ISODate);
+  return d.isValid() ? d : QDate::currentDate();
+}

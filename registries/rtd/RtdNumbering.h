@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 // The numbering of the RTD and RPJ books: registration numbers continue
 // across books of 300 pages, and a registration occupies one or more pages.
 // A new registration shows the position after the last numbered row (the row
@@ -55,6 +56,9 @@ class RtdNumbering {
   static Position next(const std::optional<Last>& last, int paginas = 1);
   // The value of the digits of a text ("A-012" is 12); none count as 0.
   static int digits(const QString& text);
+  // The server's date, which a new registration's proposal carries (the
+  // desk's clock may be wrong); the desk's own when the server gives none.
+  static QDate today(DbConnection& db);
   // Page arithmetic of the entry: the last page of a count, and the count of
   // two pages.
   static int lastPageOf(int folhai, int paginas) { return folhai + (paginas < 1 ? 1 : paginas) - 1; }
