@@ -41,12 +41,18 @@ inline void twoDesksBehindAHolder(DbConnection& watcher, const std::function<std
     });
     threads[k]->start();
   }
-  QTRY_COMPARE_WITH_TIMEOUT(waitingDesks(watcher), 2, 5000);
+  // Connecting two desks takes a while on a loaded machine. Whatever the
+  // wait shows, the holder lets go and the desks are joined before this
+  // returns: they use the caller's locals.
+  const bool bothWaiting = QTest::qWaitFor([&] { return waitingDesks(watcher) == 2; }, 30000);
+  const int waiting = waitingDesks(watcher);
   holder->commitTransaction();
-  for (QThread* t : threads) {
-    QVERIFY(t->wait(30000));
-    delete t;
-  }
+  bool finished = true;
+  for (QThread* t : threads) finished = t->wait(60000) && finished;
+  if (finished)
+    for (QThread* t : threads) delete t;
+  QVERIFY2(finished, "a desk did not finish");
+  QVERIFY2(bothWaiting, qPrintable(QStringLiteral("desks waiting on the held book: %1 of 2").arg(waiting)));
 }
 
 }  // namespace HeldBook
