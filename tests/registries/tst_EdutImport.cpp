@@ -494,12 +494,18 @@ void TestEdutImport::thePanelImportsIntoItsHostAndIsNotReentered() {
   };
   panel.show();
   bool secondWhileRunning = false;
-  // The clerk clicks again while the first import waits for a page.
-  QTimer::singleShot(200, &panel, [&] {
-    secondWhileRunning = panel.importando() && !panel.DE_BTBX_PROTOCOLOS->isEnabled();
+  // The clerk clicks again while the first import waits for a page: the
+  // first turn of the event loop inside the import, however fast it runs.
+  QTimer again;
+  again.setInterval(0);
+  QObject::connect(&again, &QTimer::timeout, &panel, [&] {
+    if (!panel.importando()) return;
+    again.stop();
+    secondWhileRunning = !panel.DE_BTBX_PROTOCOLOS->isEnabled();
     QTest::mouseClick(panel.DE_BTBX_PROTOCOLOS, Qt::LeftButton);
     panel.DE_BTBX_PROTOCOLOSClick(panel.DE_BTBX_PROTOCOLOS);
   });
+  again.start();
   QTest::mouseClick(panel.DE_BTBX_PROTOCOLOS, Qt::LeftButton);
   QVERIFY(secondWhileRunning);
   QCOMPARE(fills, 1);
