@@ -39,7 +39,10 @@ class LoopAnswerer : public QObject {
   void step() {
     if (!dialog_ || !dialog_->isVisible()) return;
     // A user types into the dialog once it is in front; wait for that, boundedly.
+    // On a loaded machine the platform's activation can be lost between two
+    // dialogs: ask for it again, as a user would click on the dialog.
     if (QApplication::activeWindow() != dialog_ && waits_++ < 200) {
+      if (waits_ % 40 == 0) dialog_->activateWindow();
       QTimer::singleShot(5, this, [this] { step(); });
       return;
     }
@@ -55,7 +58,11 @@ class LoopAnswerer : public QObject {
         h(*dialog_, g_shown[index_]);
       } else {
         if (!any_) g_shown[index_].answered = false;
-        dialog_->reject();
+        // A dialog that refuses to close when nothing is left to answer
+        // would spin here for ever: the second refusal ends it outright.
+        if (refused_++ > 0) dialog_->done(QDialog::Rejected);
+        else dialog_->reject();
+        if (dialog_ && dialog_->isVisible()) start();
         return;
       }
     } catch (...) {
@@ -69,6 +76,7 @@ class LoopAnswerer : public QObject {
   qsizetype index_;
   bool any_ = false;
   int waits_ = 0;
+  int refused_ = 0;
 };
 }  // namespace
 
@@ -162,6 +170,7 @@ void run(QDialog& dialog) {
   if (dialog.isVisible()) {
     if (!any) g_shown[index].answered = false;
     dialog.reject();
+    if (dialog.isVisible()) dialog.done(QDialog::Rejected);
   }
 }
 

@@ -9,14 +9,34 @@
 
 namespace FocusKeys {
 
-// The control that has the focus; after a message box closed the focus
-// comes back to the dialog below a moment later.
+// The control that has the focus, or the window in front when none of its
+// controls takes the focus (a message box), as a key from the keyboard goes.
+// After a dialog closed the one below comes to the front a moment later; on a
+// loaded machine that activation can be lost, and the dialog in front is then
+// activated again, as a user's click would.
 inline QWidget* focused()
 {
-    QDeadlineTimer deadline(2000);
-    while (!QApplication::focusWidget() && !deadline.hasExpired())
+    const auto ready = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* active = QApplication::activeWindow();
+        if (modal && active != modal)
+            return static_cast<QWidget*>(nullptr);
+        if (QWidget* f = QApplication::focusWidget())
+            return f;
+        return active && active->isVisible() ? active : nullptr;
+    };
+    QDeadlineTimer deadline(5000);
+    int waits = 0;
+    QWidget* w = ready();
+    while (!w && !deadline.hasExpired()) {
+        if (++waits % 40 == 0) {
+            if (QWidget* front = QApplication::activeModalWidget())
+                front->activateWindow();
+        }
         QTest::qWait(5);
-    return QApplication::focusWidget();
+        w = ready();
+    }
+    return w ? w : QApplication::focusWidget();
 }
 
 inline void key(Qt::Key k)
