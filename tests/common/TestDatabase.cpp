@@ -91,14 +91,17 @@ QString schemaName() {
 namespace {
 // Under load the server now and then refuses to remove the schema folder
 // (1010, "Directory not empty") while it still finishes removing a table's
-// files; the same drop a moment later goes through.
-void dropNamedSchema(DbConnection& db, const QString& name) {
+// files; the same drop a moment later goes through. Now and then a file the
+// server left behind (a trigger file's backup) keeps the folder for good:
+// false then.
+bool dropNamedSchema(DbConnection& db, const QString& name) {
   for (int attempt = 1;; ++attempt) {
     try {
       db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-      return;
+      return true;
     } catch (const EDatabaseError& e) {
-      if (e.code() != 1010 || attempt == 20) throw;
+      if (e.code() != 1010) throw;
+      if (attempt == 20) return false;
       std::fprintf(stderr, "drop of %s refused (%s), again\n", qPrintable(name), qPrintable(e.message()));
       QThread::msleep(250);
     }
@@ -111,7 +114,14 @@ DbParams freshSchema() {
   DbConnection db(QStringLiteral("test-setup"));
   db.setParams(p);
   db.open();
-  dropNamedSchema(db, schemaName());
+  if (!dropNamedSchema(db, schemaName())) {
+    // The folder of an earlier run stays: this run takes a name of its own,
+    // which the test's worker processes inherit.
+    const QString base = schemaName().mid(2).left(48) + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    std::fprintf(stderr, "schema %s cannot be removed; this run uses t_%s\n", qPrintable(schemaName()), qPrintable(base));
+    qputenv("LEDRANO_TEST_NAME", base.toLocal8Bit());
+    if (!dropNamedSchema(db, schemaName())) throw EDatabaseError(QStringLiteral("cannot remove ") + schemaName(), 1010, QStringLiteral("HY000"));
+  }
   SchemaLoader::createSchema(db, schemaName(), SourceTree::root());
   p.database = schemaName();
   return p;
@@ -121,7 +131,9 @@ void dropSchema() {
   DbConnection db(QStringLiteral("test-teardown"));
   db.setParams(serverParams());
   db.open();
-  dropNamedSchema(db, schemaName());
+  // What the tests checked does not depend on the folder going away.
+  if (!dropNamedSchema(db, schemaName()))
+    std::fprintf(stderr, "schema %s left behind: the server keeps its folder\n", qPrintable(schemaName()));
 }
 
 void keepIfFailed(const QStringList& tables) {
