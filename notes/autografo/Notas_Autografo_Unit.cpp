@@ -25,6 +25,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/editor/EditorAbort.h"
 #include "core/editor/FieldBinder.h"
+#include "core/editor/RecordFrame.h"
 #include "core/editor/TTabela.h"
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/editor/sist_KernelPQ_Unit.h"
@@ -49,41 +50,8 @@
 #include "reports/windows/sist_RelatorioCatalogo_Unit.h"
 
 namespace {
-const QColor kTitle(0x34, 0x47, 0x4B);
 const QStringList kUfs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                           "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(12);
-  f.setBold(true);
-  l->setFont(f);
-  SetTextColor(l, kTitle);
-  return l;
-}
-
-QFrame* sideButton(const char* name, const QString& caption, QWidget* parent, QLabel** label = nullptr) {
-  auto* p = new QFrame(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  p->setFixedHeight(40);
-  p->setCursor(Qt::PointingHandCursor);
-  auto* l = new QHBoxLayout(p);
-  l->setContentsMargins(8, 0, 0, 0);
-  auto* image = new QLabel(p);
-  image->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Img"));
-  image->setFixedWidth(24);
-  image->setPixmap(Icons::render(QStringLiteral(":/icons/symbolic/pan-end.svg"), QSize(16, 16), kTitle));
-  auto* text = new QLabel(caption, p);
-  text->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Lb"));
-  QFont b = text->font();
-  b.setBold(true);
-  text->setFont(b);
-  l->addWidget(image);
-  l->addWidget(text, 1);
-  if (label) *label = text;
-  return p;
-}
 
 // Expired cards in red; the two warning columns show a picture instead of "SIM".
 class CardDelegate : public QStyledItemDelegate {
@@ -125,56 +93,29 @@ TNotas_Autografo::TNotas_Autografo(QWidget* parent)
   Tabela = new TClientDataSet(QStringLiteral("tb_notas_autografo"), this);
   Autografo::CriarCampos(*Tabela);
 
-  auto* root = new QHBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* left = new QFrame(this);
-  left->setObjectName(QStringLiteral("pnBotoes"));
-  left->setFixedWidth(216);
-  SetPanelColor(left, Qt::white);
-  auto* col = new QVBoxLayout(left);
-  col->setContentsMargins(8, 8, 4, 8);
-  col->addWidget(heading(QStringLiteral("Botões de Controle"), left));
-  KernelBT = new Tsist_KernelBT(left);
-  col->addWidget(KernelBT);
-  col->addWidget(heading(QStringLiteral("Outras Opções"), left));
-  btDigAutografo = sideButton("btDigAutografo", QStringLiteral("Dig. Autografo [F9]"), left);
-  btDigDocs = sideButton("btDigDocs", QStringLiteral("Dig. de Docs [F10]"), left);
-  btHistorico = sideButton("btHistorico", QStringLiteral("Histórico de Recs"), left);
-  btExibirRecs = sideButton("btExibirRecs", QString(), left, &lbExibirRecs);
-  for (QFrame* b : {btDigAutografo, btDigDocs, btHistorico, btExibirRecs}) {
-    KernelBT->attach(b);
-    col->addWidget(b);
-  }
-  col->addStretch();
-  root->addWidget(left);
+  RecordFrame::Frame frame = RecordFrame::Build(this);
+  QFrame* left = frame.buttons;
+  KernelBT = frame.bar;
+  btDigAutografo = RecordFrame::OptionButton("btDigAutografo", QStringLiteral("Dig. Autografo [F9]"), left);
+  btDigDocs = RecordFrame::OptionButton("btDigDocs", QStringLiteral("Dig. de Docs [F10]"), left);
+  btHistorico = RecordFrame::OptionButton("btHistorico", QStringLiteral("Histórico de Recs"), left);
+  btExibirRecs = RecordFrame::OptionButton("btExibirRecs", QString(), left, &lbExibirRecs);
+  RecordFrame::AddOptions(frame, {btDigAutografo, btDigDocs, btHistorico, btExibirRecs});
 
   Cadastro = std::make_unique<TTabela>(Tabela, nullptr, KernelBT);
   for (DB_Field& e : Cadastro->Fields) e.Busca = e.Campo->Visible;
 
-  auto* right = new QWidget(this);
-  auto* stack = new QVBoxLayout(right);
-  stack->setContentsMargins(0, 0, 0, 0);
-  pnConsulta = new QFrame(right);
-  pnConsulta->setObjectName(QStringLiteral("pnConsulta"));
-  auto* cl = new QVBoxLayout(pnConsulta);
-  cl->setContentsMargins(0, 0, 0, 0);
+  pnConsulta = frame.consulta;
   KernelPQ = new Tsist_KernelPQ(this);
-  cl->addWidget(KernelPQ);
+  frame.consultaLayout->addWidget(KernelPQ);
   KernelPQ->Tabela = Cadastro.get();
   KernelPQ->CarregarPreferencias();
   KernelPQ->DBGrid->setItemDelegate(new CardDelegate(KernelPQ->DBGrid, &TempoVencimento));
   for (int c = 0; c < KernelPQ->DBGrid->model()->columnCount(); ++c)
     if (KernelPQ->DBGrid->columnWidth(c) > 400) KernelPQ->DBGrid->setColumnWidth(c, 400);
-  stack->addWidget(pnConsulta);
 
   Campos = new FieldBinder(Tabela, this);
-  pnCadastro = new QScrollArea(right);
-  pnCadastro->setObjectName(QStringLiteral("pnCadastro"));
-  pnCadastro->setWidgetResizable(true);
-  pnCadastro->setWidget(buildRecordArea());
-  stack->addWidget(pnCadastro);
-  root->addWidget(right, 1);
+  pnCadastro = RecordFrame::AddRecordPage(frame, buildRecordArea());
 
   FReconhecimentos = new TNotas_Autografo_Reconhecimento(this);
   FReconhecimentos->Imprimir = [this](const QString& chave) { Imprimir(chave); };
@@ -220,7 +161,7 @@ QWidget* TNotas_Autografo::buildRecordArea() {
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("DadosCadastrais"));
   auto* lay = new QVBoxLayout(area);
-  lay->addWidget(heading(QStringLiteral("Dados Cadastrais"), area));
+  lay->addWidget(RecordFrame::Heading(QStringLiteral("Dados Cadastrais"), area));
 
   auto* top = new QHBoxLayout;
   rgTipo = new QGroupBox(QStringLiteral("Tipo de Documentação:"), area);

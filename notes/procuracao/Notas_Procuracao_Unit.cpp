@@ -19,6 +19,7 @@
 #include "core/dataset/TClientDataSet.h"
 #include "core/dataset/TDBGrid.h"
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/editor/RecordFrame.h"
 #include "core/editor/EditorAbort.h"
 #include "core/editor/FieldBinder.h"
 #include "core/editor/TTabela.h"
@@ -64,22 +65,6 @@ const Campo kPartes[] = {
     {"level_id", FieldType::Integer, u"level_id", false, true},
     {"level_indice", FieldType::Integer, u"level_indice", false, true},
 };
-
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
-
-// A side button: caption indented to leave room for its picture.
-QFrame* optionButton(const char* name, const QString& caption, QWidget* parent) {
-  auto* b = new TPanelButton(QString::fromLatin1(name), QStringLiteral("      ") + caption, 4, parent);
-  b->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  b->setFixedHeight(34);
-  return b;
-}
 
 const QColor kAzul(0, 128, 255), kVermelho(187, 59, 59), kCinza(192, 192, 192);
 
@@ -180,31 +165,16 @@ TNotas_Procuracao::TNotas_Procuracao(QWidget* parent)
   ds_partes = new TClientDataSet(QStringLiteral("tb_notas_proc_partes"), this);
   for (const Campo& c : kPartes) ds_partes->addField(QString::fromLatin1(c.name), c.type)->DisplayLabel = QString::fromUtf16(c.label);
 
-  auto* root = new QHBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* left = new QFrame(this);
-  left->setObjectName(QStringLiteral("pnBotoes"));
-  left->setFixedWidth(216);
-  SetPanelColor(left, Qt::white);
-  auto* col = new QVBoxLayout(left);
-  col->setContentsMargins(8, 8, 4, 8);
-  col->addWidget(heading(QStringLiteral("Botões de Controle"), left));
-  KernelBT = new Tsist_KernelBT(left);
-  col->addWidget(KernelBT);
-  col->addWidget(heading(QStringLiteral("Outras Opções"), left));
-  btListarNaoFinalizadas = optionButton("btListarNaoFinalizadas", QStringLiteral("Listar não Finalizadas"), left);
-  btProcuracaoTraslado = optionButton("btProcuracaoTraslado", QStringLiteral("Procuração/Traslado"), left);
-  btRemessaCENSEC = optionButton("btRemessaCENSEC", QStringLiteral("Remessa CENSEC"), left);
-  btDuplicarProcuracao = optionButton("btDuplicarProcuracao", QStringLiteral("Duplicar Procuração"), left);
+  RecordFrame::Frame frame = RecordFrame::Build(this);
+  QFrame* left = frame.buttons;
+  KernelBT = frame.bar;
+  btListarNaoFinalizadas = RecordFrame::OptionButton("btListarNaoFinalizadas", QStringLiteral("Listar não Finalizadas"), left);
+  btProcuracaoTraslado = RecordFrame::OptionButton("btProcuracaoTraslado", QStringLiteral("Procuração/Traslado"), left);
+  btRemessaCENSEC = RecordFrame::OptionButton("btRemessaCENSEC", QStringLiteral("Remessa CENSEC"), left);
+  btDuplicarProcuracao = RecordFrame::OptionButton("btDuplicarProcuracao", QStringLiteral("Duplicar Procuração"), left);
   // Sending acts to the national registry centre is not part of this office's work yet.
   btRemessaCENSEC->setEnabled(false);
-  for (QFrame* b : {btListarNaoFinalizadas, btProcuracaoTraslado, btRemessaCENSEC, btDuplicarProcuracao}) {
-    KernelBT->attach(b);
-    col->addWidget(b);
-  }
-  col->addStretch();
-  root->addWidget(left);
+  RecordFrame::AddOptions(frame, {btListarNaoFinalizadas, btProcuracaoTraslado, btRemessaCENSEC, btDuplicarProcuracao});
 
   Tabela = std::make_unique<TTabela>(ds_procuracao, nullptr, KernelBT);
   Tabela->Fields.clear();
@@ -212,17 +182,11 @@ TNotas_Procuracao::TNotas_Procuracao(QWidget* parent)
     Tabela->FieldAdd(ds_procuracao->fieldByName(QString::fromLatin1(c.name)), c.busca, c.cadastro);
   Partes = std::make_unique<TTabela>(ds_partes, Tabela.get());
 
-  auto* right = new QWidget(this);
-  auto* stack = new QVBoxLayout(right);
-  stack->setContentsMargins(0, 0, 0, 0);
-  pnConsulta = new QFrame(right);
-  pnConsulta->setObjectName(QStringLiteral("pnConsulta"));
-  auto* cl = new QVBoxLayout(pnConsulta);
-  cl->setContentsMargins(0, 0, 0, 0);
+  pnConsulta = frame.consulta;
   KernelPQ = new TMySist_KernelPQ(this);
   KernelPQ->setObjectName(QStringLiteral("KernelPQ"));
   KernelPQ->Tabela = Tabela.get();
-  cl->addWidget(KernelPQ);
+  frame.consultaLayout->addWidget(KernelPQ);
   try {
     KernelPQ->CarregarPreferencias();
   } catch (const std::exception&) {
@@ -231,16 +195,10 @@ TNotas_Procuracao::TNotas_Procuracao(QWidget* parent)
   for (TColumn& c : cols) c.width = qMin(c.width, 400);
   KernelPQ->DBGrid->setColumns(cols);
   KernelPQ->DBGrid->setItemDelegate(new SituacaoDelegate(this, KernelPQ->DBGrid));
-  stack->addWidget(pnConsulta);
 
   Campos = new FieldBinder(ds_procuracao, this);
-  pnCadastro = new QScrollArea(right);
-  pnCadastro->setObjectName(QStringLiteral("pnCadastro"));
-  pnCadastro->setWidgetResizable(true);
+  pnCadastro = RecordFrame::AddRecordPage(frame, buildRecordArea());
   pnCadastro->setAlignment(Qt::AlignHCenter);
-  pnCadastro->setWidget(buildRecordArea());
-  stack->addWidget(pnCadastro);
-  root->addWidget(right, 1);
 
   connect(KernelBT, &Tsist_KernelBT::panelClicked, this, [this](QWidget* p) {
     try {
@@ -385,7 +343,7 @@ QWidget* TNotas_Procuracao::buildRecordArea() {
   // The annotations.
   auto* tabAv = new QWidget(PageControl);
   auto* av = new QFormLayout(tabAv);
-  av->addRow(heading(QStringLiteral("Informações da Situação"), tabAv));
+  av->addRow(RecordFrame::Heading(QStringLiteral("Informações da Situação"), tabAv));
   dbtav_situacao = new QComboBox(tabAv);
   dbtav_situacao->setObjectName(QStringLiteral("dbtav_situacao"));
   dbtav_situacao->addItems({QString(), QStringLiteral("REVOGADA"), QStringLiteral("SUBSTABELECIDA")});

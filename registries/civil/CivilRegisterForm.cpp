@@ -19,6 +19,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/editor/EditorAbort.h"
 #include "core/editor/FieldBinder.h"
+#include "core/editor/RecordFrame.h"
 #include "core/editor/TTabela.h"
 #include "core/editor/sist_KernelBT_Unit.h"
 #include "core/editor/sist_KernelPQ_Unit.h"
@@ -46,42 +47,6 @@ QStringList settingLines(const QString& value) {
 }
 }  // namespace CivilForm
 
-namespace {
-const QColor kTitle(0x34, 0x47, 0x4B);
-
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(12);
-  f.setBold(true);
-  l->setFont(f);
-  SetTextColor(l, kTitle);
-  return l;
-}
-
-QFrame* optionButton(const char* name, const QString& caption, QWidget* parent) {
-  auto* p = new QFrame(parent);
-  p->setObjectName(QString::fromLatin1(name));
-  p->setFixedHeight(40);
-  p->setCursor(Qt::PointingHandCursor);
-  auto* l = new QHBoxLayout(p);
-  l->setContentsMargins(8, 0, 0, 0);
-  auto* image = new QLabel(p);
-  image->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Img"));
-  image->setFixedWidth(24);
-  image->setAlignment(Qt::AlignCenter);
-  image->setPixmap(Icons::pixmap(QStringLiteral("button"), image->objectName(), QSize(20, 20)));
-  auto* label = new QLabel(caption, p);
-  label->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Lb"));
-  QFont b = label->font();
-  b.setBold(true);
-  label->setFont(b);
-  l->addWidget(image);
-  l->addWidget(label, 1);
-  return p;
-}
-}  // namespace
-
 TCivilRegisterForm::TCivilRegisterForm(Setup setup, QWidget* parent)
     : TModuleForm(setup.className, setup.componentName, setup.caption, Qt::white, parent), setup_(std::move(setup)) {
   Tabela = new TClientDataSet(setup_.table, this);
@@ -93,51 +58,23 @@ TCivilRegisterForm::TCivilRegisterForm(Setup setup, QWidget* parent)
     d->Visible = f.search;
   }
 
-  auto* root = new QHBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* left = new QFrame(this);
-  left->setObjectName(QStringLiteral("pnBotoes"));
-  left->setFixedWidth(216);
-  SetPanelColor(left, Qt::white);
-  auto* col = new QVBoxLayout(left);
-  col->setContentsMargins(8, 8, 4, 8);
-  col->addWidget(heading(QStringLiteral("Botões de Controle"), left));
-  KernelBT = new Tsist_KernelBT(left);
-  col->addWidget(KernelBT);
-  col->addWidget(heading(QStringLiteral("Outras Opções"), left));
-  btImprimirCertidao = optionButton("btImprimirCertidao", QStringLiteral("Imprimir Certidão"), left);
-  btImprimirLivro = optionButton("btImprimirLivro", QStringLiteral("Imprimir Livro"), left);
-  KernelBT->attach(btImprimirCertidao);
-  KernelBT->attach(btImprimirLivro);
-  col->addWidget(btImprimirCertidao);
-  col->addWidget(btImprimirLivro);
-  col->addStretch();
-  root->addWidget(left);
+  RecordFrame::Frame frame = RecordFrame::Build(this);
+  KernelBT = frame.bar;
+  btImprimirCertidao = RecordFrame::OptionButton("btImprimirCertidao", QStringLiteral("Imprimir Certidão"), frame.buttons);
+  btImprimirLivro = RecordFrame::OptionButton("btImprimirLivro", QStringLiteral("Imprimir Livro"), frame.buttons);
+  RecordFrame::AddOptions(frame, {btImprimirCertidao, btImprimirLivro});
 
   Cadastro = std::make_unique<TTabela>(Tabela, nullptr, KernelBT);
   for (DB_Field& e : Cadastro->Fields) e.Busca = e.Campo->Visible;
 
-  auto* right = new QWidget(this);
-  auto* stack = new QVBoxLayout(right);
-  stack->setContentsMargins(0, 0, 0, 0);
-  pnConsulta = new QFrame(right);
-  pnConsulta->setObjectName(QStringLiteral("pnConsulta"));
-  auto* cl = new QVBoxLayout(pnConsulta);
-  cl->setContentsMargins(0, 0, 0, 0);
+  pnConsulta = frame.consulta;
   KernelPQ = new Tsist_KernelPQ(this);
-  cl->addWidget(KernelPQ);
+  frame.consultaLayout->addWidget(KernelPQ);
   KernelPQ->Tabela = Cadastro.get();
   KernelPQ->CarregarPreferencias();
-  stack->addWidget(pnConsulta);
 
   Campos = new FieldBinder(Tabela, this);
-  pnCadastro = new QScrollArea(right);
-  pnCadastro->setObjectName(QStringLiteral("pnCadastro"));
-  pnCadastro->setWidgetResizable(true);
-  pnCadastro->setWidget(buildRecordArea());
-  stack->addWidget(pnCadastro);
-  root->addWidget(right, 1);
+  pnCadastro = RecordFrame::AddRecordPage(frame, buildRecordArea());
 
   connect(KernelBT, &Tsist_KernelBT::panelClicked, this, [this](QWidget* p) {
     try {
@@ -168,7 +105,7 @@ QWidget* TCivilRegisterForm::buildRecordArea() {
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("DadosCadastrais"));
   auto* lay = new QVBoxLayout(area);
-  lay->addWidget(heading(QStringLiteral("Dados Cadastrais"), area));
+  lay->addWidget(RecordFrame::Heading(QStringLiteral("Dados Cadastrais"), area));
   QHash<QString, QFormLayout*> groups;
   for (const CivilForm::Field& f : setup_.fields) {
     if (f.kind == CivilForm::Kind::Hidden) continue;
