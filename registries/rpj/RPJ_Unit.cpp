@@ -25,11 +25,12 @@
 #include "core/ui/TMaskEdit.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/sist_RelatorioFiltro_Unit.h"
+#include "registries/rtd/RtdPositionFields.h"
 #include "registries/rtd/RTD_Cfg_Titulos_Unit.h"
 
 namespace {
 const QString kTable = QStringLiteral("tb_rpj_b_registro");
-QString pad(int v, int w) { return QStringLiteral("%1").arg(v, w, 10, QLatin1Char('0')); }
+QString pad(int v, int w) { return RtdPositionFields::pad(v, w); }
 void paint(QWidget* w, bool empty) {
   QPalette p = w->palette();
   p.setColor(QPalette::Base, empty ? QColor(0xFF, 0xB3, 0xB3) : QColor(Qt::white));
@@ -263,6 +264,8 @@ bool TRPJ::eventFilter(QObject* watched, QEvent* event) {
   return TModuleForm::eventFilter(watched, event);
 }
 
+RtdPositionFields TRPJ::position() const { return {DBTNUMERO, DBTDATA, DBTLIVRO, DBTFOLHAI, DBTFOLHAF, DBTFOLHAQTDE}; }
+
 void TRPJ::PerguntarNumero(QLabel* label, const QString& titulo) {
   TArrayString v;
   PerguntarValores(titulo, {QStringLiteral("Número")}, {QStringLiteral("999999")}, {6}, {TTipos::tpInteiro}, {QString()},
@@ -281,18 +284,7 @@ void TRPJ::DoAfterInsert() {
   Controles->Updating = false;
   const RtdNumbering numbering(Connection(), kTable);
   const std::optional<RtdNumbering::Last> last = numbering.last();
-  proposta_ = RtdNumbering::next(last, 1);
-  DBTNUMERO->setText(pad(proposta_.numero, 6));
-  DBTDATA->setMaskedText(RtdNumbering::today(Connection()).toString(QStringLiteral("dd/MM/yyyy")));
-  DBTLIVRO->setText(pad(proposta_.livro, 5));
-  DBTFOLHAI->setText(pad(proposta_.folhai, 3));
-  DBTFOLHAF->setText(pad(proposta_.folhaf, 3));
-  {
-    const QSignalBlocker b(DBTFOLHAQTDE);
-    DBTFOLHAQTDE->setValue(1);
-  }
-  DBTFOLHAQTDE->setEnabled(true);
-  DBTFOLHAF->setEnabled(true);
+  proposta_ = position().propose(Connection(), last);
   DBTTIPO->setCurrentIndex(0);
   const QString nat = last ? last->natureza.trimmed() : QString();
   const int at = nat.isEmpty() ? -1 : DBTNATUREZA->findText(nat);
@@ -302,11 +294,7 @@ void TRPJ::DoAfterInsert() {
 }
 
 void TRPJ::DoAfterEdit() {
-  const RtdNumbering numbering(Connection(), kTable);
-  const bool ultimo = !DBTNUMERO->text().trimmed().isEmpty() &&
-                      RtdNumbering::digits(DBTNUMERO->text()) == numbering.highestNumber();
-  DBTFOLHAF->setEnabled(ultimo);
-  DBTFOLHAQTDE->setEnabled(ultimo);
+  position().edit(RtdNumbering(Connection(), kTable));
   DoCarregarTabela();
   const QString nat = DBTNATUREZA->currentText().trimmed();
   if (!nat.isEmpty() && DBTNATUREZA->findText(nat) < 0) DBTNATUREZA->addItem(nat);
@@ -321,9 +309,7 @@ void TRPJ::DoCarregarTabela() {
     for (auto [e, width] : {std::pair<QLineEdit*, int>{DBTLIVRO, 5}, {DBTFOLHAI, 3}, {DBTFOLHAF, 3}})
       if (!e->text().trimmed().isEmpty()) e->setText(pad(RtdNumbering::digits(e->text()), width));
   }
-  const QSignalBlocker b(DBTFOLHAQTDE);
-  DBTFOLHAQTDE->setValue(
-      RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()), RtdNumbering::digits(DBTFOLHAF->text())));
+  position().showPageCount();
   Verifica_Atualiza();
 }
 

@@ -6,6 +6,7 @@
 #include "core/frame/ModuleForms.h"
 #include "registries/rtd/RtdNumbering.h"
 #include "registries/rtd/PickedSeals.h"
+#include "registries/rtd/RtdPositionFields.h"
 
 class DbConnection;
 class QComboBox;
@@ -76,5 +77,6 @@ class TRPJ : public TModuleForm, public TControlesHost {
   void releasePicked();
   DbConnection* db_;
   RtdNumbering::Position proposta_;
+  RtdPositionFields position() const;
 };
 

@@ -49,13 +49,14 @@
 #include "registries/rtd/RTD_Cfg_Titulos_Unit.h"
 #include "registries/rtd/RTD_D_Pessoal_Unit.h"
 #include "registries/rtd/RtdLogic.h"
+#include "registries/rtd/RtdPositionFields.h"
 #include "registries/rtd/RtdStamp.h"
 #include "reports/runner/ReportPrinting.h"
 
 namespace {
 const QString kNotificacao = QStringLiteral("NOTIFICAÇÃO");
 const QColor kVazio(0xFF, 0xB3, 0xB3);  // $B3B3FF
-QString pad(int v, int w) { return QStringLiteral("%1").arg(v, w, 10, QLatin1Char('0')); }
+QString pad(int v, int w) { return RtdPositionFields::pad(v, w); }
 
 QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -568,6 +569,8 @@ QString TRTD::tipo() const { return DBTTIPO->currentText(); }
 QString TRTD::natureza() const { return DBTNATUREZA->currentText().trimmed(); }
 QString TRTD::setting(const QString& code) const { return GetCadastroValue(code); }
 
+RtdPositionFields TRTD::position() const { return {DBTNUMERO, DBTDATA, DBTLIVRO, DBTFOLHAI, DBTFOLHAF, DBTFOLHAQTDE}; }
+
 void TRTD::CarregarNaturezas() {
   const QString keep = DBTNATUREZA->currentText().trimmed();
   DBTNATUREZA->clear();
@@ -582,18 +585,7 @@ void TRTD::DoAfterInsert() {
   loteEdut_ = false;
   const RtdNumbering numbering(Connection(), QStringLiteral("tb_rtd_b_registro"));
   const std::optional<RtdNumbering::Last> last = numbering.last();
-  proposta_ = RtdNumbering::next(last, 1);
-  DBTNUMERO->setText(pad(proposta_.numero, 6));
-  DBTDATA->setMaskedText(RtdNumbering::today(Connection()).toString(QStringLiteral("dd/MM/yyyy")));
-  DBTLIVRO->setText(pad(proposta_.livro, 5));
-  DBTFOLHAI->setText(pad(proposta_.folhai, 3));
-  DBTFOLHAF->setText(pad(proposta_.folhaf, 3));
-  {
-    const QSignalBlocker b(DBTFOLHAQTDE);
-    DBTFOLHAQTDE->setValue(1);
-  }
-  DBTFOLHAQTDE->setEnabled(true);
-  DBTFOLHAF->setEnabled(true);
+  proposta_ = position().propose(Connection(), last);
   const QString t = last && DBTTIPO->findText(last->tipo) >= 0 ? last->tipo : DBTTIPO->itemText(0);
   {
     const QSignalBlocker b(DBTTIPO);
@@ -614,16 +606,7 @@ void TRTD::DoAfterInsert() {
 }
 
 void TRTD::DoAfterEdit() {
-  const RtdNumbering numbering(Connection(), QStringLiteral("tb_rtd_b_registro"));
-  const int maior = numbering.highestNumber();
-  const bool ultimo = RtdNumbering::digits(DBTNUMERO->text()) == maior && !DBTNUMERO->text().trimmed().isEmpty();
-  DBTFOLHAF->setEnabled(ultimo);
-  DBTFOLHAQTDE->setEnabled(ultimo);
-  {
-    const QSignalBlocker b(DBTFOLHAQTDE);
-    DBTFOLHAQTDE->setValue(RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()),
-                                                      RtdNumbering::digits(DBTFOLHAF->text())));
-  }
+  position().edit(RtdNumbering(Connection(), QStringLiteral("tb_rtd_b_registro")));
   if (DBTTIPO->findText(DBTTIPO->currentText()) < 0 || DBTTIPO->currentIndex() < 0 ||
       DBTTIPO->currentIndex() >= 3) {
     const QSignalBlocker b(DBTTIPO);
@@ -647,9 +630,7 @@ void TRTD::linkPageArithmetic() {
   });
   connect(DBTFOLHAF, &QLineEdit::textChanged, this, [this] {
     if (!Controles || Controles->Updating) return;
-    const QSignalBlocker b(DBTFOLHAQTDE);
-    DBTFOLHAQTDE->setValue(RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()),
-                                                      RtdNumbering::digits(DBTFOLHAF->text())));
+    position().showPageCount();
   });
 }
 
@@ -690,9 +671,7 @@ void TRTD::DoCarregarTabela() {
     digits(DBTLIVRO, 5);
     digits(DBTFOLHAI, 3);
     digits(DBTFOLHAF, 3);
-    const QSignalBlocker b(DBTFOLHAQTDE);
-    DBTFOLHAQTDE->setValue(RtdNumbering::pageCountOf(RtdNumbering::digits(DBTFOLHAI->text()),
-                                                      RtdNumbering::digits(DBTFOLHAF->text())));
+    position().showPageCount();
   }
   Verifica_Atualiza(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "registries/edut/EdutImport.h"
 #include "registries/rtd/RtdNumbering.h"
 #include "registries/rtd/PickedSeals.h"
+#include "registries/rtd/RtdPositionFields.h"
 
 class DbConnection;
 class QComboBox;
@@ -191,6 +192,7 @@ class TRTD : public TModuleForm, public TControlesHost {
 
   DbConnection* db_;
   RtdNumbering::Position proposta_;
+  RtdPositionFields position() const;
   bool tipoMudou_ = false;
   bool loadingParty_ = false;
   bool loteEdut_ = false;
