@@ -50,38 +50,70 @@ inline Response reply(int status, const QByteArray& body, const QByteArray& extr
   return r;
 }
 
+// A listening socket on 127.0.0.1 at a free port, with a pipe that wakes
+// the thread waiting on it when the server stops.
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(int backlog) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, backlog) != 0)
+      qFatal("stub server cannot listen");
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    if (::pipe(wake_) != 0) qFatal("pipe");
+  }
+  ~LoopbackListener() {
+    ::close(fd_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  quint16 port() const { return port_; }
+  int wakeFd() const { return wake_[0]; }
+  void wake() { [[maybe_unused]] auto n = ::write(wake_[1], "x", 1); }
+  // The next connection, or -1 once `stopping` is set (after wake()).
+  int accept(const std::atomic<bool>& stopping) {
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      ::poll(fds, 2, -1);
+      if (stopping) return -1;
+      if (!(fds[0].revents & POLLIN)) continue;
+      const int fd = ::accept(fd_, nullptr, nullptr);
+      if (fd >= 0) return fd;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  int wake_[2] = {-1, -1};
+  quint16 port_ = 0;
+};
+
 // A one-connection-at-a-time HTTP/1.1 server on 127.0.0.1, plain or TLS.
 class StubServer {
  public:
   using Handler = std::function<Response(const Request&)>;
 
-  explicit StubServer(SSL_CTX* tls = nullptr) : tls_(tls) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 16) != 0)
-      qFatal("stub server cannot listen");
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe(wake_) != 0) qFatal("pipe");
+  explicit StubServer(SSL_CTX* tls = nullptr) : tls_(tls), listener_(16) {
     thread_ = std::thread([this] { run(); });
   }
   ~StubServer() {
     stopping_ = true;
-    [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
+    listener_.wake();
     thread_.join();
-    ::close(listenFd_);
-    ::close(wake_[0]);
-    ::close(wake_[1]);
   }
 
-  quint16 port() const { return port_; }
+  quint16 port() const { return listener_.port(); }
   QString url(const QString& path) const {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? "https" : "http").arg(port_).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? "https" : "http").arg(listener_.port()).arg(path);
   }
   void route(const QByteArray& path, Handler h) {
     std::lock_guard<std::mutex> l(mutex_);
@@ -115,19 +147,15 @@ class StubServer {
 
   // Waits for the client to leave, or for the server to stop.
   bool waitReadable(int fd, int timeoutMs) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {listener_.wakeFd(), POLLIN, 0}};
     ::poll(fds, 2, timeoutMs);
     return !stopping_;
   }
 
   void run() {
     for (;;) {
-      pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      ::poll(fds, 2, -1);
-      if (stopping_) return;
-      if (!(fds[0].revents & POLLIN)) continue;
-      const int fd = ::accept(listenFd_, nullptr, nullptr);
-      if (fd < 0) continue;
+      const int fd = listener_.accept(stopping_);
+      if (fd < 0) return;
       timeval tv{5, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -201,9 +229,7 @@ class StubServer {
   }
 
   SSL_CTX* tls_;
-  int listenFd_ = -1;
-  int wake_[2] = {-1, -1};
-  quint16 port_ = 0;
+  LoopbackListener listener_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   mutable std::mutex mutex_;

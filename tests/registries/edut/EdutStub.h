@@ -84,38 +84,23 @@ inline QByteArray html(const QByteArray& body, const QByteArray& extra = QByteAr
 class Server {
  public:
   // cert: the server's certificate (issued for IP:127.0.0.1).
-  explicit Server(const testhttp::TestCertificate& cert) : ctx_(cert.serverContext()) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
-      qFatal("edut stub cannot listen");
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe(wake_) != 0) qFatal("pipe");
+  explicit Server(const testhttp::TestCertificate& cert) : ctx_(cert.serverContext()), listener_(64) {
     acceptor_ = std::thread([this] { acceptLoop(); });
   }
   ~Server() {
     stopping_ = true;
-    [[maybe_unused]] auto n = ::write(wake_[1], "x", 1);
+    listener_.wake();
     acceptor_.join();
     {
       std::lock_guard<std::mutex> l(mutex_);
       for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
     }
     for (std::thread& t : workers_) t.join();
-    ::close(listenFd_);
-    ::close(wake_[0]);
-    ::close(wake_[1]);
     SSL_CTX_free(ctx_);
   }
 
-  QString base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(port_); }
-  quint16 port() const { return port_; }
+  QString base() const { return QStringLiteral("https://127.0.0.1:%1/").arg(listener_.port()); }
+  quint16 port() const { return listener_.port(); }
   Site& site() { return site_; }
   // Sessions of earlier tests end: their cookies no longer sign in.
   void newSession() {
@@ -149,12 +134,8 @@ class Server {
  private:
   void acceptLoop() {
     for (;;) {
-      pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      ::poll(fds, 2, -1);
-      if (stopping_) return;
-      if (!(fds[0].revents & POLLIN)) continue;
-      const int fd = ::accept(listenFd_, nullptr, nullptr);
-      if (fd < 0) continue;
+      const int fd = listener_.accept(stopping_);
+      if (fd < 0) return;
       std::lock_guard<std::mutex> l(mutex_);
       open_.insert(fd);
       workers_.emplace_back([this, fd] { connection(fd); });
@@ -312,9 +293,7 @@ class Server {
   }
 
   SSL_CTX* ctx_;
-  int listenFd_ = -1;
-  int wake_[2] = {-1, -1};
-  quint16 port_ = 0;
+  testhttp::LoopbackListener listener_;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   mutable std::mutex mutex_;
