@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "cashier/seals/SealReservations.h"
+#include "common/AskValuesAnswer.h"
 #include "common/FocusKeys.h"
 #include "common/TestDatabase.h"
 #include "core/data/CadastroCache.h"
@@ -37,24 +38,6 @@
 namespace {
 QString one(DbConnection& db, const QString& sql) { return db.query(sql).text(0, 0); }
 
-DialogScript::Answer responder(const QStringList& valores) {
-  return [valores](QDialog& d) {
-    for (int i = 0; i < valores.size(); ++i) {
-      QWidget* w = d.findChild<QWidget*>(QStringLiteral("PRM%1").arg(i + 1, 3, 10, QChar(u'0')));
-      QVERIFY(w);
-      if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        const int k = cb->findText(valores[i]);
-        QVERIFY2(k >= 0, qPrintable(valores[i]));
-        cb->setCurrentIndex(k);
-      } else if (auto* m = qobject_cast<TMaskEdit*>(w)) {
-        m->setMaskedText(valores[i]);
-      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(valores[i]);
-      }
-    }
-    DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
-  };
-}
 
 class FailingPrinter : public IRawPrinter {
  public:
@@ -192,7 +175,7 @@ void TestAutografoJanelas::recognitionListTakesEachCardOnceAndFollowsItsButton()
 void TestAutografoJanelas::publicSignAsksForTheVehicleDocument() {
   auto w = window();
   selectCard(*w, 104);
-  DialogScript::push(responder({QStringLiteral("SIM")}));
+  DialogScript::push(AskValuesAnswer::filling({QStringLiteral("SIM")}));
   w->AdicionarReconhecimento();
   QCOMPARE(DialogScript::shown().value(0).title.trimmed(), QStringLiteral("Sinal Público"));
   QCOMPARE(w->FReconhecimentos->RecCDS.value(0).forma, QStringLiteral("SINAL PÚBLICO (DUT)"));
@@ -288,7 +271,7 @@ void TestAutografoJanelas::matrixStampGoesToTheChosenPrinter() {
     return std::unique_ptr<IRawPrinter>(new FileRawPrinter(out));
   };
   auto w = window();
-  DialogScript::push(responder({QStringLiteral("CARIMBO"), QStringLiteral("JOSÉ ESCREVENTE")}));
+  DialogScript::push(AskValuesAnswer::filling({QStringLiteral("CARIMBO"), QStringLiteral("JOSÉ ESCREVENTE")}));
   w->Imprimir(QStringLiteral("abcdefghijk"));
   RawPrinterSeam() = old;
   QCOMPARE(asked, QStringLiteral("CARIMBO"));
@@ -314,7 +297,7 @@ void TestAutografoJanelas::stampFailuresAndOtherKinds() {
   const RawPrinterFactory old = RawPrinterSeam();
   RawPrinterSeam() = [](const QString&) { return std::unique_ptr<IRawPrinter>(new FailingPrinter()); };
   auto w = window();
-  DialogScript::push(responder({QStringLiteral("CARIMBO"), QStringLiteral("JOSÉ ESCREVENTE")}));
+  DialogScript::push(AskValuesAnswer::filling({QStringLiteral("CARIMBO"), QStringLiteral("JOSÉ ESCREVENTE")}));
   w->Imprimir(QStringLiteral("abcdefghijk"));
   QCOMPARE(DialogScript::texts().last(),
            QStringLiteral("Não foi possível imprimir o carimbo na impressora CARIMBO.\r\rsem papel"));
@@ -417,9 +400,9 @@ void TestAutografoJanelas::cardEntryRefusesASecondValidCardAndSaves() {
   w->CpfCnpjExit();
   QCOMPARE(cpf->text(), QStringLiteral("111.444.777-35"));
   qobject_cast<QLineEdit*>(w->campo(QStringLiteral("nome")))->setText(QStringLiteral("NOVO TITULAR"));
-  DialogScript::push(responder({QStringLiteral("777")}));
+  DialogScript::push(AskValuesAnswer::filling({QStringLiteral("777")}));
   w->PickNumero();
-  DialogScript::push(responder({QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))}));
+  DialogScript::push(AskValuesAnswer::filling({QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))}));
   w->PickAbertura();
   db().exec(QStringLiteral("DELETE FROM sistema_cadastro WHERE CODIGO = 'NOTAUTMOD'; "
                            "INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES ('NOTAUTMOD', 'N/A')"));

@@ -32,30 +32,12 @@
 #include "protest/worklist/MarkedList.h"
 #include "reports/runner/sist_Relatorio_Unit.h"
 
+#include "common/AskValuesAnswer.h"
 #include "common/PdfBytes.h"
 
 namespace {
 QString br(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-// Answers the ask-values dialog: each value into PRM001, PRM002, ...; Confirm.
-DialogScript::Answer responder(const QStringList& valores) {
-  return [valores](QDialog& d) {
-    for (int i = 0; i < valores.size(); ++i) {
-      QWidget* w = d.findChild<QWidget*>(QStringLiteral("PRM%1").arg(i + 1, 3, 10, QChar(u'0')));
-      QVERIFY(w);
-      if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        const int k = cb->findText(valores[i]);
-        QVERIFY2(k >= 0, qPrintable(valores[i]));
-        cb->setCurrentIndex(k);
-      } else if (auto* m = qobject_cast<TMaskEdit*>(w)) {
-        m->setMaskedText(valores[i]);
-      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(valores[i]);
-      }
-    }
-    DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
-  };
-}
 DialogScript::Answer senha(const QString& s) {
   return [s](QDialog& d) {
     auto& f = static_cast<Tsist_LoginPermissao&>(d);
@@ -209,7 +191,7 @@ class TestProtestoNotificar : public QObject {
     w.DBGrid->clicked(w.Lista->index(0, 0));  // 8 stays out
     const QDate ontem = hoje_.addDays(-1);
     DialogScript::push(senha(QStringLiteral("ana")));
-    DialogScript::push(responder({QStringLiteral("EDITAL"), br(ontem)}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("EDITAL"), br(ontem)}));
     w.btNotificar->click();
     QCOMPARE(DialogScript::shown().size(), 3);
     QCOMPARE(DialogScript::shown().at(0).name, QStringLiteral("sist_LoginPermissao"));
@@ -268,7 +250,7 @@ class TestProtestoNotificar : public QObject {
     w.show();
     marcarTodos(w);
     DialogScript::push(senha(QStringLiteral("ana")));
-    DialogScript::push(responder({QStringLiteral("AR"), br(hoje_)}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("AR"), br(hoje_)}));
     w.btNotificar->click();
     db().exec(QStringLiteral("drop trigger tg_falha"));
     QCOMPARE(DialogScript::shown().last().kind, QStringLiteral("exception"));
@@ -305,7 +287,7 @@ class TestProtestoNotificar : public QObject {
     TProtesto_Notificar w(&db());
     w.show();
     w.cbFiltro->setCurrentText(QStringLiteral("Todos"));
-    DialogScript::push(responder({QStringLiteral("AB123456789BR"), br(hoje_)}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("AB123456789BR"), br(hoje_)}));
     DialogScript::pushKey(Qt::Key_S, QStringLiteral("s"));
     w.DBGrid->clicked(w.Lista->index(1, TProtesto_Notificar::colAR));
     QCOMPARE(DialogScript::texts().last(),
@@ -322,10 +304,10 @@ class TestProtestoNotificar : public QObject {
 
     DialogScript::reset();
     DialogScript::setModalLoop(true);
-    DialogScript::push(responder({QStringLiteral("CONSULTAR")}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("CONSULTAR")}));
     w.DBGrid->clicked(w.Lista->index(1, TProtesto_Notificar::colAR));
     QCOMPARE(DialogScript::texts().last(), QString::fromUtf8("Serviço dos CORREIOS temporariamente indisponível."));
-    DialogScript::push(responder({QStringLiteral("DESFAZER")}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("DESFAZER")}));
     w.DBGrid->clicked(w.Lista->index(1, TProtesto_Notificar::colAR));
     QCOMPARE(scalar(QStringLiteral("select concat(ifnull(ap_notar, 'null'), ifnull(ap_notar_envio, 'null')) from "
                                    "tb_protesto where numero = 1")),

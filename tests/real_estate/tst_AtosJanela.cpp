@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "common/AskValuesAnswer.h"
 #include "FocusKeys.h"
 #include "RealEstateFixture.h"
 #include "core/ui/DialogScript.h"
@@ -19,24 +20,6 @@
 #include "real_estate/atos/RI_00_Talao_Atos_Unit.h"
 
 namespace {
-DialogScript::Answer responder(const QStringList& valores) {
-  return [valores](QDialog& d) {
-    for (int i = 0; i < valores.size(); ++i) {
-      QWidget* w = d.findChild<QWidget*>(QStringLiteral("PRM%1").arg(i + 1, 3, 10, QChar(u'0')));
-      QVERIFY(w);
-      if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        const int k = cb->findText(valores[i]);
-        QVERIFY2(k >= 0, qPrintable(valores[i]));
-        cb->setCurrentIndex(k);
-      } else if (auto* m = qobject_cast<TMaskEdit*>(w)) {
-        m->setMaskedText(valores[i]);
-      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(valores[i]);
-      }
-    }
-    DialogScript::click(d.findChild<QWidget*>(QStringLiteral("btConfirmar")));
-  };
-}
 void sim() { DialogScript::pushKey(Qt::Key_S, QStringLiteral("s")); }
 void nao() { DialogScript::pushKey(Qt::Key_N, QStringLiteral("n")); }
 void ok() { DialogScript::pushKey(Qt::Key_Return); }
@@ -63,7 +46,7 @@ class tst_AtosJanela : public QObject, RealEstateDesk {
     return out;
   }
   void novo(const QStringList& resposta) {
-    DialogScript::push(responder(resposta));
+    DialogScript::push(AskValuesAnswer::filling(resposta));
     QTest::keyClick(FocusKeys::focused(), Qt::Key_F5);
     reactivate();
   }
@@ -199,16 +182,16 @@ class tst_AtosJanela : public QObject, RealEstateDesk {
     novo({QStringLiteral("AUXILIAR"), QString(), QString(), QStringLiteral("REGISTRO")});
     const QString numero =
         scalar(QStringLiteral("select numero from db_ri_01_protocolo where id = %1").arg(protocolo_));
-    DialogScript::push(responder({numero}));
+    DialogScript::push(AskValuesAnswer::filling({numero}));
     nao();
     w_->MudarProtocolo();
     QCOMPARE(DialogScript::texts().last(), QStringLiteral("Todas as alterações serão perdidas. Se desejar confirmar?"));
     QCOMPARE(w_->dados.tb_atos.size(), 1);
-    DialogScript::push(responder({QStringLiteral("999999")}));
+    DialogScript::push(AskValuesAnswer::filling({QStringLiteral("999999")}));
     ok();
     w_->MudarProtocolo();
     QCOMPARE(DialogScript::texts().last(), QStringLiteral("Protocolo não encontrado."));
-    DialogScript::push(responder({numero}));
+    DialogScript::push(AskValuesAnswer::filling({numero}));
     sim();
     w_->MudarProtocolo();
     QCOMPARE(w_->dados.tb_atos.size(), 0);

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 
+#include "common/OfficeSetting.h"
 #include "common/FocusKeys.h"
 #include "common/SourceTree.h"
 #include "common/TestDatabase.h"
@@ -83,12 +84,7 @@ class TestCivilBooks : public QObject {
   DbParams params_;
   std::unique_ptr<Tsist_DModule> dm_;
   DbConnection& db() { return dm_->DATABASE; }
-  void setting(const QString& code, const QString& value) {
-    db().exec(QStringLiteral("DELETE FROM sistema_cadastro WHERE CODIGO = ") + db().quote(code));
-    db().exec(QStringLiteral("INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES (%1, %2)")
-                  .arg(db().quote(code), db().quote(value)));
-    ClearCadastroCache();
-  }
+  void setting(const QString& code, const QString& value) { SetOfficeSetting(db(), code, value); }
 };
 
 void TestCivilBooks::initTestCase() {

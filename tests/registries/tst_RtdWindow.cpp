@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/OfficeSetting.h"
 #include "common/FocusKeys.h"
 #include "common/TestDatabase.h"
 #include "core/controller/TListQuery.h"
@@ -90,12 +91,7 @@ class TestRtdWindow : public QObject {
   DbParams params_;
   std::unique_ptr<Tsist_DModule> dm_;
   DbConnection& db() { return dm_->DATABASE; }
-  void setting(const QString& code, const QString& value) {
-    db().exec(QStringLiteral("DELETE FROM sistema_cadastro WHERE CODIGO = ") + db().quote(code));
-    db().exec(QStringLiteral("INSERT INTO sistema_cadastro (CODIGO, VALOR) VALUES (%1, %2)")
-                  .arg(db().quote(code), db().quote(value)));
-    ClearCadastroCache();
-  }
+  void setting(const QString& code, const QString& value) { SetOfficeSetting(db(), code, value); }
 };
 
 void TestRtdWindow::initTestCase() {
