@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/ClusterDesks.h"
 #include "FailureOf.h"
 #include "ModuleDesk.h"
 #include "notes/procuracao/ProcuracaoFinalizacao.h"
@@ -207,39 +208,22 @@ class tst_ProcuracaoFinalizacao : public QObject, ModuleDesk {
                              "seq_1_to_%1")
                   .arg(kDesks * kActs));
     const int first = scalar(QStringLiteral("select min(id) from tb_notas_procuracao")).toInt();
-    std::atomic<int> failures{0};
     std::atomic<int> refused{0};
-    QString firstError;
-    std::mutex m;
-    QList<QThread*> threads;
-    for (int d = 0; d < kDesks; ++d) {
-      threads << QThread::create([&, d] {
-        try {
-          auto c = desk();
-          const SealHolder h = holder(QStringLiteral("mesa-%1").arg(d));
-          for (int i = 0; i < kActs; ++i) {
-            const int id = first + d * kActs + i;
-            const QStringList s6 = Seals::reserveNext(*c, 6, 1, h);
-            const QStringList s1 = Seals::reserveNext(*c, 1, 1, h);
-            for (;;) {
-              const auto f = confirmed(id, LerPaginacao(*c, id, kLeaves), s6, s1);
-              if (GravarFinalizacao(*c, f, nullptr, h) == ResultadoFinalizacao::Gravada) break;
-              ++refused;
-            }
-          }
-        } catch (const std::exception& e) {
-          ++failures;
-          std::lock_guard<std::mutex> g(m);
-          firstError = QString::fromUtf8(e.what());
+    const QString firstError = ClusterDesks::runAtOnce(kDesks, [&](int d) {
+      auto c = desk();
+      const SealHolder h = holder(QStringLiteral("mesa-%1").arg(d));
+      for (int i = 0; i < kActs; ++i) {
+        const int id = first + d * kActs + i;
+        const QStringList s6 = Seals::reserveNext(*c, 6, 1, h);
+        const QStringList s1 = Seals::reserveNext(*c, 1, 1, h);
+        for (;;) {
+          const auto f = confirmed(id, LerPaginacao(*c, id, kLeaves), s6, s1);
+          if (GravarFinalizacao(*c, f, nullptr, h) == ResultadoFinalizacao::Gravada) break;
+          ++refused;
         }
-      });
-      threads.last()->start();
-    }
-    for (QThread* t : threads) {
-      t->wait();
-      delete t;
-    }
-    QVERIFY2(failures == 0, qPrintable(firstError));
+      }
+    });
+    QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
     QCOMPARE(scalar(QStringLiteral("select concat_ws('|', count(*), count(distinct numero), min(numero), max(numero)) "
                                    "from tb_notas_procuracao where numero is not null")),
              QStringLiteral("800|800|1|800"));

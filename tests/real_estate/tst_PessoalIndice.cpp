@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/ClusterDesks.h"
 #include "FailureOf.h"
 #include "real_estate/pessoal/Pessoal.h"
 #include "tst_RealFixture.h"
@@ -113,32 +114,15 @@ class tst_PessoalIndice : public QObject, RealRecordsDesk {
     db().exec(QStringLiteral("insert into db_sist_cliente_historico (id, db_sist_cliente_id, nomeCompleto) "
                              "select id, id, 'C' from db_sist_cliente"));
     const int shared = 1;
-    std::atomic<int> failures{0};
-    QString firstError;
-    std::mutex m;
-    QList<QThread*> threads;
-    for (int d = 0; d < kDesks; ++d) {
-      threads << QThread::create([&, d] {
-        try {
-          auto c = desk();
-          for (int i = 0; i < kRecords; ++i) {
-            Pessoal::GerarFicha(*c, d * kRecords + i + 1);
-            // Every desk also chooses the same version now and then.
-            if (i % 50 == 0) Pessoal::GerarFicha(*c, shared);
-          }
-        } catch (const std::exception& e) {
-          ++failures;
-          std::lock_guard<std::mutex> g(m);
-          firstError = QString::fromUtf8(e.what());
-        }
-      });
-      threads.last()->start();
-    }
-    for (QThread* t : threads) {
-      t->wait();
-      delete t;
-    }
-    QVERIFY2(failures == 0, qPrintable(firstError));
+    const QString firstError = ClusterDesks::runAtOnce(kDesks, [&](int d) {
+      auto c = desk();
+      for (int i = 0; i < kRecords; ++i) {
+        Pessoal::GerarFicha(*c, d * kRecords + i + 1);
+        // Every desk also chooses the same version now and then.
+        if (i % 50 == 0) Pessoal::GerarFicha(*c, shared);
+      }
+    });
+    QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
     QCOMPARE(scalar(QStringLiteral("select concat(count(*), '|', count(distinct numero), '|', min(numero), '|', max(numero), "
                                    "'|', count(distinct db_sist_cliente_historico_id)) from db_ri_05_pessoal")),
              QStringLiteral("4000|4000|1|4000|4000"));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/ClusterDesks.h"
 #include "FailureOf.h"
 #include "tst_RealFixture.h"
 
@@ -209,33 +210,16 @@ class tst_RealCadastro : public QObject, RealRecordsDesk {
     constexpr int kDesks = 8;
     constexpr int kRecords = 500;
     const int rua = street(QStringLiteral("RUA A"), QStringLiteral("CENTRO"));
-    std::atomic<int> failures{0};
-    QString firstError;
-    std::mutex m;
-    QList<QThread*> threads;
-    for (int d = 0; d < kDesks; ++d) {
-      threads << QThread::create([&, d] {
-        try {
-          auto c = desk();
-          for (int i = 0; i < kRecords; ++i) {
-            RealRegistro r = RealCadastro::Novo();
-            r.logradouro = rua;
-            r.matricula_numero = QString::number(d * kRecords + i);
-            RealCadastro::Gravar(*c, r, false);
-          }
-        } catch (const std::exception& e) {
-          ++failures;
-          std::lock_guard<std::mutex> g(m);
-          firstError = QString::fromUtf8(e.what());
-        }
-      });
-      threads.last()->start();
-    }
-    for (QThread* t : threads) {
-      t->wait();
-      delete t;
-    }
-    QVERIFY2(failures == 0, qPrintable(firstError));
+    const QString firstError = ClusterDesks::runAtOnce(kDesks, [&](int d) {
+      auto c = desk();
+      for (int i = 0; i < kRecords; ++i) {
+        RealRegistro r = RealCadastro::Novo();
+        r.logradouro = rua;
+        r.matricula_numero = QString::number(d * kRecords + i);
+        RealCadastro::Gravar(*c, r, false);
+      }
+    });
+    QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
     QCOMPARE(scalar(QStringLiteral("select concat(count(*), '|', count(distinct numero), '|', min(numero), '|', max(numero)) "
                                    "from db_ri_04_real")),
              QStringLiteral("4000|4000|1|4000"));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "common/ClusterDesks.h"
 #include "FailureOf.h"
 #include "RealEstateFixture.h"
 #include "real_estate/talao/TalaoNovo.h"
@@ -52,35 +53,18 @@ class tst_TalaoNumeracao : public QObject, RealEstateDesk {
     }
     db().exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo) select id, if(id % 2 = 0, '7025', '7019') "
                              "from caixa_mov_atendimento"));
-    std::atomic<int> failures{0};
-    QString firstError;
-    std::mutex m;
-    QList<QThread*> threads;
-    for (int d = 0; d < kDesks; ++d) {
-      threads << QThread::create([&, d] {
-        try {
-          auto c = desk();
-          for (int i = 0; i < kBooks; ++i) {
-            const int id = 1 + d * kBooks + i;
-            AtoLinha l;
-            l.ato_codigo = id % 2 == 0 ? QStringLiteral("7025") : QStringLiteral("7019");
-            NovoTalao n;
-            n.atendimentoId = id;
-            TalaoNovo::Gravar(*c, n, {l});
-          }
-        } catch (const std::exception& e) {
-          ++failures;
-          std::lock_guard<std::mutex> g(m);
-          firstError = QString::fromUtf8(e.what());
-        }
-      });
-      threads.last()->start();
-    }
-    for (QThread* t : threads) {
-      t->wait();
-      delete t;
-    }
-    QVERIFY2(failures == 0, qPrintable(firstError));
+    const QString firstError = ClusterDesks::runAtOnce(kDesks, [&](int d) {
+      auto c = desk();
+      for (int i = 0; i < kBooks; ++i) {
+        const int id = 1 + d * kBooks + i;
+        AtoLinha l;
+        l.ato_codigo = id % 2 == 0 ? QStringLiteral("7025") : QStringLiteral("7019");
+        NovoTalao n;
+        n.atendimentoId = id;
+        TalaoNovo::Gravar(*c, n, {l});
+      }
+    });
+    QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
     QCOMPARE(scalar(QStringLiteral("select concat(count(*), '|', count(distinct numero), '|', min(numero), '|', max(numero)) "
                                    "from db_ri_00_talao")),
              QStringLiteral("8000|8000|1|8000"));
