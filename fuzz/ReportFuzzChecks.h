@@ -7,8 +7,6 @@
 #include <QDate>
 #include <QString>
 
-#include "core/db/SqlStatements.h"
-#include "core/kernel/Cp1252.h"
 #include "core/kernel/Exceptions.h"
 #include "reports/definitions/DataPacket.h"
 #include "reports/engine/DelphiFormat.h"
@@ -16,7 +14,6 @@
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/ReportTemplate.h"
 #include "reports/output/ReportRenderer.h"
-#include "reports/runner/ReportSqlCheck.h"
 
 namespace ReportFuzzChecks {
 
@@ -151,21 +148,6 @@ inline bool engine(const QByteArray& bytes) {
     if (page.widthMm > 0 && page.widthMm < 2000 && page.heightMm > 0 && page.heightMm < 2000)
       ReportRenderer::renderPage(page, 8);
   return true;
-}
-
-// Report SQL, the bytes as the connection would send them: what the check
-// takes is one statement to the layer's own splitter too (whose "--" needs a
-// blank, so texts with other control characters are left out of that
-// comparison), and neither a statement after it nor SET STATEMENT before it
-// is ever taken.
-inline bool reportSql(const QByteArray& bytes) {
-  const QString sql = Cp1252::decode(bytes.constData(), bytes.size());
-  if (!ReportSqlCheck::refusal(sql).isEmpty()) return true;
-  if (ReportSqlCheck::refusal(sql + QStringLiteral("\n;select 2")).isEmpty()) return false;
-  if (ReportSqlCheck::refusal(QStringLiteral("set statement max_statement_time=0 for ") + sql).isEmpty()) return false;
-  for (const char c : bytes)
-    if ((uchar(c) < 0x20 && !(c >= '\t' && c <= '\r')) || uchar(c) == 0x7F) return true;
-  return SqlStatements::split(sql).size() == 1;
 }
 
 }  // namespace ReportFuzzChecks

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/ReportFuzzChecks.h"
+#include "fuzz/ReportSqlFuzzChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ReportFuzzChecks::reportSql(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) __builtin_trap();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "fuzz/ReportFuzzChecks.h"
+#include "fuzz/ReportSqlFuzzChecks.h"
 
 namespace {
 
