@@ -5,11 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include "core/db/SqlStatements.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/Http.h"
 
@@ -134,13 +132,92 @@ bool VerifyItem(const TUpdateItem& item, const QByteArray& bytes, const QByteArr
   return VerifySignature(SignedMessage(item, bytes), signature, publicKey);
 }
 
+namespace {
+// A script's code as words (lower case) and single symbols; texts, quoted
+// names and plain comments are left out. An executable comment ("/*! … */",
+// "/*M!100000 … */") is code, as the server runs it: only its marks go.
+struct CodeToken {
+  QString word;
+  QChar symbol;
+};
+QList<CodeToken> codeTokens(const QString& sql) {
+  QList<CodeToken> out;
+  const qsizetype n = sql.size();
+  const auto at = [&](qsizetype i) { return i < n ? sql.at(i) : QChar(); };
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = sql.at(i);
+    if (c == u'\'' || c == u'"' || c == u'`') {
+      qsizetype j = i + 1;
+      for (; j < n; ++j) {
+        if (sql.at(j) == u'\\' && c != u'`') {
+          ++j;
+        } else if (sql.at(j) == c) {
+          if (at(j + 1) != c) break;
+          ++j;
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    const char16_t third = at(i + 2).unicode();
+    if (c == u'#' || (c == u'-' && at(i + 1) == u'-' && (i + 2 == n || third <= 0x20 || third == 0x7F || third == 0xA0))) {
+      const qsizetype e = sql.indexOf(u'\n', i);
+      i = e < 0 ? n : e + 1;
+      continue;
+    }
+    if (c == u'/' && at(i + 1) == u'*') {
+      qsizetype j = i + 2;
+      if (at(j) == u'!' || (at(j) == u'M' && at(j + 1) == u'!')) {
+        j += at(j) == u'!' ? 1 : 2;
+        while (at(j).isDigit()) ++j;
+        i = j;
+        continue;
+      }
+      const qsizetype e = sql.indexOf(QStringLiteral("*/"), j);
+      i = e < 0 ? n : e + 2;
+      continue;
+    }
+    if (c == u'*' && at(i + 1) == u'/') {
+      i += 2;  // the end of an executable comment
+      continue;
+    }
+    if (c.isSpace()) {
+      ++i;
+      continue;
+    }
+    if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+      qsizetype j = i;
+      while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$')) ++j;
+      out.append({sql.mid(i, j - i).toLower(), QChar()});
+      i = j;
+      continue;
+    }
+    out.append({QString(), c});
+    ++i;
+  }
+  return out;
+}
+}  // namespace
+
 bool ChangesSchema(const QString& sql) {
-  static const QRegularExpression ddl(
-      QStringLiteral("^(?:\\s|/\\*.*?\\*/|--[^\\n]*\\n|#[^\\n]*\\n)*"
-                     "(create(?!\\s+temporary\\b)|drop(?!\\s+temporary\\b)|alter|rename|truncate|grant|revoke)\\b"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  for (const QString& statement : SqlStatements::split(sql))
-    if (ddl.match(statement).hasMatch()) return true;
+  const QList<CodeToken> t = codeTokens(sql);
+  const auto word = [&](qsizetype i, const char* w) { return i < t.size() && t.at(i).word == QLatin1String(w); };
+  const auto symbol = [&](qsizetype i, char16_t s) { return i >= 0 && i < t.size() && t.at(i).symbol == s; };
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (symbol(i - 1, u'.')) continue;  // a part of a qualified name
+    // Statements built at run time cannot be told apart: they count as changes.
+    if (word(i, "alter") || word(i, "rename") || word(i, "grant") || word(i, "revoke") || word(i, "prepare") ||
+        word(i, "execute"))
+      return true;
+    if (word(i, "create")) {
+      const qsizetype k = word(i + 1, "or") && word(i + 2, "replace") ? i + 3 : i + 1;
+      if (!word(k, "temporary")) return true;
+    }
+    if (word(i, "drop") && !word(i + 1, "temporary")) return true;
+    // TRUNCATE(x, d) is the number function.
+    if (word(i, "truncate") && !symbol(i + 1, u'(')) return true;
+  }
   return false;
 }
 

@@ -51,7 +51,10 @@ bool VerifySignature(const QByteArray& bytes, const QByteArray& signature, const
 QByteArray SignedMessage(const TUpdateItem& item, const QByteArray& bytes);
 bool VerifyItem(const TUpdateItem& item, const QByteArray& bytes, const QByteArray& signature, const QString& publicKey);
 // Whether a script changes the schema (CREATE, ALTER, DROP, RENAME, TRUNCATE,
-// GRANT, REVOKE): the program's account may not, so such an item is refused.
+// GRANT, REVOKE anywhere in its code, executable comments included; CREATE
+// and DROP of a temporary table excepted) or builds statements at run time
+// (PREPARE, EXECUTE): the program's account may not change the schema, so
+// such an item is refused.
 bool ChangesSchema(const QString& sql);
 // The address of an item's detached signature.
 QString SignatureAddress(const QString& linkOrigem);

@@ -286,8 +286,9 @@ void sist_UPDATE_APLICAR() {
         if (UpdateItems::ChangesSchema(sql)) {
           ShowMessageBox(QStringLiteral("    ATENÇÃO\r\rA atualização #") + number +
                          QStringLiteral(" altera a estrutura do banco de dados e não foi aplicada: a conta do programa "
-                                        "não tem esse direito. Ela será oferecida de novo; as versões seguintes "
-                                        "aguardam por ela."));
+                                        "não tem esse direito. A estrutura do banco só é alterada pelo ledrano_schema, "
+                                        "com a conta de administrador do banco de dados. A atualização será oferecida "
+                                        "de novo; as versões seguintes aguardam por ela."));
           continue;
         }
         if (database) sql += QStringLiteral(";\n") + UpdateItems::RegisterVersionSql(it.id);

@@ -6,6 +6,7 @@
 #include "core/kernel/Exceptions.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "reports/runner/BoletoFields.h"
+#include "reports/runner/ReportSqlCheck.h"
 #include "reports/runner/ReportSqlText.h"
 
 namespace {
@@ -20,6 +21,11 @@ QueryDataSource::QueryDataSource(const QString& queryName, const QString& userNa
 QueryDataSource::~QueryDataSource() { --g_live; }
 
 int QueryDataSource::liveCount() { return g_live.load(); }
+
+void QueryDataSource::setSQL(const QString& sql) {
+  ReportSqlCheck::require(sql, userName_);
+  query_->setSQL(sql);
+}
 
 QStringList QueryDataSource::parameterNames() const { return SqlParams::names(query_->sql()); }
 

@@ -23,7 +23,9 @@ class QueryDataSource : public ReportDataSource {
   QString linkName() const { return QStringLiteral("x") + queryName_; }
   TQryCONSULTA& query() { return *query_; }
   const TQryCONSULTA& query() const { return *query_; }
-  void setSQL(const QString& sql) { query_->setSQL(sql); }
+  // Only one plain read statement is taken (ReportSqlCheck); anything else
+  // throws Exception before it reaches the server.
+  void setSQL(const QString& sql);
   QString sql() const { return query_->sql(); }
   // Parameter names of the SQL, as written.
   QStringList parameterNames() const;

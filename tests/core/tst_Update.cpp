@@ -344,6 +344,15 @@ class TestUpdate : public QObject {
                                          "alter table sistema_cadastro add column tst_nova int");
     QTest::newRow("create after a comment") << QByteArray("/* nova tabela */ create table tst_upd_nova (id int)");
     QTest::newRow("drop") << QByteArray("-- fora\ndrop table if exists tst_upd_nova");
+    QTest::newRow("in an executable comment")
+        << QByteArray("insert into sistema_cadastro (codigo, valor) values ('TSTUPDDDL', 'x');\n"
+                      "/*!40000 ALTER TABLE sistema_cadastro ADD COLUMN tst_nova int */");
+    QTest::newRow("after set statement")
+        << QByteArray("SET STATEMENT foreign_key_checks = 0 FOR ALTER TABLE sistema_cadastro ADD COLUMN tst_nova int");
+    QTest::newRow("inside a block")
+        << QByteArray("BEGIN NOT ATOMIC\n  insert into sistema_cadastro (codigo, valor) values ('TSTUPDDDL', 'x');\n"
+                      "  CREATE TABLE tst_upd_nova (id int);\nEND");
+    QTest::newRow("built at run time") << QByteArray("EXECUTE IMMEDIATE concat('CREATE TABLE ', 'tst_upd_nova (id int)')");
   }
   void aScriptThatChangesTheSchemaIsRefused() {
     QFETCH(QByteArray, sql);
@@ -352,8 +361,39 @@ class TestUpdate : public QObject {
     sist_UPDATE_APLICAR();
     QCOMPARE(value(QStringLiteral("TSTUPDDDL")), QString());
     QCOMPARE(value(QStringLiteral("UPDVERSAO")), QStringLiteral("60"));
-    QVERIFY(DialogScript::texts().join(QLatin1Char('\n')).contains(QStringLiteral("altera a estrutura do banco de dados")));
-    QVERIFY(!UpdateItems::ChangesSchema(QStringLiteral("create temporary table t (id int); insert into t values (1)")));
+    const QString shown = DialogScript::texts().join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(QStringLiteral("altera a estrutura do banco de dados")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("ledrano_schema")));
+    QCOMPARE(LoginFixture::scalar(db(), QStringLiteral("select count(*) from information_schema.columns where table_schema = database()"
+                                                 " and (column_name = 'tst_nova' or table_name = 'tst_upd_nova')")),
+             QStringLiteral("0"));
+  }
+
+  void schemaChangesAreToldApart_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("create index") << "create index ix on t (a)" << true;
+    QTest::newRow("create or replace view") << "CREATE OR REPLACE VIEW v AS SELECT 1" << true;
+    QTest::newRow("rename") << "rename table a to b" << true;
+    QTest::newRow("truncate table") << "truncate table t" << true;
+    QTest::newRow("grant") << "grant all on *.* to x" << true;
+    QTest::newRow("prepare") << "prepare s from @sql; execute s" << true;
+    QTest::newRow("versioned MariaDB comment") << "/*M!100100 drop table t */" << true;
+    QTest::newRow("temporary tables") << "create temporary table t (id int); insert into t values (1); drop temporary table t" << false;
+    QTest::newRow("create or replace temporary") << "create or replace temporary table t (id int)" << false;
+    QTest::newRow("the truncate function") << "update caixa_atos set valor = truncate(valor, 2)" << false;
+    QTest::newRow("words in texts, names and comments")
+        << "insert into sistema_cadastro (codigo, valor) values ('X', 'drop table t; alter'), (\"Y\", 'a\\' create')"
+           " /* alter table */ -- drop\n# grant\n"
+        << false;
+    QTest::newRow("a qualified name") << "update t set t.`drop` = 1 where t.rename = 2" << false;
+    QTest::newRow("names that hold the words") << "update t set created = 1, dropped = 2, altered_at = now()" << false;
+    QTest::newRow("a plain set") << "/*!40101 SET NAMES latin1 */; update t set a = 1" << false;
+  }
+  void schemaChangesAreToldApart() {
+    QFETCH(QString, sql);
+    QFETCH(bool, changes);
+    QCOMPARE(UpdateItems::ChangesSchema(sql), changes);
   }
 
   // Forty thousand nested elements are refused, not walked level by level.

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "fuzz/ReportFuzzChecks.h"
+#include "fuzz/ReportSqlFuzzChecks.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ class tst_ReportFuzzRegressions : public QObject {
     const QList<std::pair<QString, QString>> targets = {{QStringLiteral("fuzz_datapacket"), QStringLiteral("datapacket-")},
                                                         {QStringLiteral("fuzz_report_template"), QStringLiteral("template-")},
                                                         {QStringLiteral("fuzz_expression"), QStringLiteral("expression-")},
-                                                        {QStringLiteral("fuzz_report_engine"), QStringLiteral("engine-")}};
+                                                        {QStringLiteral("fuzz_report_engine"), QStringLiteral("engine-")},
+                                                        {QStringLiteral("fuzz_report_sql"), QStringLiteral("reportsql-")}};
     for (const auto& [target, prefix] : targets) {
       const auto files = inputs(target, prefix);
       QVERIFY2(!files.isEmpty(), qPrintable(target));
@@ -48,6 +50,7 @@ class tst_ReportFuzzRegressions : public QObject {
     if (target == QLatin1String("fuzz_datapacket")) ok = ReportFuzzChecks::dataPacket(bytes);
     else if (target == QLatin1String("fuzz_report_template")) ok = ReportFuzzChecks::reportTemplate(bytes);
     else if (target == QLatin1String("fuzz_expression")) ok = ReportFuzzChecks::expression(bytes);
+    else if (target == QLatin1String("fuzz_report_sql")) ok = ReportFuzzChecks::reportSql(bytes);
     else ok = ReportFuzzChecks::engine(bytes);
     QVERIFY(ok);
   }

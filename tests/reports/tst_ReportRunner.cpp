@@ -17,6 +17,7 @@
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/Exceptions.h"
+#include "core/ui/AskValuesLogic.h"
 #include "core/ui/DialogScript.h"
 #include "reports/definitions/ReportBlob.h"
 #include "reports/definitions/ReportDefinition.h"
@@ -100,6 +101,10 @@ class tst_ReportRunner : public QObject {
   void damagedDefinitionShowsTheErrorAndLeavesNothing();
   void reportSqlCannotWrite_data();
   void reportSqlCannotWrite();
+  void reportSqlIsOnePlainReadBeforeItReachesTheServer_data();
+  void reportSqlIsOnePlainReadBeforeItReachesTheServer();
+  void anAnswerCannotAddAStatement();
+  void everyDeliveredDataSetRunsWithAnswersThatTryToBreakOut();
   void jsonDataSetBecomesOneSelectPerObject();
   void jsonValueThatIsNoTextFails();
   void boletoFieldsAreComputedRowByRow();
@@ -465,6 +470,78 @@ void tst_ReportRunner::reportSqlCannotWrite() {
   QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_usuarios_permissoes")), perms);
   QCOMPARE(scalar(QStringLiteral("select count(*) from sistema_cadastro where CODIGO = 'INVASOR'")), QStringLiteral("0"));
   QVERIFY(!QFile::exists(outfile));
+}
+
+// Each of these would run on the report account (and lift its time limit or
+// lock rows): the check refuses them before the server sees them.
+void tst_ReportRunner::reportSqlIsOnePlainReadBeforeItReachesTheServer_data() {
+  QTest::addColumn<QString>("sql");
+  QTest::newRow("set statement") << "SET STATEMENT max_statement_time=0 FOR SELECT 1 AS v";
+  QTest::newRow("a second statement") << "select 1 as v; set max_statement_time = 0";
+  QTest::newRow("executable comment") << "select 1 as v /*!100000 , 2 as w */";
+  QTest::newRow("for update") << "select id as v from sistema_usuarios for update";
+}
+
+void tst_ReportRunner::reportSqlIsOnePlainReadBeforeItReachesTheServer() {
+  QFETCH(QString, sql);
+  storeDefinition(2010, {sql}, kOneField);
+  QVERIFY(!TRelatorio().Abrir(2010, false, {}, QStringLiteral("Caixa")));
+  QCOMPARE(DialogScript::texts().size(), 1);
+  QVERIFY2(DialogScript::texts().first().contains(QStringLiteral("O SQL do conjunto \"Dados1\" foi recusado")),
+           qPrintable(DialogScript::texts().first()));
+  QCOMPARE(ReportAccount::connection().query(QStringLiteral("select @@max_statement_time")).text(0, 0).toDouble(), 300.0);
+}
+
+// A placeholder left outside quotes takes a text answer as it is typed; the
+// answer still cannot bring a statement of its own.
+void tst_ReportRunner::anAnswerCannotAddAStatement() {
+  TRelatorio r;
+  r.ClientDS_Tabelas = ReportDefinition::newTabelas();
+  const int t = r.ClientDS_Tabelas.appendRow();
+  r.ClientDS_Tabelas.setValue(t, QStringLiteral("titulo"), QStringLiteral("Dados"));
+  r.ClientDS_Tabelas.setValue(t, QStringLiteral("sql"), QStringLiteral("select PRM001 as v"));
+  const int q = r.ClientDS_Pegunta.appendRow();
+  r.ClientDS_Pegunta.setValue(q, QStringLiteral("id"), 1);
+  r.ClientDS_Pegunta.setValue(q, QStringLiteral("descricao"), QStringLiteral("Protocolo"));
+  r.ClientDS_Pegunta.setValue(q, QStringLiteral("tipo"), QStringLiteral("Texto"));
+  QVERIFY(r.CarregarTabelas(false, {QStringLiteral("7")}));
+  QVERIFY_THROWS_EXCEPTION(Exception, r.CarregarTabelas(false, {QStringLiteral("7; set max_statement_time = 0")}));
+  QCOMPARE(ReportAccount::connection().query(QStringLiteral("select @@max_statement_time")).text(0, 0).toDouble(), 300.0);
+}
+
+// Every data set of every delivered definition, with answers of each kind and
+// texts full of quotes, semicolons and comment marks, passes the check and
+// runs on the report account.
+void tst_ReportRunner::everyDeliveredDataSetRunsWithAnswersThatTryToBreakOut() {
+  const QString hostile = QStringLiteral("O'Brien\"; set max_statement_time = 0 -- /*! */ # `");
+  int dataSets = 0;
+  for (const QString& folder : ReportSeeds::definitionFolders(kRoot)) {
+    const ReportSeeds::Definition d = ReportSeeds::readDefinition(folder);
+    TRelatorio r;
+    r.FTitulo = d.titulo;
+    r.ClientDS_Tabelas = d.tabelas;
+    r.ClientDS_Pegunta = d.perguntas;
+    r.ClientDS_Pegunta.sortBy(QStringLiteral("id"));
+    QStringList answers;
+    for (int q = 0; q < r.ClientDS_Pegunta.rowCount(); ++q) {
+      const QString tipo = r.ClientDS_Pegunta.text(q, QStringLiteral("tipo")).toLower();
+      if (tipo == QLatin1String("data")) answers << QStringLiteral("05/03/2025");
+      else if (tipo == QLatin1String("inteiro")) answers << QStringLiteral("7");
+      else if (tipo == QStringLiteral("opções"))
+        answers << AskValues::ParseOptions(r.ClientDS_Pegunta.text(q, QStringLiteral("opcoes"))).value(0);
+      else answers << hostile;
+    }
+    try {
+      QVERIFY2(r.CarregarTabelas(false, answers), qPrintable(folder));
+      for (const auto& m : r.Master) {
+        m->open();
+        ++dataSets;
+      }
+    } catch (const Exception& e) {
+      QFAIL(qPrintable(folder + QStringLiteral(": ") + e.message()));
+    }
+  }
+  QVERIFY(dataSets >= 20);
 }
 
 void tst_ReportRunner::jsonDataSetBecomesOneSelectPerObject() {

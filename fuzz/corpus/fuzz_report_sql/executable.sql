@@ -1,0 +1,1 @@
+select 1 /*M!100000 , 2 */; select 2

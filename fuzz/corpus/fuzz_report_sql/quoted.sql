@@ -1,0 +1,2 @@
+select ';' as a, "-- ;" as b, `x;``y` /* c; */ # d;
+ from t

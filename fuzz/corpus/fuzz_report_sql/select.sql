@@ -1,0 +1,1 @@
+select nome from sistema_usuarios where nivel = 'PRM001' order by nome

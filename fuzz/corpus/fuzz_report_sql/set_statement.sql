@@ -1,0 +1,1 @@
+SET STATEMENT max_statement_time=0 FOR SELECT 1
