@@ -6,6 +6,8 @@
 // IMÓVEIS" reports them with their codes, amounts and seals, and no more.
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "RealEstateFixture.h"
 #include "cashier/sase/Model_Caixa_Sase_Atendimento.h"
@@ -177,6 +179,32 @@ class tst_CertidaoRemessa : public QObject, RealEstateDesk {
       return codigo == QLatin1String("-") ? codigo : QString::number(linha(at, codigo));
     };
     QCOMPARE(cobranca(talao), esperado(certidao) + QLatin1Char('|') + esperado(busca));
+  }
+
+  void twoDesksConfirmingAtOnceChargeEachLineOnce() {
+    int at = 0;
+    const QString numero = pago({QStringLiteral("7021"), QStringLiteral("7019")}, {}, &at);
+    const int talao = book(at);
+    const QList<TVinculoCaixa> vinculos{{7021, linha(at, QStringLiteral("7021"))}, {7019, linha(at, QStringLiteral("7019"))}};
+    auto deskA = desk();
+    auto deskB = desk();
+    std::atomic<int> ready{0};
+    int a = 0, b = 0;
+    auto run = [&](DbConnection* c, int* talaoOut) {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      *talaoOut = Certidoes::Concluir(*c, numero, certidao(), vinculos);
+    };
+    std::thread ta(run, deskA.get(), &a);
+    std::thread tb(run, deskB.get(), &b);
+    ta.join();
+    tb.join();
+    QCOMPARE(a, talao);
+    QCOMPARE(b, talao);
+    QCOMPARE(scalar(QStringLiteral("select group_concat(concat_ws('|', ifnull(caixa_id, '-'), ifnull(caixa_taxa_id, '-')) "
+                                   "order by caixa_id is null) from db_ri_00_talao_certidoes where db_ri_00_talao_id = %1")
+                        .arg(talao)),
+             QStringLiteral("%1|%2,-|-").arg(vinculos[0].linha).arg(vinculos[1].linha));
   }
 
   void aFailingCertificateWriteLeavesTheBookUnconcluded() {
