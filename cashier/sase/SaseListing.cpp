@@ -98,6 +98,11 @@ const QList<TemplateDef>& templates() {
        {{"nrLivro", H}, {"nrOrdemRegistroPrenotacao", "3"}, {"nrMatriculaInscricao", "3"}, {"justificativa", H}}},
       {"7025", "99", H, "0", H, false, F, RI, true, H,
        {{"nrLivro", "1"}, {"nrOrdemRegistroPrenotacao", H}, {"nrMatriculaInscricao", H}, {"justificativa", H}}},
+      // A certificate of the registry and the search that goes with it.
+      {H, H, H, H, H, true, F, RI, true, H,
+       {{"nrLivro", H}, {"nrFolhaInicial", H}, {"nrFolhaFinal", H}, {"nrOrdemRegistroPrenotacao", H},
+        {"nrMatriculaInscricao", H}, {"certidaoNegativa", F}, {"justificativa", H}}},
+      {H, H, H, H, H, true, F, RI, true, H, {{"nrOrdemRegistroPrenotacao", H}, {"justificativa", H}}},
   };
   return t;
 }
@@ -188,10 +193,10 @@ const QStringList& Setores() {
 
 QList<SaseFamily> Families(const QString& setor) {
   // Family number → template number, grouped by sector in running order.
-  static const int tpl[52] = {0,  1,  2,  3,  4,  1,  5,  6,  7,  7,  8,  8,  9,  9,  8,  8,  9,  9,
+  static const int tpl[54] = {0,  1,  2,  3,  4,  1,  5,  6,  7,  7,  8,  8,  9,  9,  8,  8,  9,  9,
                               10, 10, 8,  8,  11, 11, 11, 11, 11, 11, 11, 11, 12, 12, 7,  13, 14, 15,
-                              16, 17, 18, 19, 20, 21, 22, 23, 24, 21, 25, 26, 27, 28, 29, 30};
-  static const int first[] = {1, 6, 8, 36, 42, 46, 52};
+                              16, 17, 18, 19, 20, 21, 22, 23, 24, 21, 25, 26, 27, 28, 29, 30, 31, 32};
+  static const int first[] = {1, 6, 8, 36, 42, 46, 54};
   const int s = Setores().indexOf(setor);
   QList<SaseFamily> out;
   if (s < 0) return out;

@@ -68,6 +68,12 @@ QString PerguntaRecente(const TTalaoRecente& t) {
          QStringLiteral("%1").arg(t.protocolo, 6, 10, QLatin1Char('0'));
 }
 
+QString Matricula(const TCertidao& c) {
+  for (const TObjetoCertidao& o : c.objetos)
+    if (o.tipo == QStringLiteral("MATRÍCULA")) return o.objeto;
+  return c.objetos.isEmpty() ? QString() : c.objetos.first().objeto;
+}
+
 IModelSaseAtoPtr Descricao(DbConnection& db, int codigo, const TModelSaseAtendimento& atd, const TCertidao& c) {
   auto custas = TCaixaAto::New();
   custas->SetConnection(&db);
@@ -98,17 +104,10 @@ IModelSaseAtoPtr Descricao(DbConnection& db, int codigo, const TModelSaseAtendim
   }
   d->SetText(A::af_nrOrdemRegistroPrenotacao, c.numero.trimmed());
   if (codigo != kBusca) {
-    QString matricula;
-    for (const TObjetoCertidao& o : c.objetos)
-      if (o.tipo == QStringLiteral("MATRÍCULA")) {
-        matricula = o.objeto;
-        break;
-      }
-    if (matricula.isEmpty() && !c.objetos.isEmpty()) matricula = c.objetos.first().objeto;
     d->SetText(A::af_nrLivro, QStringLiteral("2"));
     d->SetInteger(A::af_nrFolhaInicial, 1);
     d->SetInteger(A::af_nrFolhaFinal, 1);
-    d->SetText(A::af_nrMatriculaInscricao, matricula);
+    d->SetText(A::af_nrMatriculaInscricao, Matricula(c));
     d->SetBoolean(A::af_certidaoNegativa, false);
   }
   return d;
@@ -121,17 +120,53 @@ QString TextoDaOcorrencia(const TCertidao& c) {
   return t;
 }
 
-int Concluir(DbConnection& db, const QString& atendimento, const TCertidao& c) {
+int Concluir(DbConnection& db, const QString& atendimento, const TCertidao& c, const QList<TVinculoCaixa>& vinculos) {
   return WriteRetry::run(db, [&]() -> int {
-    const DbResult r = db.query(QStringLiteral("select t.id from db_ri_00_talao t join caixa_mov_atendimento a on "
+    const DbResult r = db.query(QStringLiteral("select t.id, a.id from db_ri_00_talao t join caixa_mov_atendimento a on "
                                                "a.id = t.db_atendimento_id where a.atendimento = %1 for update")
                                     .arg(db.quote(atendimento)));
     if (r.rowCount() == 0) return 0;
     const int talao = r.text(0, 0).toInt();
+    const QString indice = r.text(0, 1);
     db.execute(QStringLiteral("insert into db_ri_00_talao_ocorrencias (db_ri_00_talao_id, tipo, observacao) values "
                               "(%1, %2, %3)")
                    .arg(QString::number(talao), QString::number(kConcluido), db.quote(TextoDaOcorrencia(c))));
+    // The book is locked, and its attendance has no other book: no other
+    // desk ties these lines meanwhile. A line of another attendance, or one
+    // an earlier certificate of this book charged already, is not taken.
+    auto livre = [&](int linha, const QString& codigos) -> QString {
+      const DbResult l = db.query(
+          QStringLiteral("select i.id from caixa_mov_itens i where i.indice = %1 and i.ato_codigo in (%2)%3 "
+                         "and not exists (select 1 from db_ri_00_talao_certidoes x where x.caixa_id = i.id) "
+                         "and not exists (select 1 from db_ri_00_talao_certidoes x where x.caixa_taxa_id = i.id) "
+                         "order by i.id limit 1")
+              .arg(indice, codigos, linha > 0 ? QStringLiteral(" and i.id = %1").arg(linha) : QString()));
+      return l.rowCount() == 0 ? QStringLiteral("null") : l.text(0, 0);
+    };
+    int linhaCertidao = 0, linhaBusca = 0;
+    for (const TVinculoCaixa& v : vinculos) {
+      if (v.linha <= 0) continue;
+      if (v.codigo == kBusca && linhaBusca == 0) linhaBusca = v.linha;
+      else if (EhCertidao(v.codigo) && linhaCertidao == 0) linhaCertidao = v.linha;
+    }
+    // The finalisation matches the first line of a code, which an earlier
+    // certificate of the book may hold; and the budget may hold the
+    // certificate under another of its codes, which the description of act
+    // 7021 does not match. Then the first free line of those codes.
+    auto linha = [&](int casada, const QString& codigos) {
+      const QString l = casada > 0 ? livre(casada, codigos) : QStringLiteral("null");
+      return l == QLatin1String("null") ? livre(0, codigos) : l;
+    };
+    const QString certidao = linha(linhaCertidao, QStringLiteral("'7021', '7020', '7013'"));
+    const QString busca = linha(linhaBusca, QStringLiteral("'7019'"));
+    db.execute(QStringLiteral("insert into db_ri_00_talao_certidoes (db_ri_00_talao_id, numero, data, matricula, caixa_id, "
+                              "caixa_taxa_id) values (%1, %2, %3, %4, %5, %6)")
+                   .arg(QString::number(talao), db.quote(c.numero.trimmed()),
+                        c.data.isValid() ? db.quote(c.data.toString(QStringLiteral("yyyy-MM-dd"))) : QStringLiteral("null"),
+                        db.quote(Matricula(c)), certidao, busca));
     return talao;
   });
 }
+
+bool EhCertidao(int codigo) { return codigo == 7021 || codigo == 7020 || codigo == 7013; }
 }  // namespace Certidoes

@@ -24,6 +24,12 @@ struct TCertidao {
   QList<TObjetoCertidao> objetos;
 };
 
+// A performed act and the attendance's line it matched.
+struct TVinculoCaixa {
+  int codigo = 0;
+  int linha = 0;
+};
+
 struct TTalaoRecente {
   QString tipo;
   QString objeto;
@@ -48,8 +54,15 @@ QString PerguntaRecente(const TTalaoRecente& t);
 IModelSaseAtoPtr Descricao(DbConnection& db, int codigo, const TModelSaseAtendimento& atendimento, const TCertidao& c);
 // The occurrence text of the objects and certificate data.
 QString TextoDaOcorrencia(const TCertidao& c);
+// The registration the certificate names: its first registration object,
+// else its first object.
+QString Matricula(const TCertidao& c);
+// The certificate acts of the registry (7021, 7020, 7013); 7019 is the search.
+bool EhCertidao(int codigo);
 // Concludes the attendance's receipt book with an occurrence "CONCLUÍDO"
-// that keeps the objects and the certificate data, in one transaction;
-// returns the book's id (0 when the attendance has no book: nothing written).
-int Concluir(DbConnection& db, const QString& atendimento, const TCertidao& c);
+// that keeps the objects and the certificate data, and records the
+// certificate with the attendance's lines that charged it (those the
+// finalisation matched, by code), in one transaction; returns the book's id
+// (0 when the attendance has no book: nothing written).
+int Concluir(DbConnection& db, const QString& atendimento, const TCertidao& c, const QList<TVinculoCaixa>& vinculos = {});
 }  // namespace Certidoes

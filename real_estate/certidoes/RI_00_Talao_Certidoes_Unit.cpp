@@ -218,7 +218,10 @@ bool TRI_00_Talao_Certidoes::New(const QString& AtendimentoNumero) {
   fim->Load(atendimento);
   fim->Add(Certidoes::Descricao(db, Certidoes::kCertidao, *atendimento, c), QStringLiteral("CERTIDÃO"));
   fim->Add(Certidoes::Descricao(db, Certidoes::kBusca, *atendimento, c), QStringLiteral("BUSCA"));
-  Certidoes::Concluir(db, AtendimentoNumero, c);
+  // The lines the finalisation matched are the ones that charged the certificate.
+  QList<TVinculoCaixa> vinculos;
+  for (const auto& v : fim->listas->Vinculos()) vinculos.append({v.first, v.second});
+  Certidoes::Concluir(db, AtendimentoNumero, c, vinculos);
   ShowModalDimmed(fim.get());
   return true;
 }

@@ -103,3 +103,14 @@ void TFinalizarListas::Atualizar(const IModelSaseAtoPtr& ato) {
   tbPraticado->fieldByName(QStringLiteral("saseStatus"))->setValue(GetSaseStatus(*ato));
   tbPraticado->post();
 }
+
+QList<QPair<int, int>> TFinalizarListas::Vinculos() const {
+  QList<QPair<int, int>> out;
+  const int codigo = tbPraticado->fieldByName(QStringLiteral("codigo"))->index();
+  const int chave = tbPraticado->fieldByName(QStringLiteral("chave"))->index();
+  for (int i = 1; i <= tbPraticado->recordCount(); ++i) {
+    const int linha = tbPraticado->valueAt(i, chave).toInt();
+    if (linha > 0) out.append({tbPraticado->valueAt(i, codigo).toString().toInt(), linha});
+  }
+  return out;
+}

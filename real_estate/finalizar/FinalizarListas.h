@@ -32,6 +32,9 @@ class TFinalizarListas : public QObject {
   IModelSaseAtoPtr Descricao() const;
   // Stores an edited description in the current performed row.
   void Atualizar(const IModelSaseAtoPtr& ato);
+  // The performed acts that matched a budget line: act code and line id,
+  // in list order.
+  QList<QPair<int, int>> Vinculos() const;
 
   IModelSaseAtendimentoPtr Atendimento;
   TClientDataSet* tbOrcamento = nullptr;  // id, codigo, sd_lote, status

@@ -167,9 +167,18 @@ int Gravar(DbConnection& db, const NovoTalao& dados, const QList<AtoLinha>& linh
               .rowCount() > 0)
         throw Exception(MensagemJaTemTalao());
       const std::vector<DbResult> results = db.execute(Script(db, dados, comProtocolo));
-      for (auto it = results.rbegin(); it != results.rend(); ++it)
-        if (it->hasColumns() && it->rowCount() > 0) return it->text(0, 0).toInt();
-      throw Exception(QStringLiteral("O talão não foi gravado."));
+      int talao = 0;
+      for (auto it = results.rbegin(); it != results.rend() && talao == 0; ++it)
+        if (it->hasColumns() && it->rowCount() > 0) talao = it->text(0, 0).toInt();
+      if (talao == 0) throw Exception(QStringLiteral("O talão não foi gravado."));
+      // The protocol entry is the act of the attendance's protocol line: it
+      // carries that line's id, by which the SASE listing reports it.
+      if (comProtocolo)
+        db.execute(QStringLiteral("update db_ri_01_protocolo set caixa_id = (select min(i.id) from caixa_mov_itens i "
+                                  "where i.indice = %1 and %2) where db_ri_00_talao_id = %3")
+                       .arg(QString::number(dados.atendimentoId),
+                            CodigoEntre(QStringLiteral("i"), kProtocolo, kProtocolo), QString::number(talao)));
+      return talao;
     });
   } catch (const EDatabaseError& e) {
     // Another node of a cluster may have opened it in the same instant.

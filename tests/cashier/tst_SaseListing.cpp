@@ -18,6 +18,7 @@ class TestSaseListing : public QObject {
   Q_OBJECT
   DbConnection db_{QStringLiteral("listing")};
   int atendimento_ = 0;
+  int talao_ = 0;
   QHash<int, int> itemOf_;  // family → item id
 
   QString scalar(const QString& sql) { return db_.query(sql).text(0, 0); }
@@ -182,6 +183,16 @@ class TestSaseListing : public QObject {
     f[51] = item("7025", QStringLiteral("ato_valor_doc = 0"), QStringLiteral("null"));
     exec(QStringLiteral("insert into db_ri_01_protocolo (numero, apres_cpf_cnpj, caixa_id) values (6101, '39053344705', %1)")
              .arg(f[51]));
+    // A certificate of a receipt book and its search.
+    exec(QStringLiteral("insert into db_ri_00_talao (data) values ('2024-07-09')"));
+    talao_ = last();
+    f[52] = item("7021");
+    f[53] = item("7019", QString(), QStringLiteral("null"));
+    exec(QStringLiteral("insert into db_ri_00_talao_certidoes (db_ri_00_talao_id, numero, data, matricula, caixa_id, "
+                        "caixa_taxa_id) values (%1, '15', '2024-07-09', '9001', %2, %3)")
+             .arg(talao_)
+             .arg(f[52])
+             .arg(f[53]));
   }
 
  private slots:
@@ -198,14 +209,14 @@ class TestSaseListing : public QObject {
   void sectors() {
     int total = 0;
     for (const QString& s : SaseListing::Setores()) total += SaseListing::Families(s).size();
-    QCOMPARE(total, 51);
+    QCOMPARE(total, 53);
     QVERIFY(SaseListing::Families(QStringLiteral("OUTRO")).isEmpty());
     QCOMPARE(SaseListing::Families(QStringLiteral("RTD")).first().numero, 36);
   }
 
   void everyFamily_data() {
     QTest::addColumn<int>("family");
-    for (int n = 1; n <= 51; ++n) QTest::newRow(qPrintable(QStringLiteral("familia %1").arg(n))) << n;
+    for (int n = 1; n <= 53; ++n) QTest::newRow(qPrintable(QStringLiteral("familia %1").arg(n))) << n;
   }
   void everyFamily() {
     QFETCH(int, family);
@@ -241,9 +252,12 @@ class TestSaseListing : public QObject {
                         "select i + 1 from n where i < 3000) select 20000 + i from n"));
     exec(QStringLiteral("insert into db_ri_01_protocolo_atos (db_ri_01_protocolo_id, livro, numero, ato) select id, "
                         "numero % 2, numero, 1 from db_ri_01_protocolo where numero > 20000"));
-    exec(QStringLiteral("analyze table db_ri_01_protocolo, db_ri_01_protocolo_atos, caixa_mov_itens"));
+    exec(QStringLiteral("insert into db_ri_00_talao_certidoes (db_ri_00_talao_id, numero) with recursive n(i) as "
+                        "(select 1 union all select i + 1 from n where i < 3000) select %1, i from n")
+             .arg(talao_));
+    exec(QStringLiteral("analyze table db_ri_01_protocolo, db_ri_01_protocolo_atos, db_ri_00_talao_certidoes, caixa_mov_itens"));
     exec(QStringLiteral("set @data = '2024-07-10'"));
-    for (int family = 46; family <= 51; ++family) {
+    for (int family = 46; family <= 53; ++family) {
       const DbResult plan = db_.query(QStringLiteral("explain ") + SaseListing::FamilySql(family));
       int seen = 0;
       for (int i = 0; i < plan.rowCount(); ++i) {
@@ -256,6 +270,7 @@ class TestSaseListing : public QObject {
       QVERIFY(seen > 0);
     }
     exec(QStringLiteral("delete from db_ri_01_protocolo where numero > 20000"));
+    exec(QStringLiteral("delete from db_ri_00_talao_certidoes where caixa_id is null"));
   }
 
   void sectorRunsItsFamiliesInOrder() {

@@ -4,7 +4,8 @@
 // last 30 days (30 days asks, 31 does not), the window's states and keys with
 // "Item já adicionado.", and a confirmed request through the real modal
 // loops: two SASE descriptions that validate, the budget list with its
-// matched lines "CONFIRMAR" and the book concluded with the request's data.
+// matched lines "CONFIRMAR" and the book concluded with the request's data
+// and the certificate recorded with those lines.
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -230,6 +231,11 @@ class tst_Certidoes : public QObject, RealEstateDesk {
                  .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     QCOMPARE(scalar(QStringLiteral("select ultima_ocorrencia from db_ri_00_talao where id = %1").arg(talao_)),
              QStringLiteral("8"));
+    // The certificate is recorded with the lines the finalisation matched.
+    QCOMPARE(scalar(QStringLiteral("select concat_ws('|', numero, matricula, caixa_id, caixa_taxa_id) from "
+                                   "db_ri_00_talao_certidoes where db_ri_00_talao_id = %1")
+                        .arg(talao_)),
+             QStringLiteral("15|9001|%1|%2").arg(linhas_[1]).arg(linhas_[0]));
   }
 };
 
