@@ -22,6 +22,7 @@
 #include "core/db/sist_KernelDB_Unit.h"
 #include "core/kernel/OfficeKey.h"
 #include "core/kernel/PasswordHash.h"
+#include "core/login/UserAuth.h"
 #include "core/settings/SettingsSeed.h"
 #include "reports/runner/ReportSeeds.h"
 #include "reports/runner/ReportAccount.h"
@@ -123,10 +124,17 @@ int main(int argc, char** argv) {
         password = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw).toBase64(
             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
       }
+      // The user with the proof the database's guard asks of a MASTER who
+      // gives levels and rights, in one unit.
+      const QString salt = UserAuth::NewProofSalt();
       TQrySCRIPT s(&db);
       s.setSQL(QStringLiteral("insert into sistema_usuarios (mf, nome, nick, senha, funcao, nivel) "
-                              "values ('SR', 'ADMINISTRADOR', 'admin', :senha, 'DIGITADOR', 'MASTER')"));
+                              "values ('SR', 'ADMINISTRADOR', 'admin', :senha, 'DIGITADOR', 'MASTER');\n"
+                              "insert into sistema_usuarios_prova (usuario_id, sal, verificador)"
+                              " values (last_insert_id(), :sal, sha2(:prova, 256))"));
       s.setParam(QStringLiteral("senha"), PasswordHash::make(password));
+      s.setParam(QStringLiteral("sal"), salt);
+      s.setParam(QStringLiteral("prova"), UserAuth::Proof(password, salt));
       s.execute();
       if (generated) {
         // The last lines of the output, set apart: the one thing to write down.

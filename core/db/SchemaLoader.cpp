@@ -171,6 +171,12 @@ QStringList ensureRecordKeyIndexes(DbConnection& db, const QString& schema) {
   return warnings;
 }
 
+const QStringList& guardedTables() {
+  static const QStringList tables = {QStringLiteral("sistema_usuarios"), QStringLiteral("sistema_usuarios_permissoes"),
+                                     QStringLiteral("sistema_usuarios_prova")};
+  return tables;
+}
+
 QStringList applicationHosts(const DbParams& params) {
   bool local = true;
   for (const DbServer& server : serverList(params)) local = local && isLoopbackHost(server.host);
@@ -199,9 +205,36 @@ QString ensureApplicationAccount(DbConnection& admin, const QString& schema, con
   }
   const QString account = admin.quote(user) + QLatin1Char('@') + admin.quote(host);
   // Daily work only: no CREATE, DROP, ALTER, INDEX, GRANT nor any server right.
-  admin.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES"
-                            " ON `%1`.* TO %2")
+  // Writes are granted table by table, so that levels and rights stay the
+  // guard routines' to write (an account of an older release wrote the whole
+  // schema: that goes).
+  admin.exec(QStringLiteral("GRANT SELECT, EXECUTE, CREATE TEMPORARY TABLES, LOCK TABLES ON `%1`.* TO %2;"
+                            " REVOKE INSERT, UPDATE, DELETE ON `%1`.* FROM %2")
                  .arg(schema, account));
+  auto name = [](QString n) { return QLatin1Char('`') + n.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); };
+  const QString on = QStringLiteral(" ON `%1`.").arg(schema);
+  QStringList grants;
+  const DbResult tables =
+      admin.query(QStringLiteral("select table_name from information_schema.tables where table_schema = %1")
+                      .arg(admin.quote(schema)));
+  for (int i = 0; i < tables.rowCount(); ++i) {
+    const QString table = tables.text(i, 0);
+    if (guardedTables().contains(table, Qt::CaseInsensitive)) continue;
+    grants << QStringLiteral("GRANT INSERT, UPDATE, DELETE") + on + name(table) + QStringLiteral(" TO ") + account;
+  }
+  // The users' own columns, but not their level, nor their id.
+  const DbResult columns = admin.query(
+      QStringLiteral("select column_name from information_schema.columns where table_schema = %1"
+                     " and table_name = 'sistema_usuarios' and column_name not in ('nivel', 'id')")
+          .arg(admin.quote(schema)));
+  QStringList userColumns;
+  for (int i = 0; i < columns.rowCount(); ++i) userColumns << name(columns.text(i, 0));
+  if (!userColumns.isEmpty()) {
+    const QString list = userColumns.join(QStringLiteral(", "));
+    grants << QStringLiteral("GRANT INSERT (%1), UPDATE (%1)").arg(list) + on + QStringLiteral("`sistema_usuarios` TO ") +
+                  account;
+  }
+  if (!grants.isEmpty()) admin.exec(grants.join(QStringLiteral(";\n")));
   return pw;
 }
 

@@ -28,12 +28,18 @@ void createSchema(DbConnection& connection, const QString& schema, const QString
 // Adds the unique index on `chave` to every table that has the column and
 // lacks one; returns warnings for tables whose rows already repeat a key.
 QStringList ensureRecordKeyIndexes(DbConnection& connection, const QString& schema);
-// Creates (or keeps) the program's account with the rights of daily work on
-// the schema only: no DDL. Empty password: a new one is generated and returned.
 // The hosts the program's accounts log in from: the loopback (both its
 // names) when every server of the parameters is on this machine, else any.
 QStringList applicationHosts(const DbParams& params);
 
+// The tables the program's account may not write freely: the users (of whom
+// it writes every column but the level and the id) and their rights and
+// proofs, written by the guard routines only.
+const QStringList& guardedTables();
+// Creates (or keeps) the program's account with the rights of daily work on
+// the schema only: no DDL. It writes every table of the schema as it stands
+// (so it is run again after the schema changes) but the guarded ones. Empty
+// password: a new one is generated and returned.
 QString ensureApplicationAccount(DbConnection& admin, const QString& schema, const QString& user,
                                  const QString& host, const QString& password);
 }  // namespace SchemaLoader

@@ -1,6 +1,10 @@
 #include "core/login/UserAuth.h"
 
+#include <openssl/rand.h>
+#include <sodium.h>
+
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/Exceptions.h"
 #include "core/kernel/PasswordHash.h"
 
 namespace UserAuth {
@@ -34,6 +38,52 @@ void storePassword(DbConnection& db, int id, const QString& typed) {
   s.setParam(QStringLiteral("id"), id);
   s.execute();
 }
+
+// The user logged in on this desk and the proof of the password typed then.
+struct Session {
+  int id = 0;
+  QString proof;
+};
+Session& session() {
+  static Session s;
+  return s;
+}
+
+QString storedSalt(DbConnection& db, int id) {
+  TQryCONSULTA q(&db);
+  q.setSQL(QStringLiteral("select sal from sistema_usuarios_prova where usuario_id = :id"));
+  q.setParam(QStringLiteral("id"), id);
+  q.open();
+  return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+QString sqlOrNull(DbConnection& db, const QString& text) {
+  return text.isEmpty() ? QStringLiteral("null") : db.quote(text);
+}
+
+// The statement that sets the user's proof, shown the current one (none when
+// the user has no salt yet).
+QString setProofSQL(DbConnection& db, const QString& userId, const QString& currentProof, const QString& salt,
+                    const QString& proof) {
+  return QStringLiteral("call ledrano_usuario_prova(%1, %2, %3, %4)")
+      .arg(userId, sqlOrNull(db, currentProof), db.quote(salt), db.quote(proof));
+}
+
+// The proof of the password just verified; a user without one receives it.
+QString sessionProofAtLogin(DbConnection& db, int id, const QString& typed) {
+  QString salt = storedSalt(db, id);
+  if (!salt.isEmpty()) return Proof(typed, salt);
+  salt = NewProofSalt();
+  const QString proof = Proof(typed, salt);
+  try {
+    ExecInTransaction(setProofSQL(db, QString::number(id), QString(), salt, proof), &db);
+  } catch (const EDatabaseError&) {
+    // Another desk gave the user one a moment ago.
+    salt = storedSalt(db, id);
+    return salt.isEmpty() ? QString() : Proof(typed, salt);
+  }
+  return proof;
+}
 }  // namespace
 
 std::optional<LoggedUser> Login(DbConnection& db, const QString& nick, const QString& typed) {
@@ -45,6 +95,7 @@ std::optional<LoggedUser> Login(DbConnection& db, const QString& nick, const QSt
   }
   if (!PasswordHash::verify(typed, u->senha)) return std::nullopt;
   if (PasswordHash::needsUpgrade(u->senha)) storePassword(db, u->id, typed);
+  session() = Session{u->id, sessionProofAtLogin(db, u->id, typed)};
   return LoggedUser{u->id, u->nick};
 }
 
@@ -57,11 +108,43 @@ bool CheckPassword(DbConnection& db, const QString& nick, const QString& typed) 
   return PasswordHash::verify(typed, u->senha);
 }
 
-bool SetPassword(DbConnection& db, const QString& nick, const QString& typed) {
+bool SetPassword(DbConnection& db, const QString& nick, const QString& current, const QString& typed) {
   const auto u = readUser(db, nick);
   if (!u) return false;
-  storePassword(db, u->id, typed);
+  const QString oldSalt = storedSalt(db, u->id);
+  const QString salt = NewProofSalt();
+  const QString proof = Proof(typed, salt);
+  ExecInTransaction(QStringLiteral("update sistema_usuarios set senha = %1 where id = %2;\n")
+                            .arg(db.quote(PasswordHash::make(typed)))
+                            .arg(u->id) +
+                        setProofSQL(db, QString::number(u->id), oldSalt.isEmpty() ? QString() : Proof(current, oldSalt),
+                                    salt, proof),
+                    &db);
+  if (session().id == u->id) session().proof = proof;
   return true;
+}
+
+QString Proof(const QString& typed, const QString& salt) {
+  const QByteArray rawSalt = QByteArray::fromHex(salt.toLatin1());
+  if (sodium_init() < 0 || rawSalt.size() != crypto_pwhash_SALTBYTES)
+    throw Exception(QStringLiteral("Não foi possível gerar a prova da senha."));
+  const QByteArray pw = (typed + PasswordHash::kSuffix).toLower().toUtf8();
+  unsigned char out[32];
+  if (crypto_pwhash(out, sizeof out, pw.constData(), (unsigned long long)pw.size(),
+                    reinterpret_cast<const unsigned char*>(rawSalt.constData()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    throw Exception(QStringLiteral("Não foi possível gerar a prova da senha."));
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+}
+
+QString NewProofSalt() {
+  unsigned char raw[crypto_pwhash_SALTBYTES];
+  if (RAND_bytes(raw, sizeof raw) != 1) throw Exception(QStringLiteral("Não foi possível gerar a prova da senha."));
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex());
+}
+
+QString SessionProof(int usuarioId) {
+  return usuarioId > 0 && session().id == usuarioId ? session().proof : QString();
 }
 
 bool Rights::has(int direito) const {
@@ -113,6 +196,28 @@ QString RevokeRightsSQL(DbConnection& db, int usuarioId, const QString& codigo) 
   return QStringLiteral("delete from sistema_usuarios_permissoes where usuario_id = %1 and codigo = %2")
       .arg(usuarioId)
       .arg(db.quote(codigo));
+}
+
+namespace {
+QString actingSQL(DbConnection& db, int actingUserId) {
+  return QStringLiteral("%1, %2").arg(actingUserId > 0 ? QString::number(actingUserId) : QStringLiteral("null"),
+                                      sqlOrNull(db, SessionProof(actingUserId)));
+}
+}  // namespace
+
+QString GuardedRightsSQL(DbConnection& db, int actingUserId, int usuarioId, const QString& codigo, const Rights& r,
+                         bool revoke) {
+  auto sn = [&](bool b) { return db.quote(b ? QStringLiteral("S") : QStringLiteral("N")); };
+  return QStringLiteral("call ledrano_usuario_permissao(%1, %2, %3, %4, %5, %6, %7, %8)")
+      .arg(actingSQL(db, actingUserId))
+      .arg(usuarioId)
+      .arg(db.quote(codigo), revoke ? QStringLiteral("1") : QStringLiteral("0"), sn(r.consultar), sn(r.cadastrar),
+           sn(r.editar), sn(r.excluir));
+}
+
+QString GuardedLevelSQL(DbConnection& db, int actingUserId, const QString& usuarioId, const QString& nivel) {
+  return QStringLiteral("call ledrano_usuario_nivel(%1, %2, %3)")
+      .arg(actingSQL(db, actingUserId), usuarioId, sqlOrNull(db, nivel.toUpper()));
 }
 
 void GrantRights(DbConnection& db, int usuarioId, const QString& codigo, const Rights& r) {

@@ -21,8 +21,21 @@ namespace UserAuth {
 std::optional<LoggedUser> Login(DbConnection& db, const QString& nick, const QString& typedPassword);
 // Whether the password is the user's (no upgrade).
 bool CheckPassword(DbConnection& db, const QString& nick, const QString& typedPassword);
-// Sets the user's password; false when the nick does not exist.
-bool SetPassword(DbConnection& db, const QString& nick, const QString& typedPassword);
+// Sets the user's password and the proof of it; false when the nick does not
+// exist. The database keeps the proof's verifier and changes it only against
+// the current password's proof (a user that has none yet receives it).
+bool SetPassword(DbConnection& db, const QString& nick, const QString& currentPassword,
+                 const QString& typedPassword);
+
+// The proof of a typed password under a salt (32 hex digits): 64 hex digits
+// of Argon2id. The database's routines that write levels and rights check the
+// acting MASTER's proof against the SHA-256 they keep; the password itself
+// never reaches the server.
+QString Proof(const QString& typedPassword, const QString& salt);
+// A new random salt for Proof.
+QString NewProofSalt();
+// The proof the user logged in on this desk showed (empty for anyone else).
+QString SessionProof(int usuarioId);
 
 // Rights of one user for one code ("S"/"N" each); MASTER users hold every right.
 struct Rights {
@@ -30,11 +43,17 @@ struct Rights {
   bool has(int direito) const;
 };
 Rights ReadRights(DbConnection& db, int usuarioId, const QString& codigo);
+// Direct writes of the rights, for the database administrator's own tools:
+// the program's account may not write them.
 void GrantRights(DbConnection& db, int usuarioId, const QString& codigo, const Rights& rights);
 void RevokeRights(DbConnection& db, int usuarioId, const QString& codigo);
-// The statements of GrantRights and RevokeRights, for a script that writes more.
-QString GrantRightsSQL(DbConnection& db, int usuarioId, const QString& codigo, const Rights& rights);
-QString RevokeRightsSQL(DbConnection& db, int usuarioId, const QString& codigo);
+// The statement that grants (or revokes) through the database's guard, as
+// the acting user, who must be a MASTER logged in on this desk.
+QString GuardedRightsSQL(DbConnection& db, int actingUserId, int usuarioId, const QString& codigo,
+                         const Rights& rights, bool revoke);
+// The statement that gives the user a level through the database's guard, as
+// the acting user (an unchanged level needs nobody).
+QString GuardedLevelSQL(DbConnection& db, int actingUserId, const QString& usuarioId, const QString& nivel);
 }  // namespace UserAuth
 
 // True when `nick` with this password exists and holds right `direito`

@@ -103,42 +103,36 @@ int SaveUser(DbConnection& db, const UserRecord& u, const QString& defaultPasswo
                                    "Informe-a nas configurações antes de cadastrar o usuário."));
   // An empty field is stored as null, as an untouched bound control leaves it.
   auto v = [&](const QString& text) { return text.isEmpty() ? QStringLiteral("null") : db.quote(text.toUpper()); };
-  const QString values = QStringLiteral("mf = %1, nome = %2, nick = %3, funcao = %4, nivel = %5, q_nacionalidade = %6,"
-                                        " q_estado_civil = %7, q_profissao = %8, q_cpf_cnpj = %9, q_endereco = %10")
-                             .arg(v(u.mf), v(u.nome), v(u.nick), v(u.funcao), v(u.nivel), v(u.q_nacionalidade),
-                                  v(u.q_estado_civil), v(u.q_profissao), v(u.q_cpf_cnpj))
-                             .arg(v(u.q_endereco));
-  // The database checks the level and the grants against the user named here.
-  QString script = QStringLiteral("set @ledrano_usuario_id = %1;\n")
-                       .arg(actingUserId > 0 ? QString::number(actingUserId) : QStringLiteral("null"));
+  // The level is the database's guard's to write, never a plain column.
+  const QString values = QStringLiteral("mf = %1, nome = %2, nick = %3, funcao = %4, q_nacionalidade = %5,"
+                                        " q_estado_civil = %6, q_profissao = %7, q_cpf_cnpj = %8, q_endereco = %9")
+                             .arg(v(u.mf), v(u.nome), v(u.nick), v(u.funcao), v(u.q_nacionalidade), v(u.q_estado_civil),
+                                  v(u.q_profissao), v(u.q_cpf_cnpj), v(u.q_endereco));
+  QString script;
   if (u.id == 0) {
+    // The new user's proof is that of the default password, until it is changed.
+    const QString salt = UserAuth::NewProofSalt();
     script += QStringLiteral("insert into sistema_usuarios set ") + values + QStringLiteral(", senha = ") +
-              db.quote(PasswordHash::make(defaultPassword)) + QStringLiteral(";\n");
+              db.quote(PasswordHash::make(defaultPassword)) + QStringLiteral(";\n") +
+              QStringLiteral("set @ledrano_novo_usuario = last_insert_id();\n") +
+              QStringLiteral("call ledrano_usuario_prova(@ledrano_novo_usuario, null, %1, %2);\n")
+                  .arg(db.quote(salt), db.quote(UserAuth::Proof(defaultPassword, salt))) +
+              UserAuth::GuardedLevelSQL(db, actingUserId, QStringLiteral("@ledrano_novo_usuario"), u.nivel) +
+              QStringLiteral(";\n");
   } else {
-    script += QStringLiteral("update sistema_usuarios set ") + values + QStringLiteral(" where id = ") +
-              QString::number(u.id) + QStringLiteral(";\n");
+    const QString id = QString::number(u.id);
+    script += QStringLiteral("update sistema_usuarios set ") + values + QStringLiteral(" where id = ") + id +
+              QStringLiteral(";\n") + UserAuth::GuardedLevelSQL(db, actingUserId, id, u.nivel) + QStringLiteral(";\n");
     for (const PermissionChange& c : changes) {
       UserAuth::Rights r;
       r.consultar = c.consultar;
       r.cadastrar = c.cadastrar;
       r.editar = c.editar;
       r.excluir = c.excluir;
-      script += (c.revoke ? UserAuth::RevokeRightsSQL(db, u.id, c.codigo)
-                          : UserAuth::GrantRightsSQL(db, u.id, c.codigo, r)) +
-                QStringLiteral(";\n");
+      script += UserAuth::GuardedRightsSQL(db, actingUserId, u.id, c.codigo, r, c.revoke) + QStringLiteral(";\n");
     }
   }
-  script += QStringLiteral("set @ledrano_usuario_id = null;");
-  try {
-    ExecInTransaction(script, &db);
-  } catch (...) {
-    // Nobody stays named on the connection after a refused save.
-    try {
-      db.exec(QStringLiteral("set @ledrano_usuario_id = null"));
-    } catch (...) {
-    }
-    throw;
-  }
+  ExecInTransaction(script, &db);
   if (u.id != 0) return u.id;
   TQryCONSULTA q(&db);
   q.setSQL(QStringLiteral("select id from sistema_usuarios where nick = :nick"));
@@ -150,7 +144,7 @@ int SaveUser(DbConnection& db, const UserRecord& u, const QString& defaultPasswo
 PasswordChange ChangePassword(DbConnection& db, const QString& nick, const QString& oldPassword,
                               const QString& newPassword) {
   if (!UserAuth::CheckPassword(db, nick, oldPassword)) return PasswordChange::OldMismatch;
-  UserAuth::SetPassword(db, nick, newPassword);
+  UserAuth::SetPassword(db, nick, oldPassword, newPassword);
   return PasswordChange::Changed;
 }
 

@@ -59,9 +59,10 @@ UserProblem CheckUser(DbConnection& db, const UserRecord& user, int actingUserId
 
 // Inserts a new user (with the default password in the salted form) or
 // updates an existing one (its password untouched); texts go in upper case.
-// The grants of an existing user go in the same transaction. The acting user
-// is named to the database, which refuses a level or grant that user may not
-// give (0: names nobody). Returns the user's id.
+// The grants of an existing user go in the same transaction. The level and
+// the grants are written by the database's guard as the acting user, who
+// must be a MASTER logged in on this desk (UserAuth::Login) to change them;
+// an unchanged level needs nobody (0). Returns the user's id.
 int SaveUser(DbConnection& db, const UserRecord& user, const QString& defaultPassword, int actingUserId = 0,
              const QList<PermissionChange>& changes = {});
 

@@ -223,7 +223,7 @@ bool Tsist_Login::ChangeDefaultPassword(const QString& nick, const QString& stan
     ShowMessageBox(QStringLiteral("Informe uma nova senha diferente da senha padrão."));
     return false;
   }
-  UserAuth::SetPassword(sist_DModule->DATABASE, nick, valores[0]);
+  UserAuth::SetPassword(sist_DModule->DATABASE, nick, standard, valores[0]);
   ShowMessageBox(QStringLiteral("Senha alterada com sucesso."));
   return true;
 }

@@ -20,12 +20,24 @@ inline std::unique_ptr<Tsist_DModule> makeDModule(const QTemporaryDir& dir, bool
   return std::make_unique<Tsist_DModule>(writeConfig(dir, TestDatabase::freshSchema(), asProgram));
 }
 
+// The administrator on the schema of this connection: the program's account
+// may not give levels nor rights by hand.
+inline std::unique_ptr<DbConnection> adminOn(DbConnection& db) {
+  DbParams p = TestDatabase::serverParams();
+  p.database = db.params().database;
+  auto admin = std::make_unique<DbConnection>(QStringLiteral("fixture-admin"));
+  admin->setParams(p);
+  admin->open();
+  return admin;
+}
+
 // Adds a user whose password is stored in the salted form; returns the id.
 inline int addUser(DbConnection& db, const QString& nick, const QString& password, const QString& nivel = "NIVEL1") {
-  db.exec(QStringLiteral("insert into sistema_usuarios (nome, nick, senha, nivel, q_identidade) values (%1, %2, %3, %4, 'RG 1')")
-              .arg(db.quote(QStringLiteral("USUÁRIO ") + nick), db.quote(nick), db.quote(PasswordHash::make(password)),
-                   db.quote(nivel)));
-  return int(db.lastInsertId());
+  const auto admin = adminOn(db);
+  admin->exec(QStringLiteral("insert into sistema_usuarios (nome, nick, senha, nivel, q_identidade) values (%1, %2, %3, %4, 'RG 1')")
+                  .arg(admin->quote(QStringLiteral("USUÁRIO ") + nick), admin->quote(nick),
+                       admin->quote(PasswordHash::make(password)), admin->quote(nivel)));
+  return int(admin->lastInsertId());
 }
 
 inline QString scalar(DbConnection& db, const QString& sql) {

@@ -317,7 +317,7 @@ class TestConfiguracoes : public QObject {
     dm_->UsuarioID = LoginFixture::addUser(db(), QStringLiteral("caixa"), QStringLiteral("y"), QStringLiteral("NIVEL2"));
     // Nobody answers the authorisation dialog: no form.
     QVERIFY_THROWS_EXCEPTION(Exception, delete CreateConfiguracoes());
-    db().exec(QStringLiteral("insert into sistema_usuarios_permissoes (usuario_id, codigo, consultar) values (%1, '%2', 'S')")
+    LoginFixture::adminOn(db())->exec(QStringLiteral("insert into sistema_usuarios_permissoes (usuario_id, codigo, consultar) values (%1, '%2', 'S')")
                   .arg(dm_->UsuarioID)
                   .arg(kConfiguracoesPermission));
     std::unique_ptr<Tsist_Configuracoes> f(CreateConfiguracoes());

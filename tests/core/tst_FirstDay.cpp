@@ -17,6 +17,9 @@
 #include "core/frame/ModuleForms.h"
 #include "core/frame/sist_Principal_Chield_Unit.h"
 #include "core/frame/sist_Principal_Unit.h"
+#include "core/kernel/IniFile.h"
+#include "core/login/UserAuth.h"
+#include "core/login/UsersRegister.h"
 #include "core/data/ProtectedSettings.h"
 #include "core/settings/SettingsCatalog.h"
 #include "core/ui/DialogScript.h"
@@ -112,6 +115,28 @@ class TestFirstDay : public QObject {
     QCOMPARE(value(QStringLiteral("CADGRLCID")), QString());
     // Nothing left to add: the third run says nothing of settings.
     QVERIFY(!runSchemaTool().contains(QStringLiteral("Configurações: ")));
+  }
+
+  // The first user the tool makes gives levels from a desk, through the
+  // program's own account of config.ini: the tool gave it its proof.
+  void theFirstUserGivesLevelsFromADesk() {
+    QCOMPARE(db_->query(QStringLiteral("select count(*) from sistema_usuarios_prova p"
+                                       " join sistema_usuarios u on u.id = p.usuario_id where u.nick = 'admin'"))
+                 .text(0, 0),
+             QStringLiteral("1"));
+    IniFile ini(ini_);
+    DbConnection desk(QStringLiteral("first-day-desk"));
+    desk.setParams(Tsist_DModule::connectionParams(ini));
+    desk.open();
+    const auto admin = UserAuth::Login(desk, QStringLiteral("admin"), QStringLiteral("primeiro-dia"));
+    QVERIFY(admin);
+    UserRecord u;
+    u.nome = QStringLiteral("Ana");
+    u.nick = QStringLiteral("ana");
+    u.nivel = QStringLiteral("NIVEL1");
+    const int ana = UsersRegister::SaveUser(desk, u, QStringLiteral("3847"), admin->id);
+    QCOMPARE(db_->query(QStringLiteral("select nivel from sistema_usuarios where id = %1").arg(ana)).text(0, 0),
+             QStringLiteral("NIVEL1"));
   }
 
   // A code some module reads that neither the catalogue nor a schema file

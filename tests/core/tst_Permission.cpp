@@ -33,11 +33,12 @@ class TestPermission : public QObject {
     LoginFixture::addUser(db, QStringLiteral("CARLA"), QStringLiteral("carla"));
     UserAuth::Rights consult;
     consult.consultar = true;
-    UserAuth::GrantRights(db, ana, QStringLiteral("PRTCT20031"), consult);
+    const auto admin = LoginFixture::adminOn(db);
+    UserAuth::GrantRights(*admin, ana, QStringLiteral("PRTCT20031"), consult);
     // Every right but consult.
     UserAuth::Rights others;
     others.cadastrar = others.editar = others.excluir = true;
-    UserAuth::GrantRights(db, beto, QStringLiteral("PRTCT20031"), others);
+    UserAuth::GrantRights(*admin, beto, QStringLiteral("PRTCT20031"), others);
   }
   void cleanupTestCase() {
     dm_.reset();

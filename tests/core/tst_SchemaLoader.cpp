@@ -120,6 +120,42 @@ class TestSchemaLoader : public QObject {
     TestDatabase::dropSchema();
   }
 
+  // An account of an older release wrote the whole schema: kept again, it
+  // writes the daily tables but no longer levels nor rights.
+  void anOlderProgramAccountLosesTheGuardedWrites() {
+    const DbParams p = TestDatabase::freshSchema();
+    DbConnection admin;
+    admin.setParams(p);
+    admin.exec(QStringLiteral("CREATE USER IF NOT EXISTS 't_app_old'@'127.0.0.1' IDENTIFIED BY 'antiga';"
+                              " GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `%1`.* TO 't_app_old'@'127.0.0.1';"
+                              " insert into sistema_usuarios (nome, nick, nivel) values ('ZE', 'ZE', 'NIVEL2')")
+                   .arg(p.database));
+    SchemaLoader::ensureApplicationAccount(admin, p.database, QStringLiteral("t_app_old"), QStringLiteral("127.0.0.1"),
+                                           QString());
+    DbParams app = p;
+    app.userName = QStringLiteral("t_app_old");
+    app.password = QStringLiteral("antiga");
+    DbConnection db;
+    db.setParams(app);
+    db.exec(QStringLiteral("insert into sistema_msgedom (codigo, str1) values ('QTEST', 'x');"
+                           " update sistema_usuarios set nome = 'JOSE' where nick = 'ZE'"));
+    for (const char* sql : {"update sistema_usuarios set nivel = 'MASTER' where nick = 'ZE'",
+                            "insert into sistema_usuarios_permissoes (usuario_id, codigo, consultar) values (1, 'X', 'S')",
+                            "delete from sistema_usuarios where nick = 'ZE'"}) {
+      bool refused = false;
+      try {
+        db.exec(QString::fromLatin1(sql));
+      } catch (const EDatabaseError& e) {
+        refused = e.code() == 1142 || e.code() == 1143;
+      }
+      QVERIFY2(refused, sql);
+    }
+    QCOMPARE(admin.query(QStringLiteral("select concat(nome, nivel) from sistema_usuarios where nick = 'ZE'")).text(0, 0),
+             QStringLiteral("JOSENIVEL2"));
+    admin.exec(QStringLiteral("DROP USER 't_app_old'@'127.0.0.1'"));
+    TestDatabase::dropSchema();
+  }
+
   void theProjectSchemaLoadsIntoAFreshDatabase() {
     const DbParams p = TestDatabase::freshSchema();
     DbConnection db;

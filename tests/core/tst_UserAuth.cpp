@@ -25,7 +25,8 @@ class TestUserAuth : public QObject {
     db_->exec(QStringLiteral("set sql_mode=''"));
   }
   void cleanupTestCase() { TestDatabase::dropSchema(); }
-  void init() { db_->exec(QStringLiteral("delete from sistema_usuarios; delete from sistema_usuarios_permissoes")); }
+  void init() { db_->exec(QStringLiteral("delete from sistema_usuarios; delete from sistema_usuarios_permissoes;"
+                                  " delete from sistema_usuarios_prova")); }
 
   void historicTransformIsKept() {
     QCOMPARE(HashPassword(QStringLiteral("abc")), QStringLiteral("aÃÄ"));
@@ -96,9 +97,9 @@ class TestUserAuth : public QObject {
 
   void emptyNewPasswordLogsInWithAnEmptyPassword() {
     addUser(QStringLiteral("ZE"), PasswordHash::make(QStringLiteral("velha"), 1000));
-    QVERIFY(UserAuth::SetPassword(*db_, QStringLiteral("ZE"), QString()));
+    QVERIFY(UserAuth::SetPassword(*db_, QStringLiteral("ZE"), QStringLiteral("velha"), QString()));
     QVERIFY(UserAuth::Login(*db_, QStringLiteral("ZE"), QString()));
-    QVERIFY(!UserAuth::SetPassword(*db_, QStringLiteral("NINGUEM"), QStringLiteral("x")));
+    QVERIFY(!UserAuth::SetPassword(*db_, QStringLiteral("NINGUEM"), QString(), QStringLiteral("x")));
   }
 
   void rightsComeFromTheStore() {

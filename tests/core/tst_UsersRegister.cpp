@@ -62,7 +62,7 @@ class TestUsersRegister : public QObject {
     granted_ = LoginFixture::addUser(db(), QStringLiteral("GRANTED"), QStringLiteral("g"), QStringLiteral("NIVEL2"));
     UserAuth::Rights consult;
     consult.consultar = true;
-    UserAuth::GrantRights(db(), granted_, UsersRegister::kPermissionCode, consult);
+    UserAuth::GrantRights(*LoginFixture::adminOn(db()), granted_, UsersRegister::kPermissionCode, consult);
   }
   void cleanupTestCase() {
     dm_.reset();
@@ -72,6 +72,8 @@ class TestUsersRegister : public QObject {
     DialogScript::reset();
     dm_->UsuarioID = master_;
     dm_->UsuarioNick = QStringLiteral("CHEFE");
+    // Logged in, so that the database's guard has the MASTER's proof.
+    QVERIFY(UserAuth::Login(db(), QStringLiteral("CHEFE"), QStringLiteral("chefe")));
   }
 
   void listShowsUsersButNeverTheirPasswords() {
@@ -269,7 +271,7 @@ class TestUsersRegister : public QObject {
     const int self = LoginFixture::addUser(db(), QStringLiteral("ESPERTO"), QStringLiteral("e"), QStringLiteral("NIVEL2"));
     UserAuth::Rights consult;
     consult.consultar = true;
-    UserAuth::GrantRights(db(), self, UsersRegister::kPermissionCode, consult);
+    UserAuth::GrantRights(*LoginFixture::adminOn(db()), self, UsersRegister::kPermissionCode, consult);
     dm_->UsuarioID = self;
     dm_->UsuarioNick = QStringLiteral("ESPERTO");
     Tsist_LoginUsuarios f;
