@@ -1,15 +1,22 @@
 // Loading a stored 300-page document into the page set's thumbnails (rows
-// read on the set's worker connection, bytes written to the page files,
+// read on the set's worker connections, bytes written to the page files,
 // decoded and scaled to the tiles on its pool of loaders) beside decoding
 // and scaling the same JPEGs with libjpeg-turbo on as many threads, the
-// bytes already in memory. Prints the medians of five runs and their ratio
-// (the goal is at most 1.5).
+// bytes already in memory: once decoded whole and scaled down, as a plain
+// program does, and once decoded at the reduced scale the tiles use (the
+// same decode work as the page set's, so that ratio shows what the rows,
+// files, threads and deliveries cost). The three alternate in order run by
+// run; prints the medians of seven runs, wall and this process's CPU time,
+// and the ratios (the goal is at most 1.5).
 //
 //   LEDRANO_TEST_DB_PORT=… LEDRANO_TEST_DB_PASSWORD=… build/bench/bench_pageset_load [pages]
 #include "tests/common/SourceTree.h"
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,10 +35,11 @@
 #include "imaging/pageset/TSmartScanner.h"
 #include "imaging/pageset/TSmartThumbnail.h"
 #include "imaging/pageset/TSmartThumbnailItem.h"
+#include "imaging/pageset/ThumbnailDecode.h"
 #include "imaging/store/PageFiles.h"
 
 namespace {
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kGoal = 1.5;
 constexpr int kWidth = 1240, kHeight = 1754;  // A4 at 150 dpi
 
@@ -59,6 +67,27 @@ QByteArray page(int n) {
   p.drawEllipse(kWidth - 380, kHeight - 240, 220, 160);
   p.end();
   return JpegImage::encode(img, 40).data();
+}
+
+double cpuMs() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timed {
+  std::vector<double> wall, cpu;
+};
+
+// Runs the work and records its wall and CPU time.
+template <typename F>
+void timed(Timed& into, F&& work) {
+  const double c = cpuMs();
+  QElapsedTimer t;
+  t.start();
+  work();
+  into.wall.push_back(double(t.nsecsElapsed()) / 1e6);
+  into.cpu.push_back(cpuMs() - c);
 }
 
 double median(std::vector<double> v) {
@@ -110,47 +139,66 @@ int main(int argc, char** argv) {
   a.Tabela = PageTable::NotasEscrituraDocs;
   a.Matriz = HeaderTable::NotasEscritura;
 
-  std::vector<double> ours, plain;
-  QSize tile;
-  int threads = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    auto* set = new TSmartScanner(thumbs, preview);
+  Timed ours, whole, scaled;
+  QSize tile;  // that of a first, unmeasured load
+  const int threads = TSmartScanner::LoaderThreads();
+  // Timed up to the last tile's picture; the set is destroyed afterwards.
+  TSmartScanner* set = nullptr;
+  auto loadSet = [&] {
+    set = new TSmartScanner(thumbs, preview);
     set->Arquivo = a;
-    QElapsedTimer t;
-    t.start();
+    // Waits in the event loop, as the program's user-interface thread does.
+    QEventLoop loop;
+    auto allShown = [set] {
+      const QList<TSmartThumbnailItem*> items = set->Itens();
+      return std::all_of(items.begin(), items.end(), [](TSmartThumbnailItem* i) { return !i->Thumb().isNull(); });
+    };
+    QObject::connect(set, &TSmartScanner::PageLoaded, &loop, [&] {
+      if (allShown()) loop.quit();
+    });
     set->Carregar();
-    const QList<TSmartThumbnailItem*> items = set->Itens();
-    for (;;) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (std::all_of(items.begin(), items.end(), [](TSmartThumbnailItem* i) { return !i->Thumb().isNull(); })) break;
-    }
-    ours.push_back(double(t.nsecsElapsed()) / 1e6);
-    tile = set->FSmartThumbnail->TileSize();
-    threads = TSmartScanner::LoaderThreads();
+    if (!allShown()) loop.exec();
+  };
+  auto destroySet = [&] {
+    if (tile.isEmpty()) tile = set->FSmartThumbnail->TileSize();
+    if (set->FSmartThumbnail->TileSize() != tile) std::printf("the tile changed size\n");
     delete set;
-
+  };
+  std::atomic<qint64> pixels{0};
+  auto onPool = [&](auto&& decode) {
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
-    std::atomic<qint64> pixels{0};
-    QElapsedTimer u;
-    u.start();
     for (const QByteArray& j : jpegs)
-      pool.start([&j, &pixels, tile] {
-        QImage img = JpegImage::decode(j);
-        FitBitmapInto(img, tile.width(), tile.height());
+      pool.start([&j, &pixels, &decode] {
+        const QImage img = decode(j);
         pixels += qint64(img.width()) * img.height();
       });
     pool.waitForDone();
-    plain.push_back(double(u.nsecsElapsed()) / 1e6);
-    if (pixels.load() == 0) std::printf("nothing decoded\n");
+  };
+  auto decodeWhole = [&](const QByteArray& j) {
+    QImage img = JpegImage::decode(j);
+    FitBitmapInto(img, tile.width(), tile.height());
+    return img;
+  };
+  auto decodeScaled = [&](const QByteArray& j) { return DecodeThumbnail(j, tile); };
+  loadSet();
+  destroySet();
+  for (int run = 0; run < kRuns; ++run) {
+    if (run % 2 == 0) timed(ours, loadSet), destroySet();
+    timed(whole, [&] { onPool(decodeWhole); });
+    timed(scaled, [&] { onPool(decodeScaled); });
+    if (run % 2 == 1) timed(ours, loadSet), destroySet();
   }
+  if (pixels.load() == 0) std::printf("nothing decoded\n");
   SetDefaultConnection(nullptr);
   db.exec(QStringLiteral("DROP DATABASE ledrano_bench_paginas"));
-  const double o = median(ours), l = median(plain);
-  std::printf("%d pages of %dx%d (%.1f MB of JPEG), tiles %dx%d, %d threads\n", pages, kWidth, kHeight,
-              double(bytes) / 1e6, tile.width(), tile.height(), threads);
-  std::printf("page set into thumbnails: %.1f ms (median of %d)\n", o, kRuns);
-  std::printf("libjpeg-turbo decode+scale: %.1f ms (median of %d)\n", l, kRuns);
-  std::printf("ratio %.2f (goal at most %.1f) %s\n", o / l, kGoal, o / l <= kGoal ? "ok" : "OVER");
+  const double o = median(ours.wall), w = median(whole.wall), r = median(scaled.wall);
+  std::printf("%d pages of %dx%d (%.1f MB of JPEG), tiles %dx%d, %d threads; medians of %d runs\n", pages, kWidth,
+              kHeight, double(bytes) / 1e6, tile.width(), tile.height(), threads, kRuns);
+  std::printf("page set into thumbnails:                  wall %7.1f ms  cpu %7.1f ms\n", o, median(ours.cpu));
+  std::printf("libjpeg-turbo whole decode + scale:        wall %7.1f ms  cpu %7.1f ms\n", w, median(whole.cpu));
+  std::printf("libjpeg-turbo decode at tile scale + scale: wall %7.1f ms  cpu %7.1f ms\n", r, median(scaled.cpu));
+  std::printf("ratio to the whole decode %.2f, to the same scaled decode %.2f (goal at most %.1f) %s\n", o / w, o / r,
+              kGoal, o / w <= kGoal ? "ok" : "OVER");
   return 0;
 }

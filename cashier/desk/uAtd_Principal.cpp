@@ -105,12 +105,19 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
   pcPrincipal->addTab(tsAtendimento, QStringLiteral("Atendimento"));
   pcPrincipal->addTab(tsFinanceiro, QStringLiteral("Controle Financeiro"));
   root->addWidget(pcPrincipal, 1);
-  {
-    auto* l = new QVBoxLayout(tsFinanceiro);
-    l->setContentsMargins(0, 0, 0, 0);
-    Financeiro = new TAtd_Financeiro(this, db_, tsFinanceiro);
-    l->addWidget(Financeiro);
-  }
+  // The desk is built behind the login at every start, while its financial
+  // page shows only with a cash register open: that page is built when it
+  // first becomes the current one.
+  (new QVBoxLayout(tsFinanceiro))->setContentsMargins(0, 0, 0, 0);
+  connect(pcPrincipal, &QTabWidget::currentChanged, this, [this] {
+    if (pcPrincipal->currentWidget() == tsFinanceiro && !Financeiro) {
+      Financeiro = new TAtd_Financeiro(this, db_, tsFinanceiro);
+      tsFinanceiro->layout()->addWidget(Financeiro);
+      // Laid out and shown now, as it would have been with the desk.
+      Financeiro->show();
+      tsFinanceiro->layout()->activate();
+    }
+  });
 
   auto* page = new QVBoxLayout(tsAtendimento);
   pnLista = new QWidget(tsAtendimento);
@@ -251,7 +258,9 @@ TAtd_Principal::TAtd_Principal(DbConnection* db)
     if (FId > 0) Finalizar();
   });
   for (int k : {int(Qt::Key_F5), int(Qt::Key_F6)})
-    pageKey(tsFinanceiro, k, [this, k] { Financeiro->handleKey(k); });
+    pageKey(tsFinanceiro, k, [this, k] {
+      if (Financeiro) Financeiro->handleKey(k);
+    });
 
   if (sist_DModule && sist_DModule->ConfigIni) {
     Guiche = sist_DModule->ConfigIni->readInteger(QStringLiteral("ATENDIMENTO"), QStringLiteral("GUICHE"), 0);

@@ -81,7 +81,7 @@ class TAtd_Principal : public TModuleForm {
   QTabWidget* pcPrincipal;
   QWidget* tsAtendimento;
   QWidget* tsFinanceiro;
-  TAtd_Financeiro* Financeiro;  // the page "Controle Financeiro"
+  TAtd_Financeiro* Financeiro = nullptr;  // the page "Controle Financeiro", once it has been current
   QWidget* pnLista;
   QWidget* pnEntrada;
   QLineEdit* AtendEdNumero;

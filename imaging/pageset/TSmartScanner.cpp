@@ -16,6 +16,7 @@
 #include "imaging/pageset/TSmartPreview.h"
 #include "imaging/pageset/TSmartThumbnail.h"
 #include "imaging/pageset/TSmartThumbnailItem.h"
+#include "imaging/pageset/ThumbnailDecode.h"
 #include "imaging/pageset/TThreadSalvar.h"
 #include "imaging/store/PageFiles.h"
 #include "imaging/store/PageStore.h"
@@ -32,6 +33,12 @@ QImage fitted(QImage image, QSize tile) {
   return image;
 }
 }  // namespace
+
+QString PageState::ensureBase() {
+  std::lock_guard<std::mutex> g(m);
+  if (base_.isEmpty()) base_ = PageFiles::NewBaseName();
+  return base_;
+}
 
 std::unique_ptr<DbConnection> NewPageSetConnection(const QString& name) {
   auto db = std::make_unique<DbConnection>(name);
@@ -117,7 +124,13 @@ std::vector<PageRules::PageNumber> TSmartScanner::Numbers() const {
 }
 
 TSmartThumbnailItem* TSmartScanner::Insert(int Id) {
-  auto* item = new TSmartThumbnailItem(FSmartThumbnail, Id);
+  auto s = std::make_shared<PageState>();
+  s->id = Id;
+  return Insert(s);
+}
+
+TSmartThumbnailItem* TSmartScanner::Insert(const std::shared_ptr<PageState>& state) {
+  auto* item = new TSmartThumbnailItem(FSmartThumbnail, state);
   FSmartThumbnail->Itens.append(item);
   item->show();
   if (!loading_) SyncStates();
@@ -127,7 +140,6 @@ TSmartThumbnailItem* TSmartScanner::Insert(int Id) {
 TSmartThumbnailItem* TSmartScanner::New(const QString& FileName) {
   TSmartThumbnailItem* item = Insert(-1);
   item->State->captured = true;
-  QFile::remove(item->State->base() + QStringLiteral(".JPG"));  // the name reserved for it goes unused
   item->State->setBase(FileName);
   FUpdate = true;
   FFocused = Count() - 1;
@@ -148,8 +160,23 @@ void TSmartScanner::Carregar() {
     FSmartThumbnail->setUpdatesEnabled(true);
     throw;
   }
+  // The rows are known: their loaders read and decode while the tiles are
+  // built, and hand their pictures over once the tiles are there.
+  std::vector<std::shared_ptr<PageState>> fresh;
+  fresh.reserve(pages.size());
+  for (const PageRules::LoadedPage& p : pages) {
+    fresh.push_back(std::make_shared<PageState>());
+    fresh.back()->id = p.id;
+  }
+  FSmartThumbnail->Prepare();
+  SetLoaderTile(FSmartThumbnail->TileSize());
+  {
+    std::lock_guard<std::mutex> g(statesMutex_);
+    states_.insert(states_.end(), fresh.begin(), fresh.end());
+  }
+  if (!ThreadThumbnailProcessando()) startWalk();
   loading_ = true;
-  for (const PageRules::LoadedPage& p : pages) Insert(p.id)->SetRepetido(p.repeated);
+  for (size_t i = 0; i < pages.size(); ++i) Insert(fresh[i])->SetRepetido(pages[i].repeated);
   loading_ = false;
   SyncStates();
   if (!pages.empty()) FFocused = 0;
@@ -157,7 +184,11 @@ void TSmartScanner::Carregar() {
   FSmartThumbnail->UpdateItens();
   FSmartThumbnail->setUpdatesEnabled(true);
   UpdateFocus();
-  if (!ThreadThumbnailProcessando()) startWalk();
+}
+
+void TSmartScanner::SetLoaderTile(QSize tile) {
+  std::lock_guard<std::mutex> g(statesMutex_);
+  loaderTile_ = tile;
 }
 
 void TSmartScanner::startWalk() {
@@ -186,7 +217,11 @@ void TSmartScanner::startWalk() {
 
 void TSmartScanner::startLoader(const std::shared_ptr<PageState>& s) {
   if (s->running.exchange(true)) return;
-  const QSize tile = FSmartThumbnail->TileSize();
+  QSize tile;
+  {
+    std::lock_guard<std::mutex> g(statesMutex_);
+    tile = loaderTile_;
+  }
   pool_.start([this, s, tile] { runLoader(s, tile); });
 }
 
@@ -201,8 +236,8 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
   if (cancel_) return;
   QImage thumb;
   try {
-    const QString base = s->base();
     if (s->captured) {
+      const QString base = s->base();
       const QImage bitmap(base + QStringLiteral(".BMP"));
       if (bitmap.isNull()) throw Exception(QStringLiteral("Não foi possível ler %1.BMP").arg(base));
       QByteArray jpeg;
@@ -219,16 +254,18 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
       }
       if (cancel_) return;
       if (!bytes) {
-        PageFiles::RemovePage(base);
         s->setBase(EmptyFile);
         thumb = fitted(empty_, tile);
       } else {
+        // Named here, off the user-interface thread, as the page gets its file.
+        const QString base = s->ensureBase();
         if (!writeFile(base + QStringLiteral(".JPG"), *bytes))
           throw Exception(QStringLiteral("Não foi possível gravar %1.JPG").arg(base));
         QImage bitmap;
-        if (!JpegDecodeExclusive(bytes->constData(), size_t(bytes->size()), bitmap) || bitmap.isNull())
-          bitmap = JpegImage::decode(*bytes);
-        thumb = fitted(std::move(bitmap), tile);
+        if (JpegDecodeExclusive(bytes->constData(), size_t(bytes->size()), bitmap) && !bitmap.isNull())
+          thumb = fitted(std::move(bitmap), tile);
+        else
+          thumb = DecodeThumbnail(*bytes, tile);
       }
     }
   } catch (const std::exception&) {
@@ -248,7 +285,10 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
 
 void TSmartScanner::deliver(const std::shared_ptr<PageState>& s, const QImage& thumb) {
   TSmartThumbnailItem* item = s->item.data();
-  if (!item) return;
+  if (!item) {
+    if (!s->removed) s->pending = thumb;  // its tile is still to be built
+    return;
+  }
   item->SetThumb(thumb);
   const QList<TSmartThumbnailItem*>& items = FSmartThumbnail->Itens;
   if (FFocused >= 0 && FFocused < items.size() && items[FFocused] == item) UpdateFocus();
@@ -281,10 +321,7 @@ void TSmartScanner::UpdateFocus() {
 
 TSmartThumbnailItem* TSmartScanner::insertAfterFocus(int id, const QString& base, const QImage& thumb) {
   auto* item = new TSmartThumbnailItem(FSmartThumbnail, id);
-  if (!base.isEmpty()) {
-    PageFiles::RemovePage(item->State->base());
-    item->State->setBase(base);
-  }
+  if (!base.isEmpty()) item->State->setBase(base);
   item->State->loaded = true;
   item->SetThumb(thumb);
   const int at = std::min(FFocused + 1, Count());
@@ -324,7 +361,7 @@ void TSmartScanner::ExecutarFuncao(TFuncao funcao) {
     case TFuncao::Duplicar: {
       if (!focused->FImagemCarregada()) return;
       const QString from = focused->FFileName();
-      const QString base = insertAfterFocus(-1, QString(), focused->Thumb())->FFileName();
+      const QString base = insertAfterFocus(-1, QString(), focused->Thumb())->State->ensureBase();
       QFile::remove(base + QStringLiteral(".JPG"));
       QFile::copy(from + QStringLiteral(".JPG"), base + QStringLiteral(".JPG"));
       if (QFile::exists(from + QStringLiteral(".BMP"))) QFile::copy(from + QStringLiteral(".BMP"), base + QStringLiteral(".BMP"));
@@ -336,7 +373,7 @@ void TSmartScanner::ExecutarFuncao(TFuncao funcao) {
       QImage turned = focused->Bitmap().transformed(QTransform().rotate(90));
       if (turned.isNull()) return;
       QString base = focused->FFileName();
-      if (base == EmptyFile) {
+      if (base.isEmpty() || base == EmptyFile) {
         base = PageFiles::NewBaseName();
         focused->State->setBase(base);
       }

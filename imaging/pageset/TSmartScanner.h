@@ -38,10 +38,15 @@ struct PageState {
   std::atomic<bool> removed{false};
   // The tile, for the user-interface thread only.
   QPointer<TSmartThumbnailItem> item;
+  // A picture delivered before its tile was built (user-interface thread only).
+  QImage pending;
+  // Empty until the page's loader, or a command that makes the page, names it.
   QString base() const {
     std::lock_guard<std::mutex> g(m);
     return base_;
   }
+  // The base name, a new one reserved now when the page has none yet.
+  QString ensureBase();
   void setBase(const QString& b) {
     std::lock_guard<std::mutex> g(m);
     base_ = b;
@@ -79,6 +84,7 @@ class TSmartScanner : public QObject {
   void Reanexar();
 
   TSmartThumbnailItem* Insert(int Id);
+  TSmartThumbnailItem* Insert(const std::shared_ptr<PageState>& state);
   TSmartThumbnailItem* New(const QString& FileName);
   void UpdateFocus();
   void ExecutarFuncao(TFuncao funcao);
@@ -100,6 +106,8 @@ class TSmartScanner : public QObject {
   void Removed(TSmartThumbnailItem* item);
   // Keeps the walk's list in step with the strip's order.
   void SyncStates();
+  // The size loaders fit their pictures into; the strip sets it at each layout.
+  void SetLoaderTile(QSize tile);
   // The picture of a blank page at the preview's height.
   const QImage& EmptyBitmap() const { return empty_; }
   QImage EncodeForTarget(const QImage& bitmap, QByteArray& jpeg) const;
@@ -128,6 +136,7 @@ class TSmartScanner : public QObject {
   std::atomic<bool> cancel_{false};
   mutable std::mutex statesMutex_;
   std::vector<std::shared_ptr<PageState>> states_;
+  QSize loaderTile_;  // under statesMutex_
   std::mutex connectionMutex_;
   std::vector<std::unique_ptr<DbConnection>> idle_;
 };

@@ -108,6 +108,7 @@ void TSmartThumbnail::UpdateItens() {
   if (!FSmartScanner->FUpdate || Itens.isEmpty()) return;
   setUpdatesEnabled(false);
   Prepare();
+  FSmartScanner->SetLoaderTile(TileSize());
   const std::vector<PageRules::PageNumber> numbers = FSmartScanner->Numbers();
   for (int i = 0; i < Itens.size(); ++i) Itens[i]->SetNumber(numbers[size_t(i)], i == 0);
   place();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <utility>
 
 #include "core/kernel/JpegImage.h"
 #include "imaging/pageset/TSmartThumbnail.h"
@@ -23,10 +24,15 @@ QToolButton* tileButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, int id)
-    : QFrame(strip->Container()), FId(id), State(std::make_shared<PageState>()), strip_(strip) {
-  State->id = id;
+    : TSmartThumbnailItem(strip, [id] {
+        auto s = std::make_shared<PageState>();
+        s->id = id;
+        return s;
+      }()) {}
+
+TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, std::shared_ptr<PageState> state)
+    : QFrame(strip->Container()), FId(state->id), State(std::move(state)), strip_(strip) {
   State->item = this;
-  State->setBase(PageFiles::NewBaseName());
   setObjectName(QStringLiteral("TSmartThumbnailItem"));
   setFrameShape(QFrame::NoFrame);
   setLineWidth(2);
@@ -40,13 +46,16 @@ TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, int id)
   LabelFolha1->setObjectName(QStringLiteral("LabelFolha1"));
   LabelFolha2 = new QLabel(this);
   LabelFolha2->setObjectName(QStringLiteral("LabelFolha2"));
+  // Colours through the palette: a style sheet of its own on each of
+  // hundreds of labels costs a style object and a polish apiece.
   for (QLabel* l : {LabelFolha1, LabelFolha2}) {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, l == LabelFolha1 ? QColor(Qt::white) : QColor(Qt::black));
+    l->setPalette(p);
   }
-  LabelFolha1->setStyleSheet(QStringLiteral("color: white"));
-  LabelFolha2->setStyleSheet(QStringLiteral("color: black"));
   LabelFolha1->move(8, 5);
   LabelFolha2->move(7, 4);
   btRepetido = tileButton(this, "btRepetido", QStringLiteral("R"));
@@ -59,13 +68,14 @@ TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, int id)
       BtClick();
     });
   SetFocusedLook(false);
+  if (!State->pending.isNull()) SetThumb(std::exchange(State->pending, QImage()));
 }
 
 TSmartThumbnailItem::~TSmartThumbnailItem() {
   State->removed = true;
   // The loader of a page still being read removes what it writes itself.
   const QString base = State->base();
-  if (!State->running && base != strip_->FSmartScanner->EmptyFile) PageFiles::RemovePage(base);
+  if (!State->running && !base.isEmpty() && base != strip_->FSmartScanner->EmptyFile) PageFiles::RemovePage(base);
 }
 
 bool TSmartThumbnailItem::Repetido() const { return btRepetido->isChecked(); }
@@ -109,6 +119,7 @@ void TSmartThumbnailItem::PlaceButtons(bool producao, bool showRepeat) {
 
 QImage TSmartThumbnailItem::Bitmap() const {
   const QString base = State->base();
+  if (base.isEmpty()) return QImage();
   if (QFile::exists(base + QStringLiteral(".BMP"))) {
     QImage bmp(base + QStringLiteral(".BMP"));
     if (!bmp.isNull()) return bmp;

@@ -14,7 +14,9 @@ class TSmartThumbnail;
 class TSmartThumbnailItem : public QFrame {
   Q_OBJECT
  public:
+  // A tile of a new page, or of the page a loader may already be reading.
   TSmartThumbnailItem(TSmartThumbnail* strip, int id);
+  TSmartThumbnailItem(TSmartThumbnail* strip, std::shared_ptr<PageState> state);
   ~TSmartThumbnailItem() override;
 
   int FId = -1;
