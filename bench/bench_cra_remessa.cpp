@@ -3,7 +3,8 @@
 // the office) and the entry (EntrarCraRemessa: one transaction, the register's
 // numbering trigger on every row) timed beside LOAD DATA INFILE of the same
 // rows into a copy of tb_protesto (same columns and indexes, no trigger), in
-// the same run. Prints the medians and their ratio (the goal is at most 3x).
+// the same run, both into empty tables, in alternated order. Prints the
+// medians and their ratio (the goal is at most 2x).
 //
 //   scripts/build
 //   scripts/db start var/bench 3399
@@ -26,7 +27,7 @@
 
 namespace {
 constexpr int kTitles = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 const char kSchema[] = "ledrano_bench_remessa";
 
 QString env(const char* name, const QString& def = QString()) {
@@ -137,10 +138,18 @@ int main(int argc, char** argv) {
   }
   const QString rowsPath = QStringLiteral("/tmp/ledrano_bench_remessa_%1.tsv").arg(QCoreApplication::applicationPid());
 
-  std::vector<double> entry, load;
-  for (int round = 0; round < kRounds; ++round) {
-    db.exec(QStringLiteral("DELETE FROM tb_protesto; UPDATE tb_protesto_numeracao SET ultimo = 0;"
-                           " TRUNCATE TABLE tb_protesto_copia"));
+  {
+    QFile f(rowsPath);
+    std::vector<TituloRemessa> rows;
+    if (!ReadCraRemessa(db, remessa, rows, 1)) qFatal("remittance not read");
+    f.open(QIODevice::WriteOnly);
+    f.write(rowsFile(rows));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+  }
+  // Both into empty tables (a delete would leave the entry's indexes full of
+  // rows waiting to be purged), in alternated order.
+  const auto runEntry = [&] {
+    db.exec(QStringLiteral("TRUNCATE TABLE tb_protesto; UPDATE tb_protesto_numeracao SET ultimo = 0"));
     QElapsedTimer t;
     t.start();
     std::vector<TituloRemessa> rows;
@@ -149,18 +158,18 @@ int main(int argc, char** argv) {
     const QString script = CraRemessaEletronica::ScriptEntrada(db, rows, {});
     const double built = double(t.nsecsElapsed()) / 1e6;
     db.executeUnit(script);
-    entry.push_back(double(t.nsecsElapsed()) / 1e6);
-    std::printf("  read %.0f ms, script built %.0f ms, sent %.0f ms\n", read, built - read, entry.back() - built);
-    if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto")).text(0, 0).toInt() != kTitles)
-      qFatal("entry incomplete");
-
-    {
-      QFile f(rowsPath);
-      f.open(QIODevice::WriteOnly);
-      f.write(rowsFile(rows));
-      f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
-    }
-    t.restart();
+    const double all = double(t.nsecsElapsed()) / 1e6;
+    std::printf("  entry: read %.0f ms, script built %.0f ms, sent %.0f ms\n", read, built - read, all - built);
+    // Every title entered, numbered 1 to n.
+    const DbResult n = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT numero), MAX(numero) FROM tb_protesto"));
+    for (int c = 0; c < 3; ++c)
+      if (n.text(0, c).toInt() != kTitles) qFatal("entry incomplete");
+    return all;
+  };
+  const auto runLoad = [&] {
+    db.exec(QStringLiteral("TRUNCATE TABLE tb_protesto_copia"));
+    QElapsedTimer t;
+    t.start();
     db.exec(QStringLiteral(
                 "LOAD DATA INFILE %1 INTO TABLE tb_protesto_copia CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"
                 " LINES TERMINATED BY '\\n' (data, situacao, ap_selo, ap_selodg, motivo, tit_endosso, tit_especie,"
@@ -170,10 +179,22 @@ int main(int argc, char** argv) {
                 " cred_cpf_cnpj, cred_nome, ced_cpf_cnpj, ced_nome, ced_codigo, proc_eletronico, proc_ds_protocolo,"
                 " proc_ds_data, proc_ds_vrsvalor, proc_centralizadora, proc_rem_ibge, proc_rem_seg, proc_status)")
                 .arg(db.quote(rowsPath)));
-    load.push_back(double(t.nsecsElapsed()) / 1e6);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto_copia")).text(0, 0).toInt() != kTitles)
       qFatal("load incomplete");
-    std::printf("round %d: entry %.0f ms, LOAD DATA %.0f ms\n", round + 1, entry.back(), load.back());
+    return ms;
+  };
+  std::vector<double> entry, load;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) {
+      entry.push_back(runEntry());
+      load.push_back(runLoad());
+    } else {
+      load.push_back(runLoad());
+      entry.push_back(runEntry());
+    }
+    std::printf("round %d: entry %.0f ms, LOAD DATA %.0f ms, ratio %.2fx\n", round + 1, entry.back(), load.back(),
+                entry.back() / load.back());
     std::fflush(stdout);
   }
   QFile::remove(rowsPath);

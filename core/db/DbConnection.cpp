@@ -790,16 +790,27 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
     const bool tokened = hasTokenTable_;
     try {
       Depth d(depth_);
-      std::vector<DbResult> all = executeOnce(QStringLiteral("start transaction;\n") + sql);
+      // The commit goes in the same request as the unit: the locks the unit
+      // took last (a day's counter row) are let go on the server without a
+      // round trip to the desk. A failed statement ends the request there,
+      // so nothing after it, the commit included, runs.
+      const QString tail = tokened ? QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values "
+                                                    "('%1', now());\ncommit")
+                                         .arg(token)
+                                   : QStringLiteral("commit");
+      const int tailResults = tokened ? 2 : 1;
+      qsizetype end = sql.size();
+      while (end > 0 && sql.at(end - 1).isSpace()) --end;
+      const bool terminated = end > 0 && sql.at(end - 1) == u';';
+      std::vector<DbResult> all = executeOnce(QStringLiteral("start transaction;\n") + sql +
+                                              (terminated || end == 0 ? QStringLiteral("\n") : QStringLiteral("\n;\n")) +
+                                              tail);
+      if (all.size() < size_t(tailResults) + 1 || transactionOpen_)
+        throw EDatabaseError(QStringLiteral("A gravação não foi concluída pelo servidor."), 0, QStringLiteral("HY000"));
+      all.erase(all.end() - tailResults, all.end());
       all.erase(all.begin());
       const uint64_t affected = all.empty() ? 0 : all.back().affectedRows();
-      const uint64_t insertId = lastInsertId_;
-      executeOnce(tokened ? QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values ('%1', now());"
-                                           "commit")
-                                .arg(token)
-                          : QStringLiteral("commit"));
       lastAffectedRows_ = affected;
-      lastInsertId_ = insertId;
       if (tokened && ++unitsSincePrune_ >= 5000) {
         unitsSincePrune_ = 0;
         try {

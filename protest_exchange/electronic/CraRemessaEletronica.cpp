@@ -162,22 +162,58 @@ int SelosNecessarios(const std::vector<TituloRemessa>& titulos) {
   return n;
 }
 
+namespace {
+// One title's values, appended to the statement being built; `numero` is the
+// expression of its protocol number (empty: the trigger numbers it).
+void appendTitulo(QString& out, DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg,
+                  const QString& numero) {
+  const auto q = [&](const QString& s) { out += db.quote(s); };
+  const auto qn = [&](const QString& s) {
+    if (s.isEmpty())
+      out += QLatin1String("NULL");
+    else
+      q(s);
+  };
+  const auto m = [&](const Money& v) { out += v.toDecimalText(2); };
+  const auto c = [&] { out += QLatin1Char(','); };
+  out += QLatin1Char('(');
+  if (!numero.isEmpty()) {
+    out += numero;
+    c();
+  }
+  out += dateSql(t.data);
+  out += QLatin1String(",'APONTADO',");
+  qn(selo), c(), qn(seloDg), c(), q(t.tit_motivo), c(), q(t.tit_endosso), c(), q(t.tit_especie), c();
+  q(t.tit_especie_sigla), c();
+  out += dateSql(t.tit_dtemissao);
+  c(), q(t.tit_dtvencimento.toString(QStringLiteral("dd/MM/yyyy"))), c(), q(t.tit_numero), c(), m(t.tit_vr_total);
+  c(), m(t.tit_vr_saldo), c(), q(t.tit_nosson), c(), q(t.dev_cpf_cnpj), c(), q(t.dev_nome), c(), q(t.dev_cep);
+  c(), q(t.dev_endereco), c(), q(t.dev_bairro), c(), q(t.dev_cidade), c(), q(t.dev_uf), c(), q(t.apres_cpf_cnpj);
+  c(), q(t.apres_nome);
+  out += QLatin1String(",'','','','','',");
+  q(t.sac_cpf_cnpj), c(), q(t.sac_nome);
+  out += QLatin1String(",'',");
+  q(t.ced_nome), c(), q(t.ced_codigo);
+  out += QLatin1String(",'SIM',");
+  q(t.proc_ds_protocolo), c();
+  out += dateSql(t.proc_ds_data);
+  c(), m(t.proc_ds_vrsvalor), c(), q(t.proc_centralizadora), c(), q(t.proc_rem_ibge), c();
+  out += QString::number(t.proc_rem_seg);
+  out += QLatin1String(",1)");
+}
+
+const char kColunas[] =
+    " tit_especie, tit_especie_sigla, tit_dataemissao, tit_venc, tit_numero, tit_valor, tit_valorprotestado,"
+    " tit_nossonumero, dev_cpf_cnpj, dev_nome, dev_cep, dev_endereco, dev_bairro, dev_cidade, dev_uf,"
+    " apres_cpf_cnpj, apres_nome, apres_cep, apres_endereco, apres_bairro, apres_cidade, apres_uf,"
+    " cred_cpf_cnpj, cred_nome, ced_cpf_cnpj, ced_nome, ced_codigo, proc_eletronico, proc_ds_protocolo,"
+    " proc_ds_data, proc_ds_vrsvalor, proc_centralizadora, proc_rem_ibge, proc_rem_seg, proc_status) VALUES\r";
+}  // namespace
+
 QString InsertTitulo(DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg) {
-  auto q = [&](const QString& s) { return db.quote(s); };
-  auto qn = [&](const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : db.quote(s); };
-  auto m = [](const Money& v) { return v.toDecimalText(2); };
-  QStringList v;
-  v << dateSql(t.data) << QStringLiteral("'APONTADO'") << qn(selo) << qn(seloDg) << q(t.tit_motivo)
-    << q(t.tit_endosso) << q(t.tit_especie) << q(t.tit_especie_sigla) << dateSql(t.tit_dtemissao)
-    << q(t.tit_dtvencimento.toString(QStringLiteral("dd/MM/yyyy"))) << q(t.tit_numero) << m(t.tit_vr_total)
-    << m(t.tit_vr_saldo) << q(t.tit_nosson) << q(t.dev_cpf_cnpj) << q(t.dev_nome) << q(t.dev_cep)
-    << q(t.dev_endereco) << q(t.dev_bairro) << q(t.dev_cidade) << q(t.dev_uf) << q(t.apres_cpf_cnpj)
-    << q(t.apres_nome) << QStringLiteral("''") << QStringLiteral("''") << QStringLiteral("''")
-    << QStringLiteral("''") << QStringLiteral("''") << q(t.sac_cpf_cnpj) << q(t.sac_nome) << QStringLiteral("''")
-    << q(t.ced_nome) << q(t.ced_codigo) << QStringLiteral("'SIM'") << q(t.proc_ds_protocolo)
-    << dateSql(t.proc_ds_data) << m(t.proc_ds_vrsvalor) << q(t.proc_centralizadora) << q(t.proc_rem_ibge)
-    << QString::number(t.proc_rem_seg) << QStringLiteral("1");
-  return QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
+  QString out;
+  appendTitulo(out, db, t, selo, seloDg, QString());
+  return out;
 }
 
 QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulos, const SelosEntrada& selos) {
@@ -185,27 +221,29 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
   const int necessarios = SelosNecessarios(titulos);
   if (comSelos && (selos.apontamento.size() != necessarios || selos.digitalizacao.size() != necessarios))
     throw Exception(QStringLiteral("Operação cancelada!"));
-  QStringList protocolos;
-  for (const TituloRemessa& t : titulos) protocolos << db.quote(t.proc_ds_protocolo);
-  QString sql = QStringLiteral("/*ERRO_PRT_000801*/\r");
+  QString sql;
+  sql.reserve(qsizetype(titulos.size()) * 760 + 4096);
+  sql += QLatin1String("/*ERRO_PRT_000801*/\r");
   // Entries take turns on the numbering row. The count is the transaction's
   // first plain read, so its snapshot is taken after the lock and sees every
-  // title another desk entered meanwhile.
-  sql += QStringLiteral("SELECT ultimo INTO @ultimo_numero FROM tb_protesto_numeracao WHERE id = 1 FOR UPDATE;\r");
-  sql += QStringLiteral("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (%1);\r")
-             .arg(protocolos.join(QLatin1Char(',')));
+  // title another desk entered meanwhile. The titles' numbers are reserved
+  // with one bump of the counter, in the order of the file.
+  sql += QLatin1String("SELECT ultimo INTO @ultimo_numero FROM tb_protesto_numeracao WHERE id = 1 FOR UPDATE;\r");
+  sql += QLatin1String("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (");
+  for (size_t i = 0; i < titulos.size(); ++i) {
+    if (i) sql += QLatin1Char(',');
+    sql += db.quote(titulos[i].proc_ds_protocolo);
+  }
+  sql += QLatin1String(");\r");
   sql += QStringLiteral(
              "BEGIN NOT ATOMIC IF @ja_entrados > 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %1; END IF; END;\r")
              .arg(db.quote(QStringLiteral("Títulos desta remessa já foram apontados em outro terminal.")));
-  const QString cabecalho = QStringLiteral(
-      "/*ERRO_PRT_000802*/ INSERT INTO tb_protesto (data, situacao, ap_selo, ap_selodg, motivo, tit_endosso,"
-      " tit_especie, tit_especie_sigla, tit_dataemissao, tit_venc, tit_numero, tit_valor, tit_valorprotestado,"
-      " tit_nossonumero, dev_cpf_cnpj, dev_nome, dev_cep, dev_endereco, dev_bairro, dev_cidade, dev_uf,"
-      " apres_cpf_cnpj, apres_nome, apres_cep, apres_endereco, apres_bairro, apres_cidade, apres_uf,"
-      " cred_cpf_cnpj, cred_nome, ced_cpf_cnpj, ced_nome, ced_codigo, proc_eletronico, proc_ds_protocolo,"
-      " proc_ds_data, proc_ds_vrsvalor, proc_centralizadora, proc_rem_ibge, proc_rem_seg, proc_status) VALUES\r");
+  sql += QStringLiteral("UPDATE tb_protesto_numeracao SET ultimo = @ultimo_numero + %1 WHERE id = 1;\r")
+             .arg(titulos.size());
+  const QLatin1String cabecalho(
+      "/*ERRO_PRT_000802*/ INSERT INTO tb_protesto (numero, data, situacao, ap_selo, ap_selodg, motivo, tit_endosso,");
+  const QLatin1String colunas(kColunas);
   int s = 0;
-  QStringList linhas;
   for (size_t i = 0; i < titulos.size(); ++i) {
     const TituloRemessa& t = titulos[i];
     QString selo, seloDg;
@@ -214,11 +252,14 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
       seloDg = selos.digitalizacao[s];
       ++s;
     }
-    linhas << InsertTitulo(db, t, selo, seloDg);
-    if (linhas.size() == 2000 || i + 1 == titulos.size()) {
-      sql += cabecalho + linhas.join(QStringLiteral(",\r")) + QStringLiteral(";\r");
-      linhas.clear();
+    if (i % 2000 == 0) {
+      sql += cabecalho;
+      sql += colunas;
+    } else {
+      sql += QLatin1String(",\r");
     }
+    appendTitulo(sql, db, t, selo, seloDg, QStringLiteral("@ultimo_numero+") + QString::number(i + 1));
+    if ((i + 1) % 2000 == 0 || i + 1 == titulos.size()) sql += QLatin1String(";\r");
   }
   if (comSelos && necessarios > 0) {
     const SealUse uso{0, QStringLiteral("tb_protesto"), QStringLiteral("CRA")};

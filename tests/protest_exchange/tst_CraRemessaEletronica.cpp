@@ -306,6 +306,74 @@ class TestCraRemessaEletronica : public QObject {
     QCOMPARE(scalar(*db_, "SELECT COUNT(DISTINCT numero) FROM tb_protesto"), QStringLiteral("2"));
   }
 
+  // The entry reserves its titles' numbers with one bump of the counter, in
+  // the file's order; a title inserted with a number moves the counter only
+  // past it, and one without a number takes the next.
+  void entryNumbersFollowTheCounterInFileOrder() {
+    db_->exec(QStringLiteral("UPDATE tb_protesto_numeracao SET ultimo = 0"));
+    db_->exec(QStringLiteral("INSERT INTO tb_protesto (numero, chave) VALUES (41, 'a'), (7, 'b')"));
+    QCOMPARE(scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao"), QStringLiteral("41"));
+    std::vector<TituloRemessa> rows;
+    QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("n.txt"), fixture::bytes(tres())), rows, 1));
+    EntrarCraRemessa(*db_, rows, {});
+    QCOMPARE(scalar(*db_, "SELECT GROUP_CONCAT(numero ORDER BY proc_ds_protocolo) FROM tb_protesto"
+                          " WHERE proc_ds_protocolo IS NOT NULL"),
+             QStringLiteral("42,43"));
+    QCOMPARE(scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao"), QStringLiteral("43"));
+    db_->exec(QStringLiteral("INSERT INTO tb_protesto (chave) VALUES ('c')"));
+    QCOMPARE(scalar(*db_, "SELECT numero FROM tb_protesto WHERE chave = 'c'"), QStringLiteral("44"));
+    db_->exec(QStringLiteral("INSERT INTO tb_protesto (numero, chave) VALUES (50, 'd')"));
+    QCOMPARE(scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao"), QStringLiteral("50"));
+  }
+
+  // Two desks entering two remittances while a third registers titles one by
+  // one: every number once, no gap, each remittance in one block.
+  void twoRemittancesAndSingleTitlesAtOnceNumberEachTitleOnce() {
+    db_->exec(QStringLiteral("UPDATE tb_protesto_numeracao SET ultimo = 0"));
+    constexpr int kPorRemessa = 60, kAvulsos = 20;
+    std::vector<std::vector<TituloRemessa>> remessas(2);
+    for (int d = 0; d < 2; ++d) {
+      fixture::Remessa r;
+      for (int i = 0; i < kPorRemessa; ++i) {
+        fixture::Titulo t;
+        t.protocolo = 1000 * (d + 1) + i;
+        r.titulos << t;
+      }
+      QVERIFY(ReadCraRemessa(*db_, write(QStringLiteral("r%1.txt").arg(d), fixture::bytes(r)), remessas[size_t(d)], 1));
+      QCOMPARE(int(remessas[size_t(d)].size()), kPorRemessa);
+    }
+    std::atomic<int> failures{0};
+    auto desk = [&](int d) {
+      DbConnection db;
+      db.setParams(ClusterDesks::forDesk(db_->params(), d));
+      try {
+        if (d < 2) {
+          EntrarCraRemessa(db, remessas[size_t(d)], {});
+        } else {
+          for (int i = 0; i < kAvulsos; ++i)
+            db.executeUnit(QStringLiteral("INSERT INTO tb_protesto (chave) VALUES ('avulso%1')").arg(i));
+        }
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    };
+    std::vector<std::unique_ptr<QThread>> desks;
+    for (int d = 0; d < 3; ++d) desks.emplace_back(QThread::create(desk, d));
+    for (auto& t : desks) t->start();
+    for (auto& t : desks) QVERIFY(t->wait(120000));
+    QCOMPARE(failures.load(), 0);
+    const int total = 2 * kPorRemessa + kAvulsos;
+    QCOMPARE(scalar(*db_, "SELECT CONCAT(COUNT(*), ' ', COUNT(DISTINCT numero), ' ', MIN(numero), ' ', MAX(numero))"
+                          " FROM tb_protesto"),
+             QStringLiteral("%1 %1 1 %1").arg(total));
+    QCOMPARE(scalar(*db_, "SELECT ultimo FROM tb_protesto_numeracao"), QString::number(total));
+    for (int d = 1; d <= 2; ++d)
+      QCOMPARE(scalar(*db_, QStringLiteral("SELECT MAX(numero) - MIN(numero) + 1 FROM tb_protesto"
+                                           " WHERE proc_ds_protocolo DIV 1000 = %1")
+                                .arg(d)),
+               QString::number(kPorRemessa));
+  }
+
   void fuzzCorpusIsReadOrRefused() {
     // Inputs kept for the fuzz target: each is read or refused with an Exception, nothing else.
     const QDir dir(SourceTree::testData("/fuzz_cra_remessa"));
