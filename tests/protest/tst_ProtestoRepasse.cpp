@@ -311,11 +311,18 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     a.exec(QStringLiteral("select ultimo from tb_protesto_repasse_numeracao where id = 1 for update"));
     a.exec(QStringLiteral("set @n = (select ifnull(max(pg_repasse_numero), 0) + 1 from tb_protesto)"));
     std::atomic<int> numero{0};
-    std::unique_ptr<QThread> b(QThread::create([p, m2, &numero] {
-      DbConnection c(QStringLiteral("mesaB"));
-      c.setParams(p);
-      c.open();
-      numero = Repasse::confirmar(c, {m2});
+    QString falha;
+    // A refusal of the other desk fails the test, never aborts it.
+    std::unique_ptr<QThread> b(QThread::create([p, m2, &numero, &falha] {
+      try {
+        DbConnection c(QStringLiteral("mesaB"));
+        c.setParams(p);
+        c.open();
+        numero = Repasse::confirmar(c, {m2});
+      } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+        numero = -1;
+      }
     }));
     b->start();
     // Until the other desk's batch has been held up for a while (by a lock), or has finished.
@@ -328,6 +335,7 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     a.exec(QStringLiteral("update tb_protesto set pg_repasse_numero = @n, pg_repasse_data = curdate() where chave = 'm1'"));
     a.exec(QStringLiteral("commit"));
     QVERIFY(b->wait(QDeadlineTimer(20000)));
+    QVERIFY2(falha.isEmpty(), qPrintable(falha));
     QCOMPARE(scalar(QStringLiteral("select pg_repasse_numero from tb_protesto where chave = 'm1'")), QStringLiteral("1"));
     QCOMPARE(numero.load(), 2);
     QCOMPARE(scalar(QStringLiteral("select pg_repasse_numero from tb_protesto where chave = 'm2'")), QStringLiteral("2"));
