@@ -867,9 +867,12 @@ void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qi
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     } catch (const EDatabaseError& e) {
-      // On a cluster any failure of the old node (a refusal out of the
-      // primary component, a read that waits in vain) sends the desk back to
-      // the membership; elsewhere only a server out of reach does.
+      // A node that says it is out of the primary component (or joining)
+      // commits nothing: a commit it was replicating failed when it left.
+      if (cluster_ && e.code() == ER_UNKNOWN_COM_ERROR) return;
+      // On a cluster any other failure of the old node (a read that waits in
+      // vain) sends the desk back to the membership; elsewhere only a server
+      // out of reach does.
       if (!cluster_ && !e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
     }
     if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -18,7 +19,8 @@
 
 namespace {
 constexpr int kDesks = 8;
-constexpr int kEach = 40;
+// Draws of each desk after the node was lost.
+constexpr int kEach = 15;
 }  // namespace
 
 class TestClusterIsolation : public QObject {
@@ -92,6 +94,9 @@ class TestClusterIsolation : public QObject {
     QFETCH(bool, freeze);
     constexpr int victim = 0;
     std::atomic<int> drawn{0};
+    std::atomic<bool> lost{false}, stop{false};
+    // Draws each desk finished (stored or refused) since the node was lost.
+    std::atomic<int> sinceLoss[kDesks];
     std::mutex m;
     QStringList refusals;
     QStringList movedFrom;
@@ -106,7 +111,7 @@ class TestClusterIsolation : public QObject {
         db.setParams(p);
         db.onConnectionLost = [](const EDatabaseError&) { return true; };
         QString first;
-        for (int i = 0; i < kEach; ++i) {
+        while (!stop) {
           try {
             if (first.isEmpty()) {
               db.open();
@@ -119,6 +124,7 @@ class TestClusterIsolation : public QObject {
             refusals << QString::fromUtf8(e.what());
           }
           ++drawn;
+          if (lost) ++sinceLoss[d];
         }
         std::lock_guard<std::mutex> g(m);
         if (first == cluster_->node(victim) && db.currentServer() != first) movedFrom << db.name();
@@ -127,7 +133,7 @@ class TestClusterIsolation : public QObject {
     // The node is lost once the desks are under way.
     QElapsedTimer t;
     t.start();
-    while (drawn < kDesks * kEach / 4 && t.elapsed() < 300000) QThread::msleep(20);
+    while (drawn < kDesks * 5 && t.elapsed() < 300000) QThread::msleep(20);
     const pid_t pid = cluster_->pid(victim);
     QString isolation;
     if (freeze) {
@@ -135,6 +141,15 @@ class TestClusterIsolation : public QObject {
     } else {
       isolation = adminExec(victim, QStringLiteral("SET GLOBAL wsrep_provider_options = 'gmcast.isolate=1'"));
     }
+    lost = true;
+    // Until every desk, those of the lost node included, went on for a while.
+    const auto everyDeskWentOn = [&] {
+      for (const auto& n : sinceLoss)
+        if (n < kEach) return false;
+      return true;
+    };
+    while (!everyDeskWentOn() && t.elapsed() < 400000) QThread::msleep(50);
+    stop = true;
     for (auto& th : desks) th.join();
     const int saves = drawn.load();
     QString lostStatus;
@@ -151,7 +166,7 @@ class TestClusterIsolation : public QObject {
     QVERIFY2(isolation.isEmpty(), qPrintable(isolation));
     if (!freeze) QVERIFY2(lostStatus.compare(QStringLiteral("Primary"), Qt::CaseInsensitive) != 0, qPrintable(lostStatus));
 
-    QCOMPARE(saves, kDesks * kEach);
+    for (int d = 0; d < kDesks; ++d) QVERIFY2(sinceLoss[d] >= kEach, qPrintable(QStringLiteral("desk%1").arg(d)));
     // A refusal says what happened in the office's words, never the server's bare lock wait.
     for (const QString& r : refusals) {
       QVERIFY2(!r.contains(QStringLiteral("Lock wait timeout")), qPrintable(r));
@@ -166,7 +181,7 @@ class TestClusterIsolation : public QObject {
       QVERIFY2(rows >= stored[d], qPrintable(QStringLiteral("desk%1: %2 rows, %3 saves").arg(d).arg(rows).arg(stored[d])));
       total += rows;
     }
-    QVERIFY2(total <= kDesks * kEach, qPrintable(QString::number(total)));
+    QVERIFY2(total <= saves, qPrintable(QString::number(total)));
     QCOMPARE(scalar(QStringLiteral("select count(distinct numero) from ci_numeros")), QString::number(total));
     QCOMPARE(scalar(QStringLiteral("select concat(min(numero), '-', max(numero))  from ci_numeros")),
              QStringLiteral("1-%1").arg(total));
@@ -178,6 +193,88 @@ class TestClusterIsolation : public QObject {
     int ok = 0;
     for (int d = 0; d < kDesks; ++d) ok += stored[d];
     QVERIFY(total >= ok && total <= ok + unconfirmed);
+  }
+
+  // Two of the three nodes frozen: the node left is cut off from the
+  // majority and may neither read nor write. Its desks are told so in the
+  // office's words; the clerk who answers "try again" once the others are
+  // back has each save stored once.
+  void twoNodesLostLeaveNoMajority() {
+    constexpr int kHere = 4, kDraws = 20;
+    std::mutex m;
+    std::condition_variable answered;
+    bool back = false;
+    // What the desks were told while the others were frozen, and after.
+    QStringList told, toldAfter, refusals;
+    std::atomic<int> drawn{0};
+    int stored[kHere] = {};
+    std::vector<std::thread> desks;
+    for (int d = 0; d < kHere; ++d)
+      desks.emplace_back([&, d] {
+        DbParams p = cluster_->adminParams(0);
+        p.database = params_.database;
+        DbConnection db(QStringLiteral("desk%1").arg(d));
+        db.setParams(p);
+        // The clerk reads the message and says "yes" once the others are back.
+        db.onConnectionLost = [&](const EDatabaseError& e) {
+          std::unique_lock<std::mutex> g(m);
+          (back ? toldAfter : told) << e.message();
+          return answered.wait_for(g, std::chrono::minutes(5), [&] { return back; });
+        };
+        for (int i = 0; i < kDraws; ++i) {
+          try {
+            draw(db, QStringLiteral("desk%1").arg(d));
+            ++stored[d];
+          } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> g(m);
+            refusals << QString::fromUtf8(e.what());
+          }
+          ++drawn;
+        }
+      });
+    QElapsedTimer t;
+    t.start();
+    while (drawn < kHere * 2 && t.elapsed() < 300000) QThread::msleep(20);
+    const pid_t p1 = cluster_->pid(1), p2 = cluster_->pid(2);
+    if (p1 > 0) ::kill(p1, SIGSTOP);
+    if (p2 > 0) ::kill(p2, SIGSTOP);
+    // Until every desk was told (or finished), at most a few minutes.
+    const auto everyDeskTold = [&] {
+      std::lock_guard<std::mutex> g(m);
+      return told.size() >= kHere || drawn >= kHere * kDraws;
+    };
+    while (!everyDeskTold() && t.elapsed() < 300000) QThread::msleep(50);
+    if (p1 > 0) ::kill(p1, SIGCONT);
+    if (p2 > 0) ::kill(p2, SIGCONT);
+    {
+      std::lock_guard<std::mutex> g(m);
+      back = true;
+    }
+    answered.notify_all();
+    for (auto& th : desks) th.join();
+    for (int i = 0; i < 3; ++i)
+      QTRY_COMPARE_WITH_TIMEOUT(status(i, "wsrep_local_state_comment"), QStringLiteral("Synced"), 300000);
+    for (const QString& r : told + toldAfter + refusals) qInfo("told: %s", qPrintable(r));
+    QVERIFY(p1 > 0 && p2 > 0);
+    QVERIFY(!told.isEmpty());
+    for (const QString& r : told) {
+      QVERIFY2(!r.contains(QStringLiteral("Lock wait timeout")), qPrintable(r));
+      QVERIFY2(r.contains(QStringLiteral("perdeu a maioria")), qPrintable(r));
+    }
+    int ok = 0, total = 0;
+    for (int d = 0; d < kHere; ++d) {
+      ok += stored[d];
+      const int rows = scalar(QStringLiteral("select count(*) from ci_numeros where quem = 'desk%1'").arg(d)).toInt();
+      QVERIFY2(rows >= stored[d], qPrintable(QStringLiteral("desk%1: %2 rows, %3 saves").arg(d).arg(rows).arg(stored[d])));
+      total += rows;
+    }
+    // A save is refused only when its outcome could not be confirmed; it is
+    // then stored once or not at all.
+    for (const QString& r : refusals) QVERIFY2(r.contains(QStringLiteral("confirmar")), qPrintable(r));
+    QVERIFY(total >= ok && total <= ok + int(refusals.size()));
+    QVERIFY2(refusals.size() <= kHere, qPrintable(refusals.join(QLatin1Char('\n'))));
+    QCOMPARE(scalar(QStringLiteral("select count(distinct numero) from ci_numeros")), QString::number(total));
+    QCOMPARE(scalar(QStringLiteral("select ultimo from ci_contador")), QString::number(total));
   }
 };
 
