@@ -296,7 +296,17 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
 
   // A desk in the middle of its batch holds the lock; the other desk waits
   // for it and takes the next number instead of the same one.
+  // A database error fails the test with its message, never aborts the program.
   void aDeskWaitsForTheBatchBeingMadeAtAnother() {
+    try {
+      deskWaitsForTheBatch();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+  }
+
+ private:
+  void deskWaitsForTheBatch() {
     db().exec(QStringLiteral("delete from tb_protesto"));
     db().exec(QStringLiteral("insert into tb_protesto (chave, situacao, apres_nome) values ('m1', 'PAGO', 'X'), "
                              "('m2', 'PAGO', 'X')"));
@@ -325,6 +335,16 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
       }
     }));
     b->start();
+    // Whatever ends this test, the other desk is let go and has finished before it returns.
+    struct LetGo {
+      DbConnection& a;
+      QThread& b;
+      ~LetGo() {
+        if (b.isFinished()) return;
+        a.close();
+        b.wait(QDeadlineTimer(120000));
+      }
+    } letGo{a, *b};
     // Until the other desk's batch has been held up for a while (by a lock), or has finished.
     QDeadlineTimer limite(20000);
     while (!limite.hasExpired() && numero == 0 &&
@@ -341,6 +361,7 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     QCOMPARE(scalar(QStringLiteral("select pg_repasse_numero from tb_protesto where chave = 'm2'")), QStringLiteral("2"));
   }
 
+ private slots:
   void theListsReadThroughIndexes() {
     // An office's register: most titles in other states or long transferred.
     db().exec(QStringLiteral(
