@@ -5,6 +5,7 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -46,6 +47,10 @@ bool isLossCode(unsigned int code) {
     // A cluster node out of the primary component (or still joining) refuses
     // every statement: its sessions are as good as lost.
     case ER_UNKNOWN_COM_ERROR:
+    // A commit refused because the node left the primary component while it
+    // committed (elsewhere, an engine failure at commit): the outcome is
+    // unknown, so the unit's token is looked up as after a lost connection.
+    case ER_ERROR_DURING_COMMIT:
       return true;
     default:
       return false;
@@ -134,6 +139,7 @@ QString userMessage(unsigned int code, const QString& driver, const DbParams& p,
                             "responder. (%1)")
           .arg(driver);
     case ER_UNKNOWN_COM_ERROR:
+    case ER_ERROR_DURING_COMMIT:
       return QStringLiteral("O servidor de banco de dados em %1, porta %2, não está pronto para uso: "
                             "está fora do cluster ou ainda se juntando a ele. (%3)")
           .arg(p.server, p.port, driver);
@@ -384,6 +390,10 @@ bool DbConnection::isConflict(unsigned int code, bool lockWait) {
          (lockWait && code == ER_LOCK_WAIT_TIMEOUT);
 }
 
+bool DbConnection::isSpacingClash(const EDatabaseError& e) {
+  return e.code() == ER_DUP_ENTRY && e.message().contains(QStringLiteral("for key 'PRIMARY'"), Qt::CaseInsensitive);
+}
+
 int DbConnection::conflictPauseMs(int attempt) {
   ++conflictsRetried_;
   const int base = std::min(500, 10 << std::clamp(attempt, 0, 6));
@@ -409,16 +419,26 @@ void DbConnection::setParams(const DbParams& params) {
 bool DbConnection::isConnected() const { return h_->mysql != nullptr; }
 
 void DbConnection::raise() {
-  const unsigned int code = mysql_errno(h_->mysql);
+  unsigned int code = mysql_errno(h_->mysql);
   DbParams where = params_;
   if (size_t(serverIndex_) < servers_.size()) {
     where.server = servers_[size_t(serverIndex_)].host;
     where.port = servers_[size_t(serverIndex_)].port;
   }
-  QString msg = userMessage(code, fromServer(mysql_error(h_->mysql)), where, false);
+  QString driver = fromServer(mysql_error(h_->mysql));
   QString state = QString::fromLatin1(mysql_sqlstate(h_->mysql));
+  // A cluster node cut off from the others answers a causal read, or a row
+  // another node's session held, with a lock wait that timed out: the node
+  // is lost to the desk, which goes on through one of the others.
+  if (cluster_ && code == ER_LOCK_WAIT_TIMEOUT && !checkingNode_ && !nodeServes()) {
+    code = ER_UNKNOWN_COM_ERROR;
+    driver = QStringLiteral("fora do componente primário do cluster: ") + driver;
+    state = QStringLiteral("08S01");
+  }
+  QString msg = userMessage(code, driver, where, false);
   if (isLossCode(code)) {
-    mysql_close(h_->mysql);
+    // (already closed when the node was lost while it was asked)
+    if (h_->mysql) mysql_close(h_->mysql);
     h_->mysql = nullptr;
     transactionOpen_ = false;
     // The next open begins with the next server of the list.
@@ -430,6 +450,51 @@ void DbConnection::raise() {
 QString DbConnection::currentServer() const {
   std::lock_guard<ConnectionMutex> guard(mutex_);
   return h_->mysql && size_t(serverIndex_) < servers_.size() ? servers_[size_t(serverIndex_)].text() : QString();
+}
+
+bool DbConnection::nodeServes() {
+  checkingNode_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{checkingNode_};
+  try {
+    // Without a causal wait, which a node cut off would hold until it times
+    // out; such a node refuses the read (a loss) or answers its status.
+    const std::vector<DbResult> r = executeOnce(QStringLiteral(
+        "set statement wsrep_sync_wait = 0 for select variable_name, variable_value"
+        " from information_schema.global_status where variable_name in ('WSREP_CLUSTER_STATUS', 'WSREP_READY')"));
+    const DbResult& status = r.back();
+    for (int i = 0; i < status.rowCount(); ++i) {
+      const QString name = status.text(i, 0).toLower();
+      const QString value = status.text(i, 1);
+      if (name == QStringLiteral("wsrep_cluster_status") && value.compare(QStringLiteral("Primary"), Qt::CaseInsensitive))
+        return false;
+      if (name == QStringLiteral("wsrep_ready") && value.compare(QStringLiteral("ON"), Qt::CaseInsensitive))
+        return false;
+    }
+    return true;
+  } catch (const EDatabaseError& e) {
+    // Gone while asked: the connection is closed, the loss is the answer.
+    if (e.isConnectionLoss()) return false;
+    return true;
+  }
+}
+
+bool DbConnection::serverAnswers() const {
+  if (size_t(serverIndex_) >= servers_.size()) return true;
+  DbParams p = params_;
+  p.server = servers_[size_t(serverIndex_)].host;
+  p.port = servers_[size_t(serverIndex_)].port;
+  p.connectTimeoutSeconds = p.readTimeoutSeconds = p.writeTimeoutSeconds = kProbeTimeoutSeconds;
+  try {
+    DbConnection probe(name_ + QStringLiteral(" (sonda)"));
+    probe.setParams(p);
+    probe.open();
+    return true;
+  } catch (const EDatabaseError& e) {
+    return !(e.isConnectionLoss() || e.code() == CR_UNKNOWN_HOST);
+  }
 }
 
 void DbConnection::connectTo(const DbServer& server) {
@@ -490,15 +555,35 @@ void DbConnection::connectTo(const DbServer& server) {
   h_->mysql = m;
   transactionOpen_ = false;
   {
-    std::vector<DbResult> info = executeOnce(QStringLiteral(
+    const QString infoQuery = QStringLiteral(
         "select unix_timestamp() - (select variable_value from information_schema.global_status"
         " where variable_name = 'UPTIME'), (select count(*) from information_schema.tables"
         " where table_schema = database() and table_name = 'sistema_unidades_gravadas'),"
         " (select count(*) from information_schema.global_variables"
-        " where variable_name = 'WSREP_ON' and variable_value = 'ON')"));
+        " where variable_name = 'WSREP_ON' and variable_value = 'ON'),"
+        " (select variable_value from information_schema.global_status"
+        " where variable_name = 'WSREP_CLUSTER_STATUS')");
+    // Without a causal wait: a cluster node cut off from the others would
+    // hold it until it times out instead of saying what it is. A server
+    // without the variable answers the plain query.
+    std::vector<DbResult> info;
+    try {
+      info = executeOnce(QStringLiteral("set statement wsrep_sync_wait = 0 for ") + infoQuery);
+    } catch (const EDatabaseError& e) {
+      if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE) throw;
+      info = executeOnce(infoQuery);
+    }
     serverStart_ = info.back().text(0, 0).toLongLong();
     hasTokenTable_ = info.back().text(0, 1).toInt() > 0;
     cluster_ = info.back().text(0, 2).toInt() > 0;
+    // A node cut off from the others (or still joining) is not one to work on.
+    if (cluster_ && info.back().text(0, 3).compare(QStringLiteral("Primary"), Qt::CaseInsensitive) != 0) {
+      close();
+      throw EDatabaseError(userMessage(ER_UNKNOWN_COM_ERROR, QStringLiteral("wsrep_cluster_status = ") +
+                                                                 info.back().text(0, 3),
+                                       where, false),
+                           ER_UNKNOWN_COM_ERROR, QStringLiteral("08S01"));
+    }
   }
   if (hasTokenTable_) {
     try {
@@ -524,20 +609,37 @@ void DbConnection::open() {
   const int n = int(servers_.size());
   const int first = startAt_ < n ? startAt_ : 0;
   std::optional<EDatabaseError> failed;
+  QStringList outOfPrimary;
   for (int k = 0; k < n; ++k) {
     const int i = (first + k) % n;
     try {
       serverIndex_ = i;
       connectTo(servers_[size_t(i)]);
+      // A desk that may have just written through another node: this one
+      // first applies everything the cluster committed so far, so the desk
+      // reads its own last writes. A node that cannot (cut off, though it
+      // does not know it yet) hands over to the next.
+      if (cluster_ && n > 1) {
+        try {
+          executeOnce(QStringLiteral("set statement wsrep_sync_wait = 1 for select 1"));
+        } catch (const EDatabaseError& e) {
+          if (e.code() != ER_LOCK_WAIT_TIMEOUT) throw;
+          close();
+          throw EDatabaseError(e.message(), ER_UNKNOWN_COM_ERROR, QStringLiteral("08S01"));
+        }
+      }
       failed.reset();
       break;
     } catch (const EDatabaseError& e) {
       // A server that does not answer (or is not ready) hands over to the
       // next; one that answers with a refusal is the answer.
       if (n == 1 || !(e.isConnectionLoss() || e.code() == CR_UNKNOWN_HOST)) {
+        close();
         startAt_ = first;
         throw;
       }
+      if (e.code() == ER_UNKNOWN_COM_ERROR || e.code() == ER_ERROR_DURING_COMMIT)
+        outOfPrimary << servers_[size_t(i)].text();
       failed = e;
     }
   }
@@ -545,16 +647,21 @@ void DbConnection::open() {
     startAt_ = first;
     QStringList names;
     for (const DbServer& server : servers_) names << server.text();
+    // Some answer, none of them may work: the nodes that answer are fewer
+    // than half of the cluster, which stops until the others are back.
+    if (!outOfPrimary.isEmpty())
+      throw EDatabaseError(QStringLiteral("O cluster de banco de dados perdeu a maioria dos seus servidores: "
+                                          "os que respondem (%1) estão isolados dos demais e não podem ler nem "
+                                          "gravar até que os outros servidores voltem. Avise o responsável pelos "
+                                          "servidores.")
+                               .arg(outOfPrimary.join(QStringLiteral(", "))),
+                           ER_UNKNOWN_COM_ERROR, QStringLiteral("08S01"));
     throw EDatabaseError(QStringLiteral("Nenhum dos servidores de banco de dados respondeu (%1). %2")
                              .arg(names.join(QStringLiteral(", ")), failed->message()),
                          failed->code(), failed->sqlState());
   }
   startAt_ = serverIndex_;
   Counter recovering(recovering_);
-  // A desk that may have just written through another node: this one first
-  // applies everything the cluster committed so far, so the desk reads its
-  // own last writes.
-  if (cluster_ && n > 1) executeOnce(QStringLiteral("set statement wsrep_sync_wait = 1 for select 1"));
   if (afterConnect) {
     try {
       afterConnect(*this);
@@ -718,8 +825,25 @@ void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qi
   p.port = old.port;
   p.connectTimeoutSeconds = std::min(p.connectTimeoutSeconds ? p.connectTimeoutSeconds : 5u, 5u);
   p.readTimeoutSeconds = p.writeTimeoutSeconds = 10;
+  // A cluster node commits only while it is a member of the primary
+  // component, and one that died, froze or was cut off leaves it within
+  // seconds; what it committed before is in the cluster's order, which the
+  // causal look-up of the token waits for. Asked first: a node cut off from
+  // the others may still accept the side connection and then leave its reads
+  // waiting.
+  const auto oldNodeIsMember = [&] {
+    const QString members =
+        executeOnce(QStringLiteral("select variable_value from information_schema.global_status"
+                                   " where variable_name = 'WSREP_INCOMING_ADDRESSES'"))
+            .back()
+            .text(0, 0);
+    for (const QString& m : members.split(QLatin1Char(','), Qt::SkipEmptyParts))
+      if (m.trimmed().compare(old.text(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
+    if (cluster_ && !oldNodeIsMember()) return;
     try {
       DbConnection side(name_ + QStringLiteral(" (sessão anterior)"));
       side.setParams(p);
@@ -731,8 +855,11 @@ void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qi
       } catch (const EDatabaseError& e) {
         if (e.isConnectionLoss()) throw;
       }
-      const QString alive =
-          QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(thread);
+      // The node's own list, without waiting for the cluster.
+      const QString alive = QStringLiteral("%1select count(*) from information_schema.processlist where id = %2")
+                                .arg(side.cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ")
+                                                   : QString())
+                                .arg(thread);
       for (;;) {
         if (side.query(alive).text(0, 0).toInt() == 0) return;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
@@ -740,20 +867,13 @@ void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qi
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     } catch (const EDatabaseError& e) {
-      if (!e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
-    }
-    // Out of reach. A cluster node commits only while it is a member, and a
-    // node that died or was cut off leaves the cluster within seconds.
-    if (cluster_) {
-      const QString members =
-          executeOnce(QStringLiteral("select variable_value from information_schema.global_status"
-                                     " where variable_name = 'WSREP_INCOMING_ADDRESSES'"))
-              .back()
-              .text(0, 0);
-      bool member = false;
-      for (const QString& m : members.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        member = member || m.trimmed().compare(old.text(), Qt::CaseInsensitive) == 0;
-      if (!member) return;
+      // A node that says it is out of the primary component (or joining)
+      // commits nothing: a commit it was replicating failed when it left.
+      if (cluster_ && e.code() == ER_UNKNOWN_COM_ERROR) return;
+      // On a cluster any other failure of the old node (a read that waits in
+      // vain) sends the desk back to the membership; elsewhere only a server
+      // out of reach does.
+      if (!cluster_ && !e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
     }
     if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))
       throw unconfirmedUnit();
@@ -781,6 +901,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
   QString sql = build();
   int conflicts = 0;
   int duplicates = 0;
+  int clashes = 0;
   for (;;) {
     if (!isConnected()) open();
     const QString token = newToken();
@@ -847,6 +968,11 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
           conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
         pauseUnlocked(conflictPauseMs(conflicts), guard);
+        continue;
+      }
+      if (cluster_ && isSpacingClash(e) && clashes < kSpacingClashRetries) {
+        ++clashes;
+        pauseUnlocked(conflictPauseMs(clashes), guard);
         continue;
       }
       if (rebuildOnDuplicateKey && isDuplicateRecordKey(e) && duplicates < kDuplicateKeyRetries) {
@@ -920,6 +1046,9 @@ DbConnection::WaitHook& waitHookSlot() {
 // The slice between two looks at the wait hook: short enough for the window
 // to repaint smoothly, long enough to cost nothing on a quick answer.
 constexpr int kWaitSliceMs = 40;
+// How long a cluster node may keep a desk waiting before it is asked
+// whether it still lets a new session in.
+constexpr int kFrozenProbeAfterMs = 4000;
 }  // namespace
 
 void DbConnection::setWaitHook(WaitHook hook) { waitHookSlot() = std::move(hook); }
@@ -952,6 +1081,13 @@ int DbConnection::awaitSocket(MYSQL* m, int status, WaitClock& clock, std::chron
     deadline = limit;
     timed = true;
   }
+  // On a cluster a node that stops answering is given up after a few
+  // seconds when it lets no new session in either (frozen, its machine hung):
+  // the desk goes on through another node. A long statement of a node that
+  // answers is waited for.
+  const bool probe = cluster_ && servers_.size() > 1 && h_->mysql == m &&
+                     limit == std::chrono::steady_clock::time_point::max();
+  auto nextProbe = clock.start_ + std::chrono::milliseconds(kFrozenProbeAfterMs);
   pollfd p{};
   p.fd = mysql_get_socket(m);
   if (status & MYSQL_WAIT_READ) p.events |= POLLIN;
@@ -975,6 +1111,14 @@ int DbConnection::awaitSocket(MYSQL* m, int status, WaitClock& clock, std::chron
       return ready ? ready : (status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE));
     }
     if (r < 0 && errno != EINTR) return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+    if (probe && std::chrono::steady_clock::now() >= nextProbe) {
+      if (!serverAnswers()) {
+        // The driver then reads the end of the stream: a lost connection.
+        ::shutdown(p.fd, SHUT_RDWR);
+        return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+      }
+      nextProbe = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrozenProbeAfterMs);
+    }
     if (const WaitHook& hook = waitHookSlot()) {
       clock.told_ = true;
       const std::thread::id before = waitingThread_;

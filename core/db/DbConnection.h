@@ -191,6 +191,17 @@ class DbConnection {
   // commit), an INSERT … SELECT a cluster aborted (1467, "Failed to read
   // auto-increment value") and, when lockWait, a lock wait that timed out.
   static bool isConflict(unsigned int code, bool lockWait = true);
+  // On a cluster, a "Duplicate entry … for key 'PRIMARY'": after the
+  // membership changed, the nodes space their auto-increment values anew
+  // and one may hand out a value another just used. Repeated like a
+  // conflict, a few times (a key the unit gives itself fails every time).
+  static bool isSpacingClash(const EDatabaseError& e);
+  static constexpr int kSpacingClashRetries = 3;
+  // Whether this connection is on a node of a Galera cluster.
+  bool isCluster() const {
+    std::lock_guard<ConnectionMutex> g(mutex_);
+    return cluster_;
+  }
   // The random pause before repeat number attempt of a conflicting unit,
   // growing to half a second, so that desks that collided do not collide
   // again in step; counted in conflictsRetried.
@@ -283,6 +294,14 @@ class DbConnection {
   // longer commit): killed there, or its server left the cluster.
   void awaitSessionEndElsewhere(int server, unsigned long thread, qint64 serverStart);
   void connectTo(const DbServer& server);
+  // On a cluster node: whether it is still a ready member of the primary
+  // component (false also when it is gone while asked).
+  bool nodeServes();
+  bool checkingNode_ = false;
+  // Whether the server of this connection lets a new session in within a
+  // few seconds: a node that stopped (frozen, its machine hung) does not.
+  bool serverAnswers() const;
+  static constexpr unsigned kProbeTimeoutSeconds = 5;
   std::vector<DbResult> runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey);
   void rollbackQuietly();
   void pauseUnlocked(int milliseconds, std::unique_lock<ConnectionMutex>& guard);

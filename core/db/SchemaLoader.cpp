@@ -25,6 +25,26 @@ QString readFile(const QString& path) {
 QString checksum(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
+// On a cluster each node applies a schema change at its own pace: a desk that
+// began on a node still creating a table's trigger would find the trigger
+// half made. The tool returns once every node that answers has applied all
+// it did (a node out of reach catches up when it rejoins, before it serves).
+void awaitEveryNode(DbConnection& db) {
+  if (!db.isCluster()) return;
+  const DbResult r = db.query(QStringLiteral("show global status like 'wsrep_incoming_addresses'"));
+  if (r.rowCount() == 0) return;
+  for (const QString& address : r.text(0, 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    DbParams p = db.params();
+    p.server = address.trimmed();
+    p.database.clear();
+    try {
+      DbConnection node(QStringLiteral("esquema em ") + p.server);
+      node.setParams(p);
+      node.exec(QStringLiteral("set statement wsrep_sync_wait = 1 for select 1"));
+    } catch (const EDatabaseError&) {
+    }
+  }
+}
 }  // namespace
 
 const QStringList& subsystemOrder() {
@@ -137,6 +157,7 @@ QStringList updateSchema(DbConnection& db, const QString& schema, const QString&
   ensureRecordKeyIndexes(db, schema);
   if (fresh)
     db.exec(QStringLiteral("delete from sistema_schema_aplicados where arquivo = %1").arg(db.quote(kCreating)));
+  awaitEveryNode(db);
   return done;
 }
 

@@ -110,6 +110,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
   using R = decltype(work());
   DbConnection::Hold hold(db);
   if (db.inTransaction()) return work();
+  int clashes = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -136,6 +137,11 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
       // Lost and reconnected: the layer found the unit did not commit.
       const bool lostAndBack = e.isConnectionLoss() && db.isConnected();
       if ((lostAndBack || isConflict(e, options.retryLockWait)) && attempt < options.attempts) {
+        pause(attempt);
+        continue;
+      }
+      if (db.isConnected() && db.isCluster() && DbConnection::isSpacingClash(e) &&
+          ++clashes <= DbConnection::kSpacingClashRetries) {
         pause(attempt);
         continue;
       }

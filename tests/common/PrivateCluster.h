@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "core/db/DbConnection.h"
 
@@ -62,6 +63,25 @@ class PrivateCluster {
       if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ")) break;
       ::usleep(10000);
     }
+  }
+  // A statement run on node i through its socket as the administrator,
+  // whatever state the node is in (the layer refuses a node out of the
+  // primary component); its output, or nullopt when it failed.
+  std::optional<QString> sql(int i, const QString& statement) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), password_);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--socket=") + data_ + QStringLiteral("/n%1.sock").arg(i % 3 + 1),
+                                        QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
+                                        QStringLiteral("-e"), statement});
+    if (!p.waitForFinished(120000)) {
+      p.kill();
+      p.waitForFinished();
+      return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   // Brings back whatever node is not running; returns once all three are synced.
   bool restore() { return run({QStringLiteral("cluster"), QStringLiteral("start"), data_}); }

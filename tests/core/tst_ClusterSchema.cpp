@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "ClusterDesks.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
 
@@ -54,6 +55,36 @@ class TestClusterSchema : public QObject {
                        "  and (upper(action_statement) like '%GET_LOCK%' or upper(action_statement) like '%LOCK TABLE%')")
             .arg(schema));
     QCOMPARE(r.rowCount(), 0);
+  }
+
+  // The schema tool sends each file as one batch; the other nodes receive its
+  // triggers and routines statement by statement. Every node, right after
+  // the tool returned, holds each of them whole, as the node it ran on.
+  void everyNodeHoldsTheTriggersAndRoutinesWhole() {
+    const QString schema = db_->quote(params_.database);
+    const QString sql = QStringLiteral(
+        "select concat('trigger ', trigger_name, ': ', md5(action_statement)) from information_schema.triggers\n"
+        " where trigger_schema = %1\n"
+        "union all\n"
+        "select concat(routine_type, ' ', routine_name, ': ', md5(routine_definition)) from information_schema.routines\n"
+        " where routine_schema = %1\n"
+        "order by 1").arg(schema);
+    const auto definitions = [&](DbConnection& c) {
+      const DbResult r = c.query(sql);
+      QStringList out;
+      for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 0);
+      return out;
+    };
+    const QStringList here = definitions(*db_);
+    QVERIFY(here.size() > 5);
+    const QStringList nodes = TestDatabase::nodes();
+    for (int i = 0; i < nodes.size(); ++i) {
+      DbConnection node(QStringLiteral("node %1").arg(i));
+      node.setParams(TestDatabase::onNode(params_, i));
+      // No causal wait here: the tool itself waited for every node.
+      if (ClusterDesks::onCluster()) node.exec(QStringLiteral("set session wsrep_sync_wait = 0"));
+      QCOMPARE(definitions(node), here);
+    }
   }
 
   // The program's own SQL: no named lock, no LOCK TABLES, no other engine.

@@ -296,7 +296,17 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
 
   // A desk in the middle of its batch holds the lock; the other desk waits
   // for it and takes the next number instead of the same one.
+  // A database error fails the test with its message, never aborts the program.
   void aDeskWaitsForTheBatchBeingMadeAtAnother() {
+    try {
+      deskWaitsForTheBatch();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+  }
+
+ private:
+  void deskWaitsForTheBatch() {
     db().exec(QStringLiteral("delete from tb_protesto"));
     db().exec(QStringLiteral("insert into tb_protesto (chave, situacao, apres_nome) values ('m1', 'PAGO', 'X'), "
                              "('m2', 'PAGO', 'X')"));
@@ -311,13 +321,30 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     a.exec(QStringLiteral("select ultimo from tb_protesto_repasse_numeracao where id = 1 for update"));
     a.exec(QStringLiteral("set @n = (select ifnull(max(pg_repasse_numero), 0) + 1 from tb_protesto)"));
     std::atomic<int> numero{0};
-    std::unique_ptr<QThread> b(QThread::create([p, m2, &numero] {
-      DbConnection c(QStringLiteral("mesaB"));
-      c.setParams(p);
-      c.open();
-      numero = Repasse::confirmar(c, {m2});
+    QString falha;
+    // A refusal of the other desk fails the test, never aborts it.
+    std::unique_ptr<QThread> b(QThread::create([p, m2, &numero, &falha] {
+      try {
+        DbConnection c(QStringLiteral("mesaB"));
+        c.setParams(p);
+        c.open();
+        numero = Repasse::confirmar(c, {m2});
+      } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+        numero = -1;
+      }
     }));
     b->start();
+    // Whatever ends this test, the other desk is let go and has finished before it returns.
+    struct LetGo {
+      DbConnection& a;
+      QThread& b;
+      ~LetGo() {
+        if (b.isFinished()) return;
+        a.close();
+        b.wait(QDeadlineTimer(120000));
+      }
+    } letGo{a, *b};
     // Until the other desk's batch has been held up for a while (by a lock), or has finished.
     QDeadlineTimer limite(20000);
     while (!limite.hasExpired() && numero == 0 &&
@@ -328,11 +355,13 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     a.exec(QStringLiteral("update tb_protesto set pg_repasse_numero = @n, pg_repasse_data = curdate() where chave = 'm1'"));
     a.exec(QStringLiteral("commit"));
     QVERIFY(b->wait(QDeadlineTimer(20000)));
+    QVERIFY2(falha.isEmpty(), qPrintable(falha));
     QCOMPARE(scalar(QStringLiteral("select pg_repasse_numero from tb_protesto where chave = 'm1'")), QStringLiteral("1"));
     QCOMPARE(numero.load(), 2);
     QCOMPARE(scalar(QStringLiteral("select pg_repasse_numero from tb_protesto where chave = 'm2'")), QStringLiteral("2"));
   }
 
+ private slots:
   void theListsReadThroughIndexes() {
     // An office's register: most titles in other states or long transferred.
     db().exec(QStringLiteral(
