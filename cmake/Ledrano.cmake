@@ -74,8 +74,11 @@ function(ledrano_module name)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # Everything it needs of the program comes in through its entry point.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Everything it needs of the program comes in through its entry point; in
+  # the fuzz build the sanitizers' runtime comes from the executable.
+  if(NOT LEDRANO_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY LEDRANO_MODULES ${name})
 endfunction()
 
