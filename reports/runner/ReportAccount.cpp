@@ -69,7 +69,8 @@ namespace {
 constexpr int kStatementSeconds = 300;
 
 // What report SQL may read: every table and view of the schema, the users
-// without their password hashes, and never the protected credentials. Given
+// without their password hashes, and never the protected credentials nor the
+// verifiers of the MASTERs' proofs. Given
 // again on every run of the schema tool, so that tables added since are
 // readable too.
 void grantReads(DbConnection& admin, const QString& schema, const QString& account) {
@@ -83,6 +84,7 @@ void grantReads(DbConnection& admin, const QString& schema, const QString& accou
     QString table = tables.text(i, 0);
     if (table.compare(QStringLiteral("sistema_usuarios"), Qt::CaseInsensitive) == 0) continue;
     if (table.compare(ProtectedSettings::table(), Qt::CaseInsensitive) == 0) continue;
+    if (table.compare(QStringLiteral("sistema_usuarios_prova"), Qt::CaseInsensitive) == 0) continue;
     table.replace(QLatin1Char('`'), QStringLiteral("``"));
     grants << QStringLiteral("GRANT SELECT ON `%1`.`%2` TO %3").arg(ident, table, account);
   }

@@ -82,6 +82,7 @@ class TestReportAccount : public QObject {
     QTest::newRow("the credentials in a subquery")
         << "select valor from sistema_cadastro where codigo = (select max(codigo) from sistema_cadastro_protegido)" << 1142u;
     QTest::newRow("the credentials' codes") << "select count(*) from sistema_cadastro_protegido" << 1142u;
+    QTest::newRow("the proofs' verifiers") << "select verificador from sistema_usuarios_prova" << 1142u;
   }
   void readsTheTablesButNotThePasswordHashes() {
     QFETCH(QString, sql);
