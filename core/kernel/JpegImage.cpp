@@ -65,8 +65,10 @@ void prepare(ErrorManager& err, jpeg_common_struct* cinfo) {
   err.message[0] = '\0';
 }
 
-// Reads the header, and the pixels too when wanted.
-bool run(DecodeState* s, const QByteArray& data, bool pixels) {
+// Reads the header, and the pixels too when wanted, at the smallest scale
+// that covers what `covering` asks when it is given.
+bool run(DecodeState* s, const QByteArray& data, bool pixels,
+         const std::function<QSize(QSize)>& covering = nullptr) {
   if (setjmp(s->err.jump)) return false;
   jpeg_create_decompress(&s->cinfo);
   s->created = true;
@@ -84,6 +86,15 @@ bool run(DecodeState* s, const QByteArray& data, bool pixels) {
   const J_COLOR_SPACE rgb32 = JCS_EXT_ARGB;
 #endif
   s->cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : rgb32;
+  if (covering) {
+    const QSize want = covering(QSize(int(s->cinfo.image_width), int(s->cinfo.image_height)));
+    s->cinfo.scale_denom = 8;
+    for (unsigned n = 1; n <= 8; ++n) {
+      s->cinfo.scale_num = n;
+      jpeg_calc_output_dimensions(&s->cinfo);
+      if (int(s->cinfo.output_width) >= want.width() && int(s->cinfo.output_height) >= want.height()) break;
+    }
+  }
   jpeg_start_decompress(&s->cinfo);
   const int w = int(s->cinfo.output_width);
   const int h = int(s->cinfo.output_height);
@@ -145,6 +156,15 @@ JpegImage JpegImage::encode(const QImage& image, int quality) {
   out.width_ = image.width();
   out.height_ = image.height();
   return out;
+}
+
+QImage JpegImage::decodeCovering(const QByteArray& data, const std::function<QSize(QSize)>& covering, QSize* page) {
+  auto s = std::make_unique<DecodeState>();
+  prepare(s->err, reinterpret_cast<jpeg_common_struct*>(&s->cinfo));
+  if (data.isEmpty()) throw Exception(QStringLiteral("JPEG error: no data"));
+  if (!run(s.get(), data, true, covering)) throw jpegError("JPEG error", s->err.message);
+  if (page) *page = QSize(int(s->cinfo.image_width), int(s->cinfo.image_height));
+  return std::move(s->image);
 }
 
 JpegImage JpegImage::fromData(const QByteArray& data) {

@@ -3,6 +3,8 @@
 // Each call works on its own codec state, so threads may code pictures at once.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <functional>
 
 class JpegImage {
  public:
@@ -17,6 +19,10 @@ class JpegImage {
   static JpegImage fromData(const QByteArray& data);
   // Decodes coded bytes into an RGB32 (or Grayscale8) picture; throws Exception.
   static QImage decode(const QByteArray& data);
+  // The same at the smallest of libjpeg's scales (1/8 to 8/8) whose picture
+  // still covers the size `covering` gives for the whole picture's size;
+  // `page` receives that whole size.
+  static QImage decodeCovering(const QByteArray& data, const std::function<QSize(QSize)>& covering, QSize* page);
 
   bool isEmpty() const { return data_.isEmpty(); }
   const QByteArray& data() const { return data_; }
