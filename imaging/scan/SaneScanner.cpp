@@ -1,8 +1,10 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "imaging/scan/TScanDevice.h"
@@ -202,6 +204,10 @@ class SaneScanner : public TScanDevice {
         data.append(reinterpret_cast<const char*>(buf.data()), len);
       }
       if (st != SANE_STATUS_EOF) {
+        // Some backends cancel their reader thread asynchronously; cancelled
+        // at once, a reader that has only just started can be cut off inside
+        // the allocator and hang the cancel. It gets a moment to get going.
+        if (st != SANE_STATUS_CANCELLED) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         end = st == SANE_STATUS_JAMMED ? ScanEnd::Jammed
               : st == SANE_STATUS_CANCELLED ? ScanEnd::Cancelled
               : st == SANE_STATUS_NO_DOCS ? (pages == 0 ? ScanEnd::NotReady : ScanEnd::Complete)
