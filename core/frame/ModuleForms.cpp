@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/kernel/Exceptions.h"
 #include "core/ui/Panels.h"
@@ -79,9 +80,20 @@ void registerPending() {
 
 QString ModulePendingText() { return QStringLiteral("Este módulo ainda não está disponível nesta versão."); }
 
+namespace {
+// The parent createWindow hands to the window it builds; taken by the first
+// module window constructed (the outer one), so windows built inside it keep
+// their own parents.
+QWidget* g_buildInside = nullptr;
+QWidget* takeBuildParent(QWidget* parent) {
+  if (parent) return parent;
+  return std::exchange(g_buildInside, nullptr);
+}
+}  // namespace
+
 TModuleForm::TModuleForm(const QString& className, const QString& componentName, const QString& caption,
                          const QColor& color, QWidget* parent)
-    : QWidget(parent), Color(color), className_(className) {
+    : QWidget(takeBuildParent(parent)), Color(color), className_(className) {
   setObjectName(componentName);
   setWindowTitle(caption);
   SetPanelColor(this, color);
@@ -156,10 +168,14 @@ bool hasDialog(const QString& className) {
   registerPending();
   return dialogs().contains(className);
 }
-TModuleForm* createWindow(const QString& className) {
+TModuleForm* createWindow(const QString& className, QWidget* parent) {
   registerPending();
   auto it = windows().constFind(className);
   if (it == windows().constEnd()) throw Exception(QStringLiteral("Classe não registrada: ") + className);
+  struct Scope {
+    explicit Scope(QWidget* p) { g_buildInside = p; }
+    ~Scope() { g_buildInside = nullptr; }
+  } scope(parent);
   return (*it)();
 }
 QDialog* createDialog(const QString& className) {

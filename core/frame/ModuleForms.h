@@ -74,7 +74,9 @@ void registerDialog(const QString& className, DialogFactory factory);
 bool hasWindow(const QString& className);
 bool hasDialog(const QString& className);
 // A new window or dialog of the class; throws Exception for an unknown class.
-TModuleForm* createWindow(const QString& className);
+// With a parent the window is built inside it: a window moved into another
+// after it was built has every widget of it polished again.
+TModuleForm* createWindow(const QString& className, QWidget* parent = nullptr);
 QDialog* createDialog(const QString& className);
 }  // namespace ModuleForms
 

@@ -272,9 +272,12 @@ void Tsist_Principal_Chield::BtMouseLeave(QObject* sender) {
 }
 
 bool Tsist_Principal_Chield::eventFilter(QObject* o, QEvent* e) {
+  const QEvent::Type t = e->type();
+  // Every event of every tile part passes here; only these three need the tile.
+  if (t != QEvent::Enter && t != QEvent::Leave && t != QEvent::MouseButtonRelease) return false;
   QFrame* tile = tileOf(o);
   if (!tile) return false;
-  switch (e->type()) {
+  switch (t) {
     case QEvent::Enter:
       BtMouseEnter(o);
       break;

@@ -236,6 +236,14 @@ void Tsist_Principal::buildDropDown() {
   Pan_BtTopoConfigMenu->resize(216, 0);
   SetPanelColor(Pan_BtTopoConfigMenu, kItemColour);
   Pan_BtTopoConfigMenu->installEventFilter(this);
+  Pan_BtTopoConfigMenu->hide();
+}
+
+// The entries are made the first time the menu is needed: hidden until then,
+// they would only lengthen the start.
+void Tsist_Principal::fillDropDown() const {
+  if (!entries_.isEmpty()) return;
+  auto* self = const_cast<Tsist_Principal*>(this);
   QFont f(QStringLiteral("Tahoma"));
   f.setPixelSize(12);
   for (const Entry& e : kEntries) {
@@ -250,12 +258,11 @@ void Tsist_Principal::buildDropDown() {
     auto* icon = new TImage(panel->objectName() + QStringLiteral("_Img"), panel);
     icon->setPixmap(Icons::pixmap(QStringLiteral("menu"), e.tag, QSize(16, 16)));
     icon->setGeometry(8, 0, 24, 30);
-    panel->installEventFilter(this);
-    icon->installEventFilter(this);
+    panel->installEventFilter(self);
+    icon->installEventFilter(self);
     entries_ << panel;
   }
-  MenuVisible();
-  Pan_BtTopoConfigMenu->hide();
+  self->MenuVisible();
 }
 
 QList<TModuleForm*> Tsist_Principal::moduleWindows() const {
@@ -281,7 +288,10 @@ QWidget* Tsist_Principal::tabOf(const TModuleForm* w) const {
   return nullptr;
 }
 
-QWidget* Tsist_Principal::menuEntry(int tag) const { return entries_.value(tag); }
+QWidget* Tsist_Principal::menuEntry(int tag) const {
+  fillDropDown();
+  return entries_.value(tag);
+}
 
 TModuleForm* Tsist_Principal::ShowFormChild(const QString& formClass) {
   TModuleForm* window = nullptr;
@@ -293,13 +303,18 @@ TModuleForm* Tsist_Principal::ShowFormChild(const QString& formClass) {
   } else {
     setUpdatesEnabled(false);
     try {
-      window = ModuleForms::createWindow(formClass);
+      // The windows of the start are built inside the module area: moved in
+      // after being built, every widget of theirs is polished again through
+      // the style sheet, a large part of the start. Windows opened later are
+      // still moved in, as their look comes from that second polish (the
+      // controller column's headings lose their margins in it).
+      window = ModuleForms::createWindow(formClass, isVisible() ? nullptr : ModuleArea);
     } catch (const std::exception& e) {
       setUpdatesEnabled(true);
       UiHooks::showException(e);
       return nullptr;
     }
-    window->setParent(ModuleArea);
+    if (window->parentWidget() != ModuleArea) window->setParent(ModuleArea);
     window->setWindowFlags(Qt::Widget);
     window->setGeometry(ModuleArea->rect());
     window->show();
@@ -449,11 +464,13 @@ void Tsist_Principal::scrollStep() {
 }
 
 void Tsist_Principal::MenuVisible() {
+  fillDropDown();
   for (int tag = 0; tag < entries_.size(); ++tag)
     if (!isHead(tag)) entries_[tag]->hide();
 }
 
 void Tsist_Principal::MenuAtualiza() {
+  fillDropDown();
   setUpdatesEnabled(false);
   int n = 0;
   for (QWidget* e : entries_) {
@@ -467,6 +484,7 @@ void Tsist_Principal::MenuAtualiza() {
 }
 
 void Tsist_Principal::Pan_BtTopoConfigMouseEnter(QObject* sender) {
+  fillDropDown();
   QObject* s = sender;
   if (qobject_cast<TImage*>(s) && entries_.contains(static_cast<QWidget*>(s)->parentWidget()))
     s = static_cast<QWidget*>(s)->parentWidget();
@@ -477,6 +495,7 @@ void Tsist_Principal::Pan_BtTopoConfigMouseEnter(QObject* sender) {
 }
 
 void Tsist_Principal::Pan_BtTopoConfigMouseLeave(QObject*, std::optional<QPoint> globalPos) {
+  fillDropDown();
   for (int tag = 0; tag < entries_.size(); ++tag) SetPanelColor(entries_[tag], isHead(tag) ? kHeadColour : kItemColour);
   const QPoint pos = globalPos ? *globalPos : QCursor::pos();
   const QRect menu(Pan_BtTopoConfigMenu->mapToGlobal(QPoint(0, 0)), Pan_BtTopoConfigMenu->size());
@@ -488,6 +507,7 @@ void Tsist_Principal::Pan_BtTopoConfigMouseLeave(QObject*, std::optional<QPoint>
 }
 
 void Tsist_Principal::Pan_BtTopoConfigMenu_OficiosClick(QWidget* head) {
+  fillDropDown();
   MenuVisible();
   const int group = Tag(head);
   for (int tag = 0; tag < entries_.size(); ++tag)

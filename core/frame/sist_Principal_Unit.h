@@ -105,6 +105,7 @@ class Tsist_Principal : public QWidget {
   void buildTopBar();
   void buildMenuBar();
   void buildDropDown();
+  void fillDropDown() const;
   void layoutTabs();
   void layoutModules();
   void colourTabs(QWidget* active);
@@ -112,7 +113,7 @@ class Tsist_Principal : public QWidget {
   void openDialog(const QString& formClass, const QString& componentName);
   QList<QPointer<TModuleForm>> order_;
   QList<QWidget*> tabs_;
-  QList<QWidget*> entries_;
+  mutable QList<QWidget*> entries_;
   QTimer* scrollTimer_;
   QPointer<QWidget> heldArrow_;
 };

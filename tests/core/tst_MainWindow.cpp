@@ -68,6 +68,18 @@ class EditingWindow : public TModuleForm {
 };
 }  // namespace
 
+// A window that notes where it was built, with a module window of its own inside.
+class ProbeWindow : public TModuleForm {
+ public:
+  ProbeWindow(const QString& name, QWidget** builtIn, QWidget** innerBuiltIn)
+      : TModuleForm(QStringLiteral("T") + name, name, name, Qt::white) {
+    *builtIn = parentWidget();
+    TModulePending inner(QStringLiteral("TSondaInterna"), QStringLiteral("SondaInterna"), QStringLiteral("Interna"),
+                         Qt::white);
+    *innerBuiltIn = inner.parentWidget();
+  }
+};
+
 class tst_MainWindow : public QObject {
   Q_OBJECT
  private slots:
@@ -81,6 +93,7 @@ class tst_MainWindow : public QObject {
   void closingTabs();
   void closingAsksWindowWithUnsavedEdits();
   void windowThatFailsGetsNoTab();
+  void windowsOfTheStartAreBuiltInPlace();
   void stripScrollsWhenTabsDoNotFit();
   void dropDownOpensAndCloses();
   void dropDownGroups();
@@ -264,6 +277,42 @@ void tst_MainWindow::closingAsksWindowWithUnsavedEdits() {
   DialogScript::pushKey(Qt::Key_S, QStringLiteral("s"));
   w->ImgCloseClick();
   QCOMPARE(w->tabs().size(), 2);
+}
+
+void tst_MainWindow::windowsOfTheStartAreBuiltInPlace() {
+  QWidget* builtIn = nullptr;
+  QWidget* innerBuiltIn = nullptr;
+  for (const QString name : {QStringLiteral("Sonda"), QStringLiteral("SondaDepois")})
+    ModuleForms::registerWindow(QStringLiteral("T") + name,
+                                [&, name] { return new ProbeWindow(name, &builtIn, &innerBuiltIn); });
+  ModuleForms::registerWindow(QStringLiteral("TSondaQuebrada"), []() -> TModuleForm* {
+    throw Exception(QStringLiteral("Falha ao criar a janela"));
+  });
+  auto outside = [] {
+    return TModulePending(QStringLiteral("TFora"), QStringLiteral("Fora"), QStringLiteral("Fora"), Qt::white)
+        .parentWidget();
+  };
+  auto w = frame();
+  // Before the main window shows: built inside the module area, and only the
+  // outer window; nothing built afterwards lands there, not even after a failure.
+  QCOMPARE(w->ShowFormChild(QStringLiteral("TSondaQuebrada")), nullptr);
+  QCOMPARE(outside(), nullptr);
+  TModuleForm* probe = w->ShowFormChild(QStringLiteral("TSonda"));
+  QVERIFY(probe);
+  QCOMPARE(builtIn, w->ModuleArea);
+  QCOMPARE(innerBuiltIn, nullptr);
+  QCOMPARE(outside(), nullptr);
+  QVERIFY(!probe->isWindow());
+  QCOMPARE(probe->geometry(), w->ModuleArea->rect());
+  // Once shown, a window is built on its own and moved in.
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  builtIn = w.get();
+  probe = w->ShowFormChild(QStringLiteral("TSondaDepois"));
+  QVERIFY(probe);
+  QCOMPARE(builtIn, nullptr);
+  QCOMPARE(probe->parentWidget(), w->ModuleArea);
+  QVERIFY(probe->isVisible());
 }
 
 void tst_MainWindow::windowThatFailsGetsNoTab() {
