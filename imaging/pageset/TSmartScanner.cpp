@@ -42,7 +42,7 @@ QString PageState::ensureBase() {
 }
 
 void PageState::removeFilesLocked(const QString& emptyFile) {
-  if (!base_.isEmpty() && base_ != emptyFile) PageFiles::RemovePage(base_);
+  if (!base_.isEmpty() && base_ != emptyFile) PageFiles::RemovePageLater(base_);
 }
 
 bool PageState::beginLoad() {
@@ -96,8 +96,8 @@ TSmartScanner::~TSmartScanner() {
   cancel_ = true;
   AwaitLoaders();
   delete FSmartPreview;
-  delete FSmartThumbnail;  // each tile removes its files
-  PageFiles::RemovePage(EmptyFile);
+  delete FSmartThumbnail;  // each tile hands its files to the remover
+  PageFiles::RemovePageLater(EmptyFile);
 }
 
 void TSmartScanner::makeEmptyPage(QWidget* previewHost) {

@@ -201,7 +201,8 @@ class tst_PageSet : public QObject {
     saveAndWait();
     QCOMPARE(storedHashes(QStringLiteral("tb_notas_escritura_docs")), stored);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_notas_escritura")), QStringLiteral("1"));
-    // Destroying the set removed every page file.
+    // Destroying the set handed every page file to the remover.
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
   }
 
@@ -277,6 +278,7 @@ class tst_PageSet : public QObject {
     QCOMPARE(set_->Count(), 2);
     QCOMPARE(set_->FFocused, 1);
     QVERIFY(item(1)->property("focado").toBool());
+    PageFiles::AwaitRemovals();
     QVERIFY(!QFile::exists(gone + QStringLiteral(".JPG")));
     QCOMPARE(item(1)->FLabel, QStringLiteral("N: 000123\rF: 002"));
   }
@@ -402,6 +404,7 @@ class tst_PageSet : public QObject {
     QCOMPARE(set_->Count(), 5);
     QCOMPARE(set_->FFocused, 4);
     saveAndWait();
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
     const DbResult r = db().query(QStringLiteral("SELECT STREAM FROM tb_notas_escritura_docs ORDER BY ID"));
     QCOMPARE(r.rowCount(), 5);
@@ -493,6 +496,7 @@ class tst_PageSet : public QObject {
     set_->Carregar();
     QCOMPARE(set_->Count(), 300);
     delete set_.data();
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
   }
 
@@ -513,6 +517,7 @@ class tst_PageSet : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(set_.isNull(), 120000);
     QCOMPARE(deedHashes(123), first);
     QCOMPARE(deedHashes(124), second);
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
   }
 
