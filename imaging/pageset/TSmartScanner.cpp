@@ -1,5 +1,6 @@
 #include "imaging/pageset/TSmartScanner.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <QThread>
@@ -9,13 +10,13 @@
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/ImageHelpers.h"
 #include "core/kernel/JpegImage.h"
-#include "core/kernel/UiHooks.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "imaging/jpegdec/JpegGate.h"
 #include "imaging/pageset/PageDialogs.h"
 #include "imaging/pageset/TSmartPreview.h"
 #include "imaging/pageset/TSmartThumbnail.h"
 #include "imaging/pageset/TSmartThumbnailItem.h"
+#include "imaging/pageset/ThreadHandoff.h"
 #include "imaging/pageset/ThumbnailDecode.h"
 #include "imaging/pageset/TThreadSalvar.h"
 #include "imaging/store/PageFiles.h"
@@ -38,6 +39,31 @@ QString PageState::ensureBase() {
   std::lock_guard<std::mutex> g(m);
   if (base_.isEmpty()) base_ = PageFiles::NewBaseName();
   return base_;
+}
+
+void PageState::removeFilesLocked(const QString& emptyFile) {
+  if (!base_.isEmpty() && base_ != emptyFile) PageFiles::RemovePageLater(base_);
+}
+
+bool PageState::beginLoad() {
+  std::lock_guard<std::mutex> g(m);
+  if (removed) return false;
+  loading_ = true;
+  return true;
+}
+
+bool PageState::endLoad(const QString& emptyFile) {
+  std::lock_guard<std::mutex> g(m);
+  loading_ = false;
+  if (!removed) return true;
+  removeFilesLocked(emptyFile);
+  return false;
+}
+
+void PageState::dropTile(const QString& emptyFile) {
+  std::lock_guard<std::mutex> g(m);
+  removed = true;
+  if (!loading_) removeFilesLocked(emptyFile);
 }
 
 std::unique_ptr<DbConnection> NewPageSetConnection(const QString& name) {
@@ -69,11 +95,9 @@ TSmartScanner::~TSmartScanner() {
   FUpdate = false;
   cancel_ = true;
   AwaitLoaders();
-  // Loaders taken off the pool before they began leave their mark behind.
-  for (TSmartThumbnailItem* item : FSmartThumbnail->Itens) item->State->running = false;
   delete FSmartPreview;
-  delete FSmartThumbnail;  // each tile removes its files
-  PageFiles::RemovePage(EmptyFile);
+  delete FSmartThumbnail;  // each tile hands its files to the remover
+  PageFiles::RemovePageLater(EmptyFile);
 }
 
 void TSmartScanner::makeEmptyPage(QWidget* previewHost) {
@@ -208,7 +232,11 @@ void TSmartScanner::startWalk() {
       try {
         startLoader(s);
       } catch (const std::exception& e) {
-        UiHooks::showMessage(QStringLiteral("erro: ") + QString::fromUtf8(e.what()));
+        // Queued, not waited for: the user-interface thread may be joining this walk.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            handoff::Hand([text = QStringLiteral("erro: ") + QString::fromUtf8(e.what())] { ShowMessageBox(text); }),
+            Qt::QueuedConnection);
       }
     }
     walking_ = false;
@@ -222,7 +250,22 @@ void TSmartScanner::startLoader(const std::shared_ptr<PageState>& s) {
     std::lock_guard<std::mutex> g(statesMutex_);
     tile = loaderTile_;
   }
-  pool_.start([this, s, tile] { runLoader(s, tile); });
+  // A task of our own, not a functor: the pool keeps a functor in memory of
+  // Qt's, which the pool thread reads before any code of ours could mark it.
+  struct Loader : QRunnable {
+    TSmartScanner* scanner;
+    std::shared_ptr<PageState> state;
+    QSize tile;
+    Loader(TSmartScanner* sc, std::shared_ptr<PageState> st, QSize t) : scanner(sc), state(std::move(st)), tile(t) {
+      handoff::Release(this);
+    }
+    ~Loader() override { handoff::Acquire(this); }
+    void run() override {
+      handoff::Acquire(this);
+      scanner->runLoader(state, tile);
+    }
+  };
+  pool_.start(new Loader(this, s, tile));
 }
 
 QImage TSmartScanner::EncodeForTarget(const QImage& bitmap, QByteArray& jpeg) const {
@@ -233,7 +276,25 @@ QImage TSmartScanner::EncodeForTarget(const QImage& bitmap, QByteArray& jpeg) co
 }
 
 void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
-  if (cancel_) return;
+  // What every loader did happens before AwaitLoaders returns.
+  struct Done {
+    const void* at;
+    ~Done() { handoff::Release(at); }
+  } done{&pool_};
+  if (cancel_ || !s->beginLoad()) return;
+  // Every way out below gives the page back (its files go if its tile did).
+  struct End {
+    PageState& s;
+    const QString& emptyFile;
+    bool ended = false;
+    bool end() {
+      ended = true;
+      return s.endLoad(emptyFile);
+    }
+    ~End() {
+      if (!ended) s.endLoad(emptyFile);
+    }
+  } end{*s, EmptyFile};
   QImage thumb;
   try {
     if (s->captured) {
@@ -272,13 +333,12 @@ void TSmartScanner::runLoader(const std::shared_ptr<PageState>& s, QSize tile) {
     // Neither decoder read the page: the tile stays without a picture.
     return;
   }
-  if (s->removed) {
-    if (s->base() != EmptyFile) PageFiles::RemovePage(s->base());
-    s->loaded = true;
-    s->running = false;
-    return;
+  const bool kept = end.end();
+  if (kept) {
+    // The picture moves into the call: this thread keeps no share of it.
+    QMetaObject::invokeMethod(
+        this, handoff::Hand([this, s, thumb = std::move(thumb)] { deliver(s, thumb); }), Qt::QueuedConnection);
   }
-  QMetaObject::invokeMethod(this, [this, s, thumb] { deliver(s, thumb); }, Qt::QueuedConnection);
   s->loaded = true;
   s->running = false;
 }
@@ -302,6 +362,7 @@ void TSmartScanner::AwaitLoaders() {
   }
   if (cancel_) pool_.clear();
   pool_.waitForDone();
+  handoff::Acquire(&pool_);
 }
 
 void TSmartScanner::Removed(TSmartThumbnailItem* item) {

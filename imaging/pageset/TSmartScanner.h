@@ -51,10 +51,19 @@ struct PageState {
     std::lock_guard<std::mutex> g(m);
     base_ = b;
   }
+  // Whoever is last with the page removes its files: the tile when it goes
+  // while no loader works on the page, else the loader as it ends.
+  // False when the tile is gone already.
+  bool beginLoad();
+  // False when the tile went meanwhile; its files are removed then.
+  bool endLoad(const QString& emptyFile);
+  void dropTile(const QString& emptyFile);
 
  private:
+  void removeFilesLocked(const QString& emptyFile);
   mutable std::mutex m;
   QString base_;
+  bool loading_ = false;  // under m
 };
 
 class TSmartScanner : public QObject {

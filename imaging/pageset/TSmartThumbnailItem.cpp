@@ -72,10 +72,8 @@ TSmartThumbnailItem::TSmartThumbnailItem(TSmartThumbnail* strip, std::shared_ptr
 }
 
 TSmartThumbnailItem::~TSmartThumbnailItem() {
-  State->removed = true;
   // The loader of a page still being read removes what it writes itself.
-  const QString base = State->base();
-  if (!State->running && !base.isEmpty() && base != strip_->FSmartScanner->EmptyFile) PageFiles::RemovePage(base);
+  State->dropTile(strip_->FSmartScanner->EmptyFile);
 }
 
 bool TSmartThumbnailItem::Repetido() const { return btRepetido->isChecked(); }

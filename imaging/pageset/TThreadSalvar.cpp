@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "core/kernel/UiHooks.h"
+#include "core/ui/sist_KernelMSG_Unit.h"
 #include "imaging/pageset/TSmartThumbnail.h"
 #include "imaging/pageset/TSmartThumbnailItem.h"
+#include "imaging/pageset/ThreadHandoff.h"
 #include "imaging/store/PageStore.h"
 
 std::function<void(DbConnection&, int)>& TThreadSalvar::BeforeScriptForTests() {
@@ -17,7 +18,14 @@ TThreadSalvar::TThreadSalvar(TSmartScanner* scanner, bool agrupar)
   for (TSmartThumbnailItem* item : scanner->Itens()) states_.push_back(item->State);
 }
 
+// What run() did happens before the deletion its `finished` queues.
+TThreadSalvar::~TThreadSalvar() { handoff::Acquire(this); }
+
 void TThreadSalvar::run() {
+  struct Done {
+    const void* at;
+    ~Done() { handoff::Release(at); }
+  } done{this};
   scanner_->AwaitLoaders();
   QString failure;
   try {
@@ -35,19 +43,20 @@ void TThreadSalvar::run() {
     DestroyOfMemory();
     return;
   }
-  UiHooks::showMessage(QStringLiteral("Ocorreu um erro!\r\rMensagem: ") + failure);
-  // The clerk's pages are not lost: the window takes the set back.
+  // The message, then the set back to the window: the clerk's pages are not lost.
   TSmartScanner* scanner = scanner_;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [scanner] {
+      handoff::Hand([scanner, text = QStringLiteral("Ocorreu um erro!\r\rMensagem: ") + failure] {
+        ShowMessageBox(text);
         scanner->Reanexar();
         emit scanner->Devolvido(scanner);
-      },
+      }),
       Qt::BlockingQueuedConnection);
 }
 
 void TThreadSalvar::DestroyOfMemory() {
   TSmartScanner* scanner = scanner_;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [scanner] { delete scanner; }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), handoff::Hand([scanner] { delete scanner; }), Qt::BlockingQueuedConnection);
 }

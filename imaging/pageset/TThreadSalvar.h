@@ -10,10 +10,12 @@
 #include "core/db/DbConnection.h"
 #include "imaging/pageset/TSmartScanner.h"
 
+// No meta-object of its own: it has no signals, and after run() only Qt's
+// code touches it until the deleteLater its `finished` queues.
 class TThreadSalvar : public QThread {
-  Q_OBJECT
  public:
   TThreadSalvar(TSmartScanner* scanner, bool agrupar);
+  ~TThreadSalvar() override;
 
   // Tests reach the save's connection before each insert script.
   static std::function<void(DbConnection&, int)>& BeforeScriptForTests();

@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,4 +94,70 @@ void RemovePage(const QString& base) {
   QFile::remove(base + QStringLiteral(".BMP"));
   QFile::remove(base + QStringLiteral(".JPG"));
 }
+
+namespace {
+// One thread for the whole program; it starts with the first removal and,
+// at the program's end, removes what is still queued before it stops. It
+// unlinks plain paths: at the end Qt's own statics may be gone already.
+class Remover {
+ public:
+  ~Remover() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+  void add(const QString& base) {
+    std::string bmp = QFile::encodeName(base + QStringLiteral(".BMP")).toStdString();
+    std::string jpg = QFile::encodeName(base + QStringLiteral(".JPG")).toStdString();
+    {
+      std::lock_guard<std::mutex> g(m_);
+      queue_.push_back(std::move(bmp));
+      queue_.push_back(std::move(jpg));
+      if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_one();
+  }
+  void await() {
+    std::unique_lock<std::mutex> g(m_);
+    idle_.wait(g, [this] { return queue_.empty() && !busy_; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock<std::mutex> g(m_);
+    for (;;) {
+      wake_.wait(g, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing is left
+      const std::string path = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      g.unlock();
+      ::unlink(path.c_str());
+      g.lock();
+      busy_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::string> queue_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+Remover& remover() {
+  static Remover r;
+  return r;
+}
+}  // namespace
+
+void RemovePageLater(const QString& base) {
+  if (!base.isEmpty()) remover().add(base);
+}
+
+void AwaitRemovals() { remover().await(); }
 }  // namespace PageFiles

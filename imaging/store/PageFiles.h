@@ -20,4 +20,11 @@ int CleanEarlierDays(const QDate& today = QDate::currentDate());
 bool IsPageFileName(const QString& fileName);
 // Removes both files of a base name.
 void RemovePage(const QString& base);
+// Hands both files of a base name to the remover thread: a set of hundreds
+// of pages goes without the window waiting for the disk. Whatever is handed
+// over is removed before the program ends (or, after a crash, by the daily
+// cleaning).
+void RemovePageLater(const QString& base);
+// Waits until every removal handed over so far is done.
+void AwaitRemovals();
 }  // namespace PageFiles

@@ -57,6 +57,28 @@ class tst_PageFiles : public QObject {
     for (const QString& n : names) QFile::remove(n + QStringLiteral(".JPG"));
   }
 
+  // Sets destroyed on several threads at once hand their files over; the
+  // wait returns once every handed file is gone, and only those.
+  void handedPagesAreRemovedOffTheCallersThread() {
+    constexpr int kThreads = 4, kEach = 100;
+    std::vector<std::vector<QString>> bases(kThreads);
+    for (auto& mine : bases)
+      for (int i = 0; i < kEach; ++i) {
+        mine.push_back(PageFiles::NewBaseName());
+        touch(mine.back() + QStringLiteral(".BMP"));
+      }
+    const QString kept = PageFiles::NewBaseName();
+    std::vector<std::thread> threads;
+    for (const auto& mine : bases)
+      threads.emplace_back([&mine] {
+        for (const QString& b : mine) PageFiles::RemovePageLater(b);
+      });
+    for (std::thread& t : threads) t.join();
+    PageFiles::AwaitRemovals();
+    QCOMPARE(QDir(folder_).entryList(QDir::Files), QStringList{QFileInfo(kept).fileName() + QStringLiteral(".JPG")});
+    QFile::remove(kept + QStringLiteral(".JPG"));
+  }
+
   void cleaningRemovesOnlyEarlierDaysPageFiles() {
     const QDate today(2026, 12, 17);
     const QStringList gone{"20261216235959999001.JPG", "20250101000000000000.BMP"};

@@ -1,7 +1,8 @@
 // The page set in a host window on the real server: stored pages reach the
 // tiles and go back byte for byte, the strip's keys, wheel and mouse, the
 // page commands with their messages, the preview's drag and zoom, a failed
-// save that hands the set back, and a set destroyed while its loaders run.
+// save that hands the set back, and a set destroyed while its loaders run
+// (and while a save waits for the loaders of another).
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,10 +89,20 @@ class tst_PageSet : public QObject {
     for (int i = 0; i < r.rowCount(); ++i) out << hash(r.bytes(i, 0));
     return out;
   }
-  // Stored deed pages of protocol 123; returns their bytes' hashes.
-  QStringList storeDeed(int pages) {
-    db().exec(QStringLiteral("INSERT IGNORE INTO tb_notas_escritura (NUMERO) VALUES (123)"));
-    const QString header = scalar(QStringLiteral("SELECT ID FROM tb_notas_escritura WHERE NUMERO = 123"));
+  QString deedHeader(int protocol) {
+    return scalar(QStringLiteral("SELECT ID FROM tb_notas_escritura WHERE NUMERO = %1").arg(protocol));
+  }
+  QStringList deedHashes(int protocol) {
+    const DbResult r = db().query(
+        QStringLiteral("SELECT STREAM FROM tb_notas_escritura_docs WHERE INDICE = %1 ORDER BY ID").arg(deedHeader(protocol)));
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << hash(r.bytes(i, 0));
+    return out;
+  }
+  // Stored pages of a deed (protocol 123 unless said); returns their bytes' hashes.
+  QStringList storeDeed(int pages, int protocol = 123) {
+    db().exec(QStringLiteral("INSERT IGNORE INTO tb_notas_escritura (NUMERO) VALUES (%1)").arg(protocol));
+    const QString header = deedHeader(protocol);
     QStringList hashes;
     QString values;
     for (int i = 0; i < pages; ++i) {
@@ -102,10 +113,10 @@ class tst_PageSet : public QObject {
     if (pages) db().exec(QStringLiteral("INSERT INTO tb_notas_escritura_docs (INDICE, STREAM) VALUES ") + values);
     return hashes;
   }
-  static TArquivo deed() {
+  static TArquivo deed(int protocol = 123) {
     TArquivo a;
     a.Tipo = TArquivoTipo::PT;
-    a.PTN = 123;
+    a.PTN = protocol;
     a.Tabela = PageTable::NotasEscrituraDocs;
     a.Matriz = HeaderTable::NotasEscritura;
     return a;
@@ -190,7 +201,8 @@ class tst_PageSet : public QObject {
     saveAndWait();
     QCOMPARE(storedHashes(QStringLiteral("tb_notas_escritura_docs")), stored);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_notas_escritura")), QStringLiteral("1"));
-    // Destroying the set removed every page file.
+    // Destroying the set handed every page file to the remover.
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
   }
 
@@ -266,6 +278,7 @@ class tst_PageSet : public QObject {
     QCOMPARE(set_->Count(), 2);
     QCOMPARE(set_->FFocused, 1);
     QVERIFY(item(1)->property("focado").toBool());
+    PageFiles::AwaitRemovals();
     QVERIFY(!QFile::exists(gone + QStringLiteral(".JPG")));
     QCOMPARE(item(1)->FLabel, QStringLiteral("N: 000123\rF: 002"));
   }
@@ -391,6 +404,7 @@ class tst_PageSet : public QObject {
     QCOMPARE(set_->Count(), 5);
     QCOMPARE(set_->FFocused, 4);
     saveAndWait();
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
     const DbResult r = db().query(QStringLiteral("SELECT STREAM FROM tb_notas_escritura_docs ORDER BY ID"));
     QCOMPARE(r.rowCount(), 5);
@@ -482,6 +496,28 @@ class tst_PageSet : public QObject {
     set_->Carregar();
     QCOMPARE(set_->Count(), 300);
     delete set_.data();
+    PageFiles::AwaitRemovals();
+    QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
+  }
+
+  // The window saves one document and opens the next; the clerk cancels the
+  // next while its loaders run and the save still waits for the first's.
+  void destroyingASetWhileASaveWaitsForItsOwnLoaders() {
+    const QStringList first = storeDeed(300, 123);
+    const QStringList second = storeDeed(300, 124);
+    set_ = new TSmartScanner(host_->thumbs, host_->preview);
+    set_->Arquivo = deed(123);
+    set_->Carregar();
+    QVERIFY(set_->Salvar(false));
+    auto* next = new TSmartScanner(host_->thumbs, host_->preview);
+    next->Arquivo = deed(124);
+    next->Carregar();
+    QCOMPARE(next->Count(), 300);
+    delete next;
+    QTRY_VERIFY_WITH_TIMEOUT(set_.isNull(), 120000);
+    QCOMPARE(deedHashes(123), first);
+    QCOMPARE(deedHashes(124), second);
+    PageFiles::AwaitRemovals();
     QCOMPARE(QDir(PageFiles::Folder()).entryList(QDir::Files), QStringList());
   }
 
