@@ -168,6 +168,13 @@ int main(int argc, char** argv) {
   // day-by-day function, page 1 of the number order, alternated.
   const QList<ListCatalog::Statement> protesto = ListCatalog::PageStatements(ProtestoListas::Registro(), 100, kRows);
   const ListCatalog::Statement now = protesto.first();
+  // LEDRANO_BENCH_SHOW=text: print the statements of the pages whose name holds it, for a look by hand.
+  if (const QString show = env("LEDRANO_BENCH_SHOW"); !show.isEmpty()) {
+    for (const ListCatalog::RegisterList& list : {ProtestoListas::Registro(), DistribuicaoListas::Registro()})
+      for (const ListCatalog::Statement& s : ListCatalog::PageStatements(list, 100, kRows))
+        if (s.list.contains(show)) std::printf("-- %s\n%s;\n", qPrintable(s.list), qPrintable(QString(s.sql).replace(u'\r', u'\n')));
+    return 0;
+  }
   const qsizetype from = now.sql.indexOf(QStringLiteral("IF(ap_notdata IS NULL"));
   const qsizetype to = now.sql.indexOf(QStringLiteral(" as \"ap_datalimite\""));
   if (from < 0 || to < from || !now.sql.mid(from, to - from).contains(QStringLiteral("sistema_funcoes_IncDiaUtil("))) {
