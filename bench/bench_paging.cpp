@@ -3,8 +3,8 @@
 // beside the pager's statement (keyset for the neighbour page, reverse order
 // for pages past the middle), on the same connection, for the name order and
 // the number order: page 1, page 5,000, the page after it, the last page and a
-// wide prefix search. Each statement is run several times; the median is
-// printed with the ratio. The rows of both are compared (the output is used),
+// wide prefix search. The two statements run alternated several times; the
+// medians are printed with the ratio. The rows of both are compared (the output is used),
 // and the plan of every statement is checked with EXPLAIN.
 //
 // Run it against a private server, for instance:
@@ -15,6 +15,14 @@
 //   scripts/db stop var/bench
 // The table is built once in the schema `ledrano_bench_paging` (seconds, from
 // a sequence) and reused by later runs; LEDRANO_BENCH_REBUILD=1 builds it again.
+// Then the registered lists of the protest and distribution registers, on
+// their own tables of 1,000,000 rows (the schema bench_protest_pages builds,
+// `ledrano_bench_pages`, when it is there), every order column, with the
+// list's own template, the pager allowed a keyset where the controller allows
+// it: page 1, page 5,000 from the pages beside it and the last page. A deep
+// plain page walks its offset through whole rows (seconds): it runs once, on
+// the list's first order only; the other orders compare the pager's rows with
+// the plain statement's ids.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -25,6 +33,8 @@
 #include "core/controller/ListCatalog.h"
 #include "core/controller/ListPager.h"
 #include "core/db/DbConnection.h"
+#include "protest/register/ProtestoListas.h"
+#include "protest_exchange/distribution/DistribuicaoListas.h"
 
 namespace {
 constexpr int kRows = 1000000;
@@ -68,22 +78,62 @@ struct Timed {
   QList<int> ids;
 };
 
-Timed run(DbConnection& db, const QString& sql, bool reverse) {
-  std::vector<double> ms;
-  Timed t;
+// The plain statement and the pager's, alternated, every cell read as the
+// grid reads it; the rows of the first run of each kept.
+struct Pair {
+  Timed plain, pager;
+};
+Pair runPair(DbConnection& db, const QString& plainSql, const QString& planSql, bool reverse, int plainRuns) {
+  std::vector<double> a, b;
+  Pair out;
   for (int i = 0; i < kRuns; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    const DbResult r = db.query(sql);
-    ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-    if (i == 0) {
-      for (int row = 0; row < r.rowCount(); ++row) t.ids << r.text(row, 0).toInt();
-      if (reverse) std::reverse(t.ids.begin(), t.ids.end());
+    for (const bool pager : {false, true}) {
+      if (!pager && i >= plainRuns) continue;
+      QElapsedTimer clock;
+      clock.start();
+      const DbResult r = db.query(pager ? planSql : plainSql);
+      qsizetype chars = 0;
+      for (int row = 0; row < r.rowCount(); ++row)
+        for (int c = 0; c < r.columnCount(); ++c) chars += r.text(row, c).size();
+      (pager ? b : a).push_back(double(clock.nsecsElapsed()) / 1e6 + (chars < 0 ? 1 : 0));
+      if (i == 0) {
+        QList<int>& ids = (pager ? out.pager : out.plain).ids;
+        const int idc = r.columnIndex(u"id");
+        for (int row = 0; row < r.rowCount(); ++row) ids << r.text(row, idc).toInt();
+        if (pager && reverse) std::reverse(ids.begin(), ids.end());
+      }
     }
   }
-  std::sort(ms.begin(), ms.end());
-  t.medianMs = ms[ms.size() / 2];
-  return t;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  out.plain.medianMs = a[a.size() / 2];
+  out.pager.medianMs = b[b.size() / 2];
+  return out;
+}
+
+// A row's values for the pager's keys as the controller takes them from the
+// grid: texts and dates quoted, whole numbers bare; none for other types
+// (the controller then reads by offset).
+std::optional<ListPager::Boundary> controllerBoundary(DbConnection& db, const DbResult& r, int row,
+                                                      const QString& column, bool hasNumero) {
+  ListPager::Boundary b;
+  for (const ListPager::Key& k : ListPager::TotalOrder(column, hasNumero)) {
+    const int c = r.columnIndex(k.column.toLower());
+    if (c < 0) return std::nullopt;
+    if (r.isNull(row, c)) {
+      b << std::nullopt;
+      continue;
+    }
+    switch (r.column(c).type) {
+      case DbType::Integer:
+      case DbType::LargeInt: b << r.text(row, c); break;
+      case DbType::String:
+      case DbType::Date:
+      case DbType::DateTime: b << db.quote(r.text(row, c)); break;
+      default: return std::nullopt;
+    }
+  }
+  return b;
 }
 
 // The SQL literals of a row of the page for the pager's keys.
@@ -167,8 +217,9 @@ int main(int argc, char** argv) {
       const ListPager::Plan plan = ListPager::PlanFor(r);
       const QString plainSql = ControlesSQL::FillTemplate(kTpl, plain.where, plain.limit);
       const QString planSql = ControlesSQL::FillTemplate(kTpl, plan.where, plan.limit);
-      const Timed a = run(db, plainSql, false);
-      const Timed b = run(db, planSql, plan.reverseRows);
+      const Pair t = runPair(db, plainSql, planSql, plan.reverseRows, kRuns);
+      const Timed& a = t.plain;
+      const Timed& b = t.pager;
       const QString problems = ListCatalog::PlanProblems(db, {QString(), planSql});
       const bool same = a.ids == b.ids;
       const bool ok = same && problems.isEmpty() && b.medianMs <= kGoalMs;
@@ -176,6 +227,79 @@ int main(int argc, char** argv) {
       std::printf("%-8s %-22s %10.2f %10.2f %8.1f %-6s %s%s\n", qPrintable(column), c.name, a.medianMs, b.medianMs,
                   b.medianMs > 0 ? a.medianMs / b.medianMs : 0.0, same ? "same" : "DIFFER",
                   problems.isEmpty() ? "index" : qPrintable(problems), b.medianMs <= kGoalMs ? "" : "  (over goal)");
+    }
+  }
+  // The registered lists on their own tables.
+  bool registers = false;
+  try {
+    db.exec(QStringLiteral("USE ledrano_bench_pages"));
+    registers = db.query(QStringLiteral("SELECT COUNT(*) FROM tb_protesto")).text(0, 0).toInt() == kRows;
+  } catch (const EDatabaseError&) {
+  }
+  if (!registers) std::printf("(no ledrano_bench_pages schema of %d titles: run bench_protest_pages first)\n", kRows);
+  for (const ListCatalog::RegisterList& list : {ProtestoListas::Registro(), DistribuicaoListas::Registro()}) {
+    if (!registers) break;
+    const QString tpl = list.sqlSelect;
+    std::printf("%s (%d rows), the list's own template\n", qPrintable(list.name), kRows);
+    for (const QString& column : list.orderColumns) {
+      struct Case {
+        const char* name;
+        int page, shownPage;
+      };
+      const Case cases[] = {{"page 1", 0, -1}, {"page 5,000 from 4,999", 4999, 4998}, {"page 5,000 from 5,001", 4999, 5000},
+                            {"last page", -1, -1}};
+      for (const Case& c : cases) {
+        ListPager::Request r;
+        r.column = column;
+        r.hasNumero = list.hasNumero;
+        r.limite = kLimit;
+        r.total = kRows;
+        r.keysetAllowed = ListPager::KeysetAllowed(tpl, column);
+        r.limitMin = (c.page < 0 ? (r.total - 1) / kLimit : c.page) * kLimit;
+        if (c.shownPage >= 0) {
+          ListPager::Request before = r;
+          before.limitMin = c.shownPage * kLimit;
+          const ListPager::Plan bp = ListPager::PlanFor(before);
+          const DbResult shown = db.query(ControlesSQL::FillTemplate(tpl, bp.where, bp.limit));
+          const int n = shown.rowCount();
+          r.shownMin = before.limitMin;
+          r.shownRows = n;
+          if (n > 0 && r.keysetAllowed) {
+            r.shownFirst = controllerBoundary(db, shown, bp.reverseRows ? n - 1 : 0, column, list.hasNumero);
+            r.shownLast = controllerBoundary(db, shown, bp.reverseRows ? 0 : n - 1, column, list.hasNumero);
+          }
+        }
+        const ListPager::Plan plain = ListPager::PlainPlan(r);
+        const ListPager::Plan plan = ListPager::PlanFor(r);
+        const QString plainSql = ControlesSQL::FillTemplate(tpl, plain.where, plain.limit);
+        const QString planSql = ControlesSQL::FillTemplate(tpl, plan.where, plan.limit);
+        // A deep plain page walks its offset through whole rows (12-28 s here): it is
+        // timed once, on the list's first order; elsewhere its rows are read by id alone.
+        const bool deep = r.limitMin > 0;
+        const bool timePlain = !deep || column == list.orderColumns.first();
+        Pair t = runPair(db, timePlain ? plainSql : planSql, planSql, plan.reverseRows, deep ? 1 : kRuns);
+        if (!timePlain) {
+          t.plain = Timed();
+          const QString idTpl = QStringLiteral("SELECT id FROM %1 <%WHERE%> <%LIMIT%>").arg(list.name);
+          const DbResult ids = db.query(ControlesSQL::FillTemplate(idTpl, plain.where, plain.limit));
+          for (int row = 0; row < ids.rowCount(); ++row) t.plain.ids << ids.text(row, 0).toInt();
+        }
+        const QString problems = ListCatalog::PlanProblems(db, {QString(), planSql});
+        const bool same = t.plain.ids == t.pager.ids;
+        const bool ok = same && problems.isEmpty() && t.pager.medianMs <= kGoalMs;
+        failures += ok ? 0 : 1;
+        const char* how = plan.method == ListPager::Method::Offset        ? "offset"
+                          : plan.method == ListPager::Method::Reverse     ? "reverse"
+                          : plan.method == ListPager::Method::KeysetNext  ? "keyset"
+                                                                          : "keyset back";
+        const QString plainMs = timePlain ? QString::number(t.plain.medianMs, 'f', 2) : QStringLiteral("-");
+        const QString ratio = timePlain && t.pager.medianMs > 0 ? QString::number(t.plain.medianMs / t.pager.medianMs, 'f', 1)
+                                                                 : QStringLiteral("-");
+        std::printf("%-20s %-22s %10s %10.2f %8s %-6s %-11s %s%s\n", qPrintable(column), c.name, qPrintable(plainMs),
+                    t.pager.medianMs, qPrintable(ratio), same ? "same" : "DIFFER", how,
+                    problems.isEmpty() ? "index" : qPrintable(problems), t.pager.medianMs <= kGoalMs ? "" : "  (over goal)");
+        std::fflush(stdout);
+      }
     }
   }
   std::printf("%s\n", failures ? "some pages miss the goal" : "every page meets the goal");

@@ -8,14 +8,16 @@
 // protest register's "Data Limite" column is read per row from the
 // calendar's business-day numbers; its page 1 is timed beside the same page
 // with the column as one call of the stored function per row and with the
-// former day-by-day function, in alternated runs. Goal: every page <= 5 ms.
+// former day-by-day function, in alternated runs; the page's own columns are
+// timed beside every column of the title (what the list read before). Goal:
+// every page <= 5 ms.
 //
 //   scripts/build
 //   scripts/db start var/bench 3399
 //   LEDRANO_TEST_DB_HOST=127.0.0.1 LEDRANO_TEST_DB_PORT=3399 LEDRANO_TEST_DB_USER=root \
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_protest_pages
 //   scripts/db stop var/bench
-// The schema `ledrano_bench_pages` is built once (a few minutes) and reused;
+// The schema `ledrano_bench_pages` is built once (a few minutes: its indexes are added after the rows) and reused;
 // LEDRANO_BENCH_REBUILD=1 builds it again.
 #include "tests/common/SourceTree.h"
 #include <QCoreApplication>
@@ -51,10 +53,41 @@ bool filled(DbConnection& db) {
   }
 }
 
+// The plain (non-unique) secondary indexes of a table as "ADD KEY ..." clauses,
+// read from its definition. Filling the table without them and adding them back
+// in one statement builds each index by sorting instead of row by row through a
+// small buffer pool (about ten times faster on 1M rows and sixty indexes).
+QStringList plainIndexes(DbConnection& db, const QString& table) {
+  const QString ddl = db.query(QStringLiteral("SHOW CREATE TABLE %1").arg(table)).text(0, 1);
+  QStringList keys;
+  for (QString line : ddl.split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (line.endsWith(QLatin1Char(','))) line.chop(1);
+    if (line.startsWith(QLatin1String("KEY ")) || line.startsWith(QLatin1String("FULLTEXT KEY ")))
+      keys << QStringLiteral("ADD ") + line;
+  }
+  return keys;
+}
+
+QString keyName(const QString& clause) {
+  const qsizetype a = clause.indexOf(QLatin1Char('`'));
+  return clause.mid(a, clause.indexOf(QLatin1Char('`'), a + 1) - a + 1);
+}
+
 void build(DbConnection& db) {
   std::printf("building %s with %d rows in each register...\n", kSchema, kRows);
   std::fflush(stdout);
+  QElapsedTimer clock;
+  clock.start();
   SchemaLoader::createSchema(db, QLatin1String(kSchema), SourceTree::root(), true);
+  const QStringList tables = {QStringLiteral("tb_protesto"), QStringLiteral("tb_pt_distribuicao")};
+  QList<QStringList> kept;
+  for (const QString& t : tables) {
+    kept << plainIndexes(db, t);
+    QStringList drops;
+    for (const QString& k : kept.last()) drops << QStringLiteral("DROP KEY ") + keyName(k);
+    if (!drops.isEmpty()) db.exec(QStringLiteral("ALTER TABLE %1 %2").arg(t, drops.join(QStringLiteral(", "))));
+  }
   // Names, documents, dates and states repeat as in an office's register.
   for (int from = 1; from <= kRows; from += 100000) {
     const QString range = QStringLiteral("seq_%1_to_%2").arg(from).arg(from + 99999);
@@ -86,7 +119,13 @@ void build(DbConnection& db) {
                 " CONCAT(CHAR(65 + seq % 13), ' CEDENTE ', seq % 300) FROM %1")
                 .arg(range));
   }
+  std::printf("rows in %.0f s, adding %lld indexes back...\n", clock.elapsed() / 1000.0,
+              static_cast<long long>(kept[0].size() + kept[1].size()));
+  std::fflush(stdout);
+  for (int i = 0; i < tables.size(); ++i)
+    if (!kept[i].isEmpty()) db.exec(QStringLiteral("ALTER TABLE %1 %2").arg(tables[i], kept[i].join(QStringLiteral(", "))));
   db.exec(QStringLiteral("ANALYZE TABLE tb_protesto, tb_pt_distribuicao"));
+  std::printf("built in %.0f s\n", clock.elapsed() / 1000.0);
 }
 
 // The function the column used before the calendar: a holiday query for every day stepped over.
@@ -129,9 +168,16 @@ int main(int argc, char** argv) {
   // day-by-day function, page 1 of the number order, alternated.
   const QList<ListCatalog::Statement> protesto = ListCatalog::PageStatements(ProtestoListas::Registro(), 100, kRows);
   const ListCatalog::Statement now = protesto.first();
-  const qsizetype from = now.sql.indexOf(QStringLiteral("SELECT *, ")) + 10;
+  // LEDRANO_BENCH_SHOW=text: print the statements of the pages whose name holds it, for a look by hand.
+  if (const QString show = env("LEDRANO_BENCH_SHOW"); !show.isEmpty()) {
+    for (const ListCatalog::RegisterList& list : {ProtestoListas::Registro(), DistribuicaoListas::Registro()})
+      for (const ListCatalog::Statement& s : ListCatalog::PageStatements(list, 100, kRows))
+        if (s.list.contains(show)) std::printf("-- %s\n%s;\n", qPrintable(s.list), qPrintable(QString(s.sql).replace(u'\r', u'\n')));
+    return 0;
+  }
+  const qsizetype from = now.sql.indexOf(QStringLiteral("IF(ap_notdata IS NULL"));
   const qsizetype to = now.sql.indexOf(QStringLiteral(" as \"ap_datalimite\""));
-  if (from < 10 || to < from || !now.sql.mid(from, to - from).contains(QStringLiteral("sistema_funcoes_IncDiaUtil("))) {
+  if (from < 0 || to < from || !now.sql.mid(from, to - from).contains(QStringLiteral("sistema_funcoes_IncDiaUtil("))) {
     std::fprintf(stderr, "the register's statement no longer computes the column\n");
     return 1;
   }
@@ -152,6 +198,35 @@ int main(int argc, char** argv) {
   std::printf("tb_protesto page 1 with \"Data Limite\": day by day %.2f ms, function per row %.2f ms,"
               " list's column %.2f ms\n",
               a[a.size() / 2], f[f.size() / 2], b[b.size() / 2]);
+  // The page's own columns beside every column of the title (as the list
+  // read before), alternated, on page 1 and the last page of three orders;
+  // both read the same rows in the same order.
+  const qsizetype listFrom = now.sql.indexOf(QStringLiteral("SELECT ")) + 7;
+  const auto wide = [&](ListCatalog::Statement s) {
+    s.sql.replace(listFrom, from - listFrom, QStringLiteral("*, "));
+    return s;
+  };
+  for (const ListCatalog::Statement& s : protesto) {
+    if (!s.list.endsWith(QLatin1String(", page 1")) && !s.list.endsWith(QLatin1String(", last page"))) continue;
+    if (!s.list.contains(QLatin1String(" numero,")) && !s.list.contains(QLatin1String(" data,")) &&
+        !s.list.contains(QLatin1String(" dev_nome,")))
+      continue;
+    const ListCatalog::Statement all = wide(s);
+    const DbResult x = db.query(s.sql), y = db.query(all.sql);
+    bool same = x.rowCount() == y.rowCount();
+    for (int r = 0; same && r < x.rowCount(); ++r)
+      same = x.text(r, x.columnIndex(u"id")) == y.text(r, y.columnIndex(u"id"));
+    std::vector<double> n, w;
+    for (int i = 0; i < kRuns; ++i) {
+      w.push_back(ListCatalog::PageMilliseconds(db, all, 1));
+      n.push_back(ListCatalog::PageMilliseconds(db, s, 1));
+    }
+    std::sort(n.begin(), n.end());
+    std::sort(w.begin(), w.end());
+    std::printf("%-40s every column (%d) %.2f ms, the page's columns (%d) %.2f ms%s\n", qPrintable(s.list),
+                y.columnCount(), w[w.size() / 2], x.columnCount(), n[n.size() / 2], same ? "" : "  ROWS DIFFER");
+    if (!same) return 1;
+  }
   // All three give the same dates.
   const DbResult diff = db.query(
       QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM tb_protesto ORDER BY numero DESC LIMIT 20000) x"

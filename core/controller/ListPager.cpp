@@ -2,6 +2,8 @@
 
 #include "core/controller/ControlesSQL.h"
 
+#include <QRegularExpression>
+
 namespace ListPager {
 
 namespace {
@@ -19,6 +21,40 @@ QString narrowed(const QString& filter, const QString& condition) {
   return QStringLiteral("WHERE (") + rest + QStringLiteral(") AND (") + condition + u')';
 }
 }  // namespace
+
+bool KeysetAllowed(const QString& sqlSelect, const QString& column) {
+  // The template's own level: parenthesised parts and quoted texts blanked.
+  QString top;
+  top.reserve(sqlSelect.size());
+  int depth = 0;
+  QChar quote;
+  for (const QChar c : sqlSelect) {
+    if (!quote.isNull()) {
+      const bool closes = c == quote;
+      if (closes) quote = QChar();
+      if (depth == 0) top += closes ? c : u' ';
+      continue;
+    }
+    if (c == u'\'' || c == u'"' || c == u'`') {
+      quote = c;
+      if (depth == 0) top += c;
+    } else if (c == u'(') {
+      if (depth++ == 0) top += u'(';
+    } else if (c == u')') {
+      if (depth > 0 && --depth == 0) top += u')';
+    } else if (depth == 0) {
+      top += c.toLower();
+    }
+  }
+  if (depth != 0 || !quote.isNull()) return false;
+  static const QRegularExpression one(QStringLiteral(R"(\bselect\b)"));
+  static const QRegularExpression many(QStringLiteral(R"(\bjoin\b|\bunion\b|\bgroup\s+by\b|\bfrom\s*\(|\bfrom\s+[\w.]+\s*,)"));
+  if (top.count(one) != 1 || top.contains(many)) return false;
+  // Quoted names were blanked above: look for the alias in the template itself.
+  const QRegularExpression alias(QStringLiteral(R"(\bas\s+["`]?%1["`]?(?![\w]))").arg(QRegularExpression::escape(column)),
+                                 QRegularExpression::CaseInsensitiveOption);
+  return !sqlSelect.contains(alias);
+}
 
 QList<Key> OrderKeys(const QString& column, bool hasNumero) {
   return {{column, !ControlesSQL::DirectionFor(column).isEmpty()},

@@ -55,6 +55,12 @@ struct Plan {
   bool reverseRows = false;  // the rows come in reverse order: turn them around
 };
 
+// Whether a template may be paged by keyset conditions, which name the
+// table's columns bare in its WHERE: its own query reads one table (columns
+// computed by subqueries of their own are fine), and the order column is one
+// of the table's, not a name the template gives to a computed column.
+bool KeysetAllowed(const QString& sqlSelect, const QString& column);
+
 // The plain statement of the page (the rows every other plan must equal).
 Plan PlainPlan(const Request& r);
 Plan PlanFor(const Request& r);

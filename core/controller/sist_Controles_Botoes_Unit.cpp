@@ -849,9 +849,7 @@ void Tsist_Controles_Botoes::btLimiteClick(QObject* Sender) {
     r.shownMin = shownMin;
     r.shownRows = Query->recordCount();
     // Keyset conditions name columns bare in the WHERE: only for a template over one table.
-    const QString lower = SQLSelect.toLower();
-    r.keysetAllowed = !lower.contains(QLatin1String("join")) && lower.count(QLatin1String("select")) == 1 &&
-                      !lower.contains(QLatin1String("union")) && !lower.contains(QLatin1String("group by"));
+    r.keysetAllowed = ListPager::KeysetAllowed(SQLSelect, r.column);
     if (r.shownRows > 0 && r.keysetAllowed) {
       r.shownFirst = pageBoundary(0);
       r.shownLast = pageBoundary(r.shownRows - 1);

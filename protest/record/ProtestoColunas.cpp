@@ -119,6 +119,12 @@ const QList<Coluna>& todas() {
   return c;
 }
 
+bool existe(const QString& coluna) {
+  for (const Coluna& c : todas())
+    if (coluna.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 QString rotulo(const QString& coluna) {
   for (const Coluna& c : todas())
     if (coluna.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0) return QString::fromUtf8(c.rotulo);
@@ -155,6 +161,23 @@ const QList<QString>& ocultas() {
                           "cx_ed", "cx_dv", "cx_dvca", "cx_dvdg", "cx_st", "cx_stca", "cx_stdg", "cx_pt", "cx_ptca",
                           "cx_ptdg", "cx_ca", "cx_caca", "cx_cadg", "id", "situacao", "observacao"})
       out << QString::fromLatin1(n);
+    return out;
+  }();
+  return s;
+}
+const QList<QString>& calculadas() {
+  static const QList<QString> s = {QStringLiteral("ap_datalimite"), QStringLiteral("situacao_real"),
+                                   QStringLiteral("prescrito_data"), QStringLiteral("exclusao_data")};
+  return s;
+}
+
+const QList<QString>& lista() {
+  static const QList<QString> s = [] {
+    QList<QString> out = {QStringLiteral("id"), QStringLiteral("chave"), QStringLiteral("situacao")};
+    for (const Coluna& c : todas()) {
+      const QString n = QString::fromLatin1(c.nome);
+      if (*c.rotulo && !ocultas().contains(n) && !calculadas().contains(n) && !out.contains(n)) out << n;
+    }
     return out;
   }();
   return s;

@@ -118,6 +118,27 @@ const QStringList kDocumentos = {QStringLiteral("dev_cpf_cnpj"), QStringLiteral(
                                  QStringLiteral("ced_cpf_cnpj"), QStringLiteral("cred_cpf_cnpj")};
 const QStringList kDatasAtualizam = {QStringLiteral("ap_notdata"), QStringLiteral("pg_data"), QStringLiteral("dv_data"),
                                      QStringLiteral("st_data"),    QStringLiteral("pt_data"), QStringLiteral("ca_data")};
+
+// The captions, visibility and display formats of the register's fields.
+void formatar(TClientDataSet* ds) {
+  for (int i = 0; i < ds->fieldCount(); ++i) {
+    TDataField* f = ds->field(i);
+    const QString n = f->fieldName().toLower();
+    const QString caption = ProtestoColunas::rotulo(n);
+    if (!caption.isEmpty()) f->DisplayLabel = caption;
+    f->Visible = !caption.isEmpty() && !ProtestoColunas::ocultas().contains(n);
+    if (n == QLatin1String("id") || n == QLatin1String("numero") || n.endsWith(QLatin1String("_processo")) ||
+        n == QLatin1String("proc_ds_protocolo"))
+      f->DisplayFormat = QStringLiteral("000000");
+    else if (n == QLatin1String("ap_livro") || n == QLatin1String("ap_folha") || n == QLatin1String("pt_livro") ||
+             n == QLatin1String("pt_folha"))
+      f->DisplayFormat = QStringLiteral("000");
+    else if (f->isFloat() || f->dataType() == FieldType::BCD)
+      f->DisplayFormat = QStringLiteral("R$ #,##0.00");
+    else if (f->isDateKind())
+      f->DisplayFormat = QStringLiteral("dd/mm/yyyy");
+  }
+}
 }  // namespace
 
 // ------------------------------------------------------------------ creation
@@ -142,6 +163,7 @@ TProtesto::TProtesto(DbConnection* db)
   l->addLayout(row, 1);
 
   AfterInsert = [this] { DoAfterInsert(); };
+  CarregarTabela = [this] { DoCarregarTabela(); };
   BeforeEdit = [this] { DoBeforeEdit(); };
   BeforePost = [this] { DoBeforePost(); };
   Atualizar = [this](QObject* s) { DoAtualizar(s); };
@@ -158,25 +180,24 @@ TProtesto::TProtesto(DbConnection* db)
   PanelCadastro->verticalScrollBar()->setValue(0);
   // The list's fields get their captions and formats before the controller
   // lays out its grid (a user's own layout then still wins).
-  tb_protesto->setSQL(ControlesSQL::EmptyListStatement(ListSQL(), QStringLiteral("id")));
-  tb_protesto->open();
-  for (int i = 0; i < tb_protesto->fieldCount(); ++i) {
-    TDataField* f = tb_protesto->field(i);
-    const QString n = f->fieldName().toLower();
-    const QString caption = ProtestoColunas::rotulo(n);
-    if (!caption.isEmpty()) f->DisplayLabel = caption;
-    f->Visible = !caption.isEmpty() && !ProtestoColunas::ocultas().contains(n);
-    if (n == QLatin1String("id") || n == QLatin1String("numero") || n.endsWith(QLatin1String("_processo")) ||
-        n == QLatin1String("proc_ds_protocolo"))
-      f->DisplayFormat = QStringLiteral("000000");
-    else if (n == QLatin1String("ap_livro") || n == QLatin1String("ap_folha") || n == QLatin1String("pt_livro") ||
-             n == QLatin1String("pt_folha"))
-      f->DisplayFormat = QStringLiteral("000");
-    else if (f->isFloat() || f->dataType() == FieldType::BCD)
-      f->DisplayFormat = QStringLiteral("R$ #,##0.00");
-    else if (f->isDateKind())
-      f->DisplayFormat = QStringLiteral("dd/mm/yyyy");
+  // The columns of the title's fields the page does not read: they are read
+  // by the title's id when it is opened, and their fields exist in the list
+  // (empty there) so that the save still writes them.
+  for (auto it = campos_.cbegin(); it != campos_.cend(); ++it) {
+    const QString& c = it.key();
+    if (ProtestoColunas::existe(c) && !ProtestoColunas::lista().contains(c) && !ProtestoColunas::calculadas().contains(c))
+      somenteRegistro_ << c;
   }
+  somenteRegistro_.sort();
+  tb_protesto->setSQL(ControlesSQL::EmptyListStatement(
+      ListSQL().replace(QStringLiteral("\rFROM tb_protesto\r"),
+                        (somenteRegistro_.isEmpty() ? QString() : QStringLiteral(", ") + somenteRegistro_.join(QStringLiteral(", "))) +
+                            QStringLiteral("\rFROM tb_protesto\r")),
+      QStringLiteral("id")));
+  tb_protesto->open();
+  formatar(tb_protesto);
+  registro_ = new TListQuery(QStringLiteral("registro_tb_protesto"), this);
+  registro_->setConnection(db_);
   Controles = NewControlesBotoes(this, tb_protesto, ListSQL(), false, QString());
   // Saved columns are tagged; the protocol number is not: the database gives
   // it when the title is inserted (and it never changes afterwards).
@@ -196,10 +217,13 @@ TProtesto::~TProtesto() = default;
 DbConnection& TProtesto::Connection() const { return db_ ? *db_ : DefaultConnection(); }
 
 QString TProtesto::ListSQL() {
+  // The page reads the columns its grid shows and its keys, not the whole
+  // title: a hundred wide rows cost more than the page may take.
   // "Data Limite" read from the calendar's business-day numbers for each row
   // shown: a stored function call per row would cost more than the page. The
   // function still answers dates whose limit falls outside the calendar.
-  return QStringLiteral("SELECT *, IF(ap_notdata IS NULL, NULL, COALESCE((SELECT b.data FROM sistema_calendario_dias a"
+  return QStringLiteral("SELECT ") + ProtestoColunas::lista().join(QStringLiteral(", ")) +
+         QStringLiteral(",\r  IF(ap_notdata IS NULL, NULL, COALESCE((SELECT b.data FROM sistema_calendario_dias a"
                         " JOIN sistema_calendario_anos y ON y.ano = a.ano"
                         " JOIN sistema_calendario_dias b ON b.util = 1"
                         " AND b.ano = IF(a.ordem + 3 <= y.uteis, a.ano, a.ano + 1)"
@@ -737,15 +761,35 @@ void TProtesto::DoAfterInsert() {
   campo(QStringLiteral("apres_cpf_cnpj"))->setFocus(Qt::TabFocusReason);
 }
 
-void TProtesto::DoBeforeEdit() {
+void TProtesto::lerRegistro() {
   const TDataField* id = tb_protesto->findField(QStringLiteral("id"));
-  const Linha r = umaLinha(Connection(), QStringLiteral("select proc_eletronico\rfrom tb_protesto\rwhere id = ") +
-                                             Connection().quote(id ? id->asString() : QString()));
-  setEntradaEnabled(r.s("proc_eletronico") != QStringLiteral("SIM"));
+  registro_->setSQL(QStringLiteral("select proc_eletronico") +
+                    (somenteRegistro_.isEmpty() ? QString() : QStringLiteral(", ") + somenteRegistro_.join(QStringLiteral(", "))) +
+                    QStringLiteral("\rfrom tb_protesto\rwhere id = ") +
+                    Connection().quote(id && tb_protesto->active() && !tb_protesto->isEmpty() ? id->asString() : QString()));
+  registro_->open();
+  formatar(registro_);
+}
+
+void TProtesto::DoBeforeEdit() {
+  lerRegistro();
+  const TDataField* eletronico = registro_->findField(QStringLiteral("proc_eletronico"));
+  setEntradaEnabled(!eletronico || registro_->isEmpty() || eletronico->asString() != QStringLiteral("SIM"));
   // The title as it was, for the audit row of the save.
   carregados_.clear();
-  for (const QString& c : ProtestoColunas::salvas())
-    if (const TDataField* f = tb_protesto->findField(c)) carregados_.insert(c, Tsist_Controles_Botoes::ValorExibicao(f));
+  for (const QString& c : ProtestoColunas::salvas()) {
+    TClientDataSet* from = somenteRegistro_.contains(c) ? static_cast<TClientDataSet*>(registro_) : tb_protesto;
+    if (const TDataField* f = from->findField(c); f && !from->isEmpty())
+      carregados_.insert(c, Tsist_Controles_Botoes::ValorExibicao(f));
+  }
+}
+
+void TProtesto::DoCarregarTabela() {
+  // The fields the page did not read, from the title itself (an edit read it
+  // just before, for its audit).
+  if (Controles->State == TState::Inserir || somenteRegistro_.isEmpty()) return;
+  if (Controles->State != TState::Editar) lerRegistro();
+  if (!registro_->isEmpty()) Controles->CarregarValores(registro_, Controles->State);
 }
 
 void TProtesto::DoBeforePost() {

@@ -127,12 +127,17 @@ class TProtesto : public TModuleForm, public TControlesHost {
   void setTexto(const QString& coluna, const QString& valor);
   void limparPainel(const QString& situacao);
   void atualizarHistorico();
+  // The title's columns the list does not read, by the id of the current row.
+  void lerRegistro();
+  void DoCarregarTabela();
   QStringList auditoria(const QString& chave);
   void paintRow(QPainter* p, const QRect& rect, int column, bool selected);
 
   DbConnection* db_;
   QHash<QString, QWidget*> campos_;
   QHash<QString, QString> carregados_;  // the texts of the title as loaded
+  QStringList somenteRegistro_;  // columns of the title's fields the list does not read
+  TListQuery* registro_ = nullptr;
   QString documentoEntrada_;
   QList<QWidget*> entrada_;
 };

@@ -14,6 +14,12 @@
 
 namespace {
 const QString kTpl = QStringLiteral("select id, numero, nome, data, tipo from tb_pg_lista <%WHERE%> <%LIMIT%>");
+// The same list with a column computed by a subquery of its own, as the
+// protest register's deadline: its bare names in a keyset condition still
+// mean the list's table.
+const QString kTplComputed = QStringLiteral(
+    "select id, numero, nome, data, tipo, (select count(*) from tb_pg_lista b where b.nome = tb_pg_lista.nome "
+    "and b.data <=> tb_pg_lista.data) as \"iguais\" from tb_pg_lista <%WHERE%> <%LIMIT%>");
 
 // The plans are looked at on a table large enough for the optimizer to
 // prefer a full scan and a sort where no index serves the order.
@@ -30,6 +36,8 @@ class tst_ListPager : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void keysetConditionFollowsTheServersOrder();
+  void keysetOnlyWhereBareNamesMeanTheTable_data();
+  void keysetOnlyWhereBareNamesMeanTheTable();
   void everyPlanShowsThePlainStatementsRows_data();
   void everyPlanShowsThePlainStatementsRows();
   void keysetPagesCrossTheNullsAsThePlainStatement_data();
@@ -109,13 +117,42 @@ void tst_ListPager::keysetConditionFollowsTheServersOrder() {
            QStringLiteral("ORDER BY numero, ID"));
 }
 
+void tst_ListPager::keysetOnlyWhereBareNamesMeanTheTable_data() {
+  QTest::addColumn<QString>("tpl");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<bool>("allowed");
+  QTest::newRow("one table") << kTpl << "nome" << true;
+  QTest::newRow("computed column") << kTplComputed << "data" << true;
+  QTest::newRow("by the computed column") << kTplComputed << "iguais" << false;
+  QTest::newRow("unquoted alias") << "select *, (select 1) as extra from t <%WHERE%>"
+                                  << "extra" << false;
+  QTest::newRow("parenthesis in a text") << "select *, concat(nome, ')') as n2 from t <%WHERE%>" << "nome" << true;
+  QTest::newRow("join") << "select t.* from t join u on u.id = t.id <%WHERE%>" << "nome" << false;
+  QTest::newRow("two tables") << "select * from t, u <%WHERE%>" << "nome" << false;
+  QTest::newRow("derived table") << "select * from (select * from t) x <%WHERE%>" << "nome" << false;
+  QTest::newRow("union") << "select * from t union select * from u <%WHERE%>" << "nome" << false;
+  QTest::newRow("grouped") << "select nome, count(*) from t <%WHERE%> group by nome" << "nome" << false;
+}
+
+void tst_ListPager::keysetOnlyWhereBareNamesMeanTheTable() {
+  QFETCH(QString, tpl);
+  QFETCH(QString, column);
+  QFETCH(bool, allowed);
+  QCOMPARE(ListPager::KeysetAllowed(tpl, column), allowed);
+}
+
 void tst_ListPager::everyPlanShowsThePlainStatementsRows_data() {
   QTest::addColumn<quint32>("seed");
-  for (quint32 s = 1; s <= 12; ++s) QTest::newRow(qPrintable(QStringLiteral("walk %1").arg(s))) << s;
+  QTest::addColumn<QString>("tpl");
+  for (quint32 s = 1; s <= 12; ++s) QTest::newRow(qPrintable(QStringLiteral("walk %1").arg(s))) << s << kTpl;
+  for (quint32 s = 13; s <= 16; ++s)
+    QTest::newRow(qPrintable(QStringLiteral("walk %1, computed column").arg(s))) << s << kTplComputed;
 }
 
 void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
   QFETCH(quint32, seed);
+  QFETCH(QString, tpl);
+  QVERIFY(ListPager::KeysetAllowed(tpl, QStringLiteral("nome")));
   QRandomGenerator rnd(seed);
   const QStringList columns = {QStringLiteral("nome"), QStringLiteral("data"), QStringLiteral("numero"), QStringLiteral("id")};
   const QStringList filters = {QString(), QStringLiteral("WHERE 1 AND nome LIKE 'B%'"),
@@ -154,8 +191,8 @@ void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
       const ListPager::Plan plain = ListPager::PlainPlan(r);
       const ListPager::Plan plan = ListPager::PlanFor(r);
       ++methodsSeen[int(plan.method)];
-      const QString plainSql = ControlesSQL::FillTemplate(kTpl, plain.where, plain.limit);
-      const QString planSql = ControlesSQL::FillTemplate(kTpl, plan.where, plan.limit);
+      const QString plainSql = ControlesSQL::FillTemplate(tpl, plain.where, plain.limit);
+      const QString planSql = ControlesSQL::FillTemplate(tpl, plan.where, plan.limit);
       const QList<int> want = ids(plainSql, false);
       QVERIFY2(!want.isEmpty(), qPrintable(plainSql));
       QCOMPARE(ids(planSql, plan.reverseRows), want);

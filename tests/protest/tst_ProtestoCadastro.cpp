@@ -246,6 +246,87 @@ class TestProtestoCadastro : public QObject {
     w.Controles->btCancelar->click();
   }
 
+  // The list reads the columns its grid shows, not the whole title: a title
+  // with a value in every column shows each of them on the page.
+  void everyColumnTheListShowsComesWithThePage() {
+    emptyRegister();
+    const DbResult cols = db().query(QStringLiteral(
+        "select column_name, data_type from information_schema.columns where table_schema = database() "
+        "and table_name = 'tb_protesto' and column_name not in ('id', 'chave', 'numero')"));
+    QStringList sets;
+    for (int r = 0; r < cols.rowCount(); ++r) {
+      const QString type = cols.text(r, 1);
+      const QString v = type == QLatin1String("date")                                    ? QStringLiteral("'2026-03-02'")
+                        : type.contains(QLatin1String("int")) || type == QLatin1String("decimal") ? QStringLiteral("1")
+                                                                                          : QStringLiteral("'1'");
+      sets << cols.text(r, 0) + QStringLiteral(" = ") + v;
+    }
+    db().exec(QStringLiteral("insert into tb_protesto set chave = 'v1', ") + sets.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("update tb_protesto set situacao = 'APONTADO'"));
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    QCOMPARE(w.tb_protesto->recordCount(), 1);
+    int shown = 0;
+    for (int i = 0; i < w.tb_protesto->fieldCount(); ++i) {
+      const TDataField* f = w.tb_protesto->field(i);
+      if (!f->Visible) continue;
+      ++shown;
+      // (Only the prescription date of a title not protested is rightly empty.)
+      if (f->fieldName() != QLatin1String("prescrito_data"))
+        QVERIFY2(!f->isNull(), qPrintable(f->fieldName() + QStringLiteral(" is shown but not read")));
+    }
+    QVERIFY2(shown > 70, qPrintable(QString::number(shown)));
+    // The cashier's references are not part of the page.
+    QVERIFY(!w.tb_protesto->findField(QStringLiteral("cx_ap")));
+  }
+
+  // The title's fields the list does not read (its note) come from the title
+  // itself when it is opened; an edit keeps them and audits them only when
+  // they change.
+  void aTitlesOtherFieldsAreReadWhenItIsOpened() {
+    emptyRegister();
+    {
+      TProtesto w;
+      w.show();
+      w.btFnCadastro->click();
+      w.Controles->btNovo->click();
+      typeTitle(w);
+      w.Controles->btSalvar->click();
+      QCOMPARE(w.Controles->State, TState::Consultar);
+    }
+    db().exec(QString::fromUtf8("update tb_protesto set observacao = 'NOTA DO BALCÃO'"));
+    db().exec(QStringLiteral("delete from sistema_usuarios_auditoria"));
+    TProtesto w;
+    w.show();
+    w.btFnCadastro->click();
+    w.Controles->btListarClick();
+    QCOMPARE(w.tb_protesto->recordCount(), 1);
+    const TDataField* nota = w.tb_protesto->findField(QStringLiteral("observacao"));
+    QVERIFY(nota && nota->isNull());
+    w.Controles->btVisualizar->click();
+    QCOMPARE(field<QPlainTextEdit>(w, "observacao")->toPlainText(), QString::fromUtf8("NOTA DO BALCÃO"));
+    w.Controles->btConsultar->click();
+    w.Controles->btEditar->click();
+    QCOMPARE(w.Controles->State, TState::Editar);
+    QCOMPARE(field<QPlainTextEdit>(w, "observacao")->toPlainText(), QString::fromUtf8("NOTA DO BALCÃO"));
+    set(w, "dev_bairro", QStringLiteral("ALDEOTA"));
+    w.Controles->btSalvar->click();
+    QCOMPARE(w.Controles->State, TState::Consultar);
+    QCOMPARE(scalar(QStringLiteral("select concat(dev_bairro, ' / ', observacao) from tb_protesto")),
+             QString::fromUtf8("ALDEOTA / NOTA DO BALCÃO"));
+    QCOMPARE(scalar(QStringLiteral("select descricao_detalhada from sistema_usuarios_auditoria")),
+             QStringLiteral("Devedor Bairro: CENTRO > ALDEOTA"));
+    db().exec(QStringLiteral("delete from sistema_usuarios_auditoria"));
+    w.Controles->btEditar->click();
+    field<QPlainTextEdit>(w, "observacao")->setPlainText(QStringLiteral("PAGO NO BALCAO"));
+    w.Controles->btSalvar->click();
+    QCOMPARE(scalar(QStringLiteral("select observacao from tb_protesto")), QStringLiteral("PAGO NO BALCAO"));
+    QCOMPARE(scalar(QStringLiteral("select descricao_detalhada from sistema_usuarios_auditoria")),
+             QString::fromUtf8("Observação: NOTA DO BALCÃO > PAGO NO BALCAO"));
+  }
+
   void statePanelsFollowTheStateLabel_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("panel");

@@ -5,6 +5,7 @@
 
 #include "TestDatabase.h"
 #include "core/controller/ListCatalog.h"
+#include "core/controller/ListPager.h"
 #include "core/db/DbConnection.h"
 #include "protest/register/Protesto_Unit.h"
 #include "protest_exchange/distribution/Distribuicao_Unit.h"
@@ -17,6 +18,7 @@ class tst_ProtestoListas : public QObject {
   void everyRegisteredListIsServedByIndexes_data();
   void everyRegisteredListIsServedByIndexes();
   void aMissingIndexIsSeen();
+  void theRegistersPageByKeyset();
 
  private:
   DbConnection db_;
@@ -96,6 +98,20 @@ void tst_ProtestoListas::aMissingIndexIsSeen() {
   const QString problems = ListCatalog::PlanProblems(db_, st.first());
   db_.exec(QStringLiteral("alter table tb_protesto add index ix_tb_protesto_l_dev_nome (dev_nome, numero desc)"));
   QVERIFY2(problems.contains(QLatin1String("filesort")), qPrintable(problems));
+}
+
+void tst_ProtestoListas::theRegistersPageByKeyset() {
+  // A page next to the one shown continues from its edge row in every order
+  // of both registers: the protest list's computed columns do not make the
+  // controller walk LIMIT's offset through a million titles.
+  int lists = 0;
+  for (const ListCatalog::RegisterList& list : ListCatalog::Registered()) {
+    if (list.name != QLatin1String("tb_protesto") && list.name != QLatin1String("tb_pt_distribuicao")) continue;
+    ++lists;
+    for (const QString& col : list.orderColumns)
+      QVERIFY2(ListPager::KeysetAllowed(list.sqlSelect, col), qPrintable(list.name + QStringLiteral(" by ") + col));
+  }
+  QCOMPARE(lists, 2);
 }
 
 QTEST_MAIN(tst_ProtestoListas)
