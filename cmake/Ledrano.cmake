@@ -1,3 +1,27 @@
+# Qt and standard headers nearly every unit reads, parsed once per target
+# instead of once per unit (C++ units only). Tests share one: they differ only
+# in Qt module defines the headers do not look at.
+set(LEDRANO_PCH_HEADERS
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+  <QtCore/QSet> <QtCore/QVariant> <QtCore/QByteArray> <QtCore/QDate> <QtCore/QDateTime>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QTimer> <QtCore/QFile> <QtCore/QDir>
+  <QtCore/QRegularExpression>
+  <QtGui/QKeyEvent> <QtGui/QPainter> <QtGui/QImage>
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QComboBox> <QtWidgets/QPushButton> <QtWidgets/QBoxLayout>
+  <QtWidgets/QGridLayout> <QtWidgets/QHeaderView> <QtWidgets/QApplication>
+  <memory> <vector> <string> <functional> <optional>)
+
+function(ledrano_precompile target)
+  if(LEDRANO_NO_PCH)
+    return()
+  endif()
+  foreach(h IN LISTS LEDRANO_PCH_HEADERS)
+    list(APPEND hs "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${hs})
+endfunction()
+
 # The sources of a subsystem folder without those of its schema/ and app/
 # folders. Only the path below the folder is looked at, so the checkout itself
 # may live anywhere (a clone in a folder named "app" included).
@@ -38,6 +62,7 @@ function(ledrano_subsystem_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_link_libraries(${name} PUBLIC ${LEDRANO_LIBRARIES} ${ARG_LIBS})
+  ledrano_precompile(${name})
   set(LEDRANO_LIBRARIES ${LEDRANO_LIBRARIES} ${name} PARENT_SCOPE)
 endfunction()
 
@@ -50,6 +75,9 @@ function(ledrano_tests_in_folder folder)
     set(target ${folder}_${base})
     add_executable(${target} ${src} ${helpers})
     target_link_libraries(${target} PRIVATE ledrano_testsupport ${LEDRANO_LIBRARIES} Qt6::Test)
+    if(NOT LEDRANO_NO_PCH)
+      target_precompile_headers(${target} REUSE_FROM ledrano_testsupport)
+    endif()
     get_property(extra GLOBAL PROPERTY LEDRANO_TEST_LIBS_${target})
     if(extra)
       target_link_libraries(${target} PRIVATE ${extra})
@@ -74,6 +102,7 @@ function(ledrano_module name)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules")
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  ledrano_precompile(${name})
   # Everything it needs of the program comes in through its entry point; in
   # the fuzz build the sanitizers' runtime comes from the executable.
   if(NOT LEDRANO_FUZZ)
