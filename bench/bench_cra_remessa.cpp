@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -189,9 +190,10 @@ fixture::Titulo titulo(int i) {
   return t;
 }
 
-// The resident memory of what f does, in a child process: {peak, kept} in
-// bytes over the child's resident memory before it (the peak is the child's
-// high-water mark, which the kernel keeps exact up to its exit).
+// The resident memory of one read, in a fresh process (this program again,
+// "--memory streaming|whole FILE"): {peak, kept} in bytes over its resident
+// memory before the read. The peak is the process's high-water mark, which
+// the kernel keeps exact up to its exit; kept is what the titles hold.
 long statusKb(const char* key) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -200,19 +202,16 @@ long statusKb(const char* key) {
   return -1;
 }
 
-template <class F>
-std::pair<double, double> childMemory(F&& f) {
+std::pair<double, double> childMemory(const char* self, const char* side, const QString& file) {
   int fd[2];
   if (pipe(fd) != 0) qFatal("pipe");
+  const QByteArray path = file.toLocal8Bit();
   const pid_t pid = fork();
   if (pid == 0) {
     ::close(fd[0]);
-    const long rss0 = statusKb("VmRSS:");
-    auto kept = f();
-    const long v[2] = {rss0, statusKb("VmRSS:")};
-    if (::write(fd[1], v, sizeof v) != sizeof v) _exit(3);
-    Q_UNUSED(kept);
-    _exit(0);
+    ::dup2(fd[1], STDOUT_FILENO);
+    execl(self, self, "--memory", side, path.constData(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   ::close(fd[1]);
   long v[2] = {-1, -1};
@@ -224,9 +223,32 @@ std::pair<double, double> childMemory(F&& f) {
   if (!got || v[0] < 0) qFatal("memory child failed (%d)", status);
   return {double(use.ru_maxrss - v[0]) * 1024, double(v[1] - v[0]) * 1024};
 }
+
+// The child's side: the read, its titles kept until the measure is written.
+int memoryChild(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const bool stream = qstrcmp(argv[2], "streaming") == 0;
+  const QString path = QString::fromLocal8Bit(argv[3]);
+  const QDate hoje = QDate::currentDate();
+  const long rss0 = statusKb("VmRSS:");
+  std::vector<TituloRemessa> rows;
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  if (stream) {
+    rows = CraRemessaEletronica::Ler(f, 1, hoje).titulos;
+  } else {
+    const QStringList linhas = CraRemessaEletronica::Linhas(f.readAll());
+    CraRemessaEletronica::Protocolos(linhas);
+    CraRemessaEletronica::Titulos(linhas, 1, hoje, rows);
+  }
+  const long v[2] = {rss0, statusKb("VmRSS:")};
+  if (rows.size() != size_t(kTitles) || ::write(STDOUT_FILENO, v, sizeof v) != sizeof v) return 1;
+  _exit(0);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && qstrcmp(argv[1], "--memory") == 0) return memoryChild(argc, argv);
   QCoreApplication app(argc, argv);
   DbParams p;
   p.server = env("LEDRANO_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
@@ -310,29 +332,41 @@ int main(int argc, char** argv) {
     if (rows.size() != size_t(kTitles) || protocolos.size() != kTitles) qFatal("whole read incomplete");
     return rows;
   };
-  std::vector<double> tStream, tWhole;
+  // The thread's CPU time beside the wall clock: on a shared machine the
+  // wall clock also counts the waits for a core.
+  const auto cpuMs = [] {
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return double(c.tv_sec) * 1e3 + double(c.tv_nsec) / 1e6;
+  };
+  std::vector<double> tStream, tWhole, cStream, cWhole;
   for (int k = 0; k < kReadPairs; ++k) {
     for (int side = 0; side < 2; ++side) {
       const bool stream = (side == 0) == (k % 2 == 0);
       QElapsedTimer t;
       t.start();
+      const double c0 = cpuMs();
       // The titles are freed after the clock stops.
       if (stream) {
         const auto r = lerStreaming();
         tStream.push_back(double(t.nsecsElapsed()) / 1e6);
+        cStream.push_back(cpuMs() - c0);
       } else {
         const auto r = lerInteiro();
         tWhole.push_back(double(t.nsecsElapsed()) / 1e6);
+        cWhole.push_back(cpuMs() - c0);
       }
     }
-    std::printf("read pair %d: streaming %.0f ms, whole %.0f ms\n", k + 1, tStream.back(), tWhole.back());
+    std::printf("read pair %d: streaming %.0f ms (CPU %.0f ms), whole %.0f ms (CPU %.0f ms)\n", k + 1, tStream.back(),
+                cStream.back(), tWhole.back(), cWhole.back());
     std::fflush(stdout);
   }
+  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
   std::vector<double> peakStream, keptStream, peakWhole, keptWhole;
   for (int k = 0; k < kMemoryPairs; ++k) {
     for (int side = 0; side < 2; ++side) {
       const bool stream = (side == 0) == (k % 2 == 0);
-      const auto m = stream ? childMemory(lerStreaming) : childMemory(lerInteiro);
+      const auto m = childMemory(self.constData(), stream ? "streaming" : "whole", remessa);
       (stream ? peakStream : peakWhole).push_back(m.first / double(fileBytes));
       (stream ? keptStream : keptWhole).push_back(m.second / double(fileBytes));
     }
@@ -444,10 +478,11 @@ int main(int argc, char** argv) {
   const double rs = median(tStream), rw = median(tWhole);
   std::printf("\n%d titles, file %.1f MB, %d seals of each type (the machine is shared: medians of alternated runs)\n",
               kTitles, mb, semCda);
-  std::printf("read, median of %d alternated pairs:\n"
-              "  streaming (Ler)                    %8.0f ms  %6.1f MB/s\n"
-              "  whole (Linhas, Protocolos, Titulos)%8.0f ms  %6.1f MB/s\n",
-              kReadPairs, rs, mb / (rs / 1000), rw, mb / (rw / 1000));
+  const double cs = median(cStream), cw = median(cWhole);
+  std::printf("read, median of %d alternated pairs (wall clock; CPU time of the thread):\n"
+              "  streaming (Ler)                    %8.0f ms  %6.1f MB/s; CPU %6.0f ms  %6.1f MB/s\n"
+              "  whole (Linhas, Protocolos, Titulos)%8.0f ms  %6.1f MB/s; CPU %6.0f ms  %6.1f MB/s\n",
+              kReadPairs, rs, mb / (rs / 1000), cs, mb / (cs / 1000), rw, mb / (rw / 1000), cw, mb / (cw / 1000));
   std::printf("memory of the read over the file's size, median of %d alternated pairs:\n"
               "  streaming  peak %.2fx  kept (the titles) %.2fx\n"
               "  whole      peak %.2fx  kept (the titles) %.2fx\n",

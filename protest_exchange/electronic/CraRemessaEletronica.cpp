@@ -295,9 +295,40 @@ class Leitor {
   std::unique_ptr<std::array<Repetidos, 9>> cache_ = std::make_unique<std::array<Repetidos, 9>>();
 };
 
+// The date's digits, without the cost of a format text for each title.
+void appendDigits(QString& out, int v, int width) {
+  char16_t d[4];
+  for (int k = width - 1; k >= 0; --k, v /= 10) d[k] = char16_t(u'0' + v % 10);
+  out.append(reinterpret_cast<const QChar*>(d), width);
+}
+
 QString dateSql(const QDate& d) {
-  return d.isValid() ? QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'')
-                     : QStringLiteral("NULL");
+  if (!d.isValid()) return QStringLiteral("NULL");
+  if (d.year() < 1 || d.year() > 9999)
+    return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+  QString out;
+  out.reserve(12);
+  out += QLatin1Char('\'');
+  appendDigits(out, d.year(), 4);
+  out += QLatin1Char('-');
+  appendDigits(out, d.month(), 2);
+  out += QLatin1Char('-');
+  appendDigits(out, d.day(), 2);
+  out += QLatin1Char('\'');
+  return out;
+}
+
+// dd/MM/yyyy, as the register keeps a due date.
+QString dataBr(const QDate& d) {
+  if (!d.isValid() || d.year() < 1 || d.year() > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
+  QString out;
+  out.reserve(10);
+  appendDigits(out, d.day(), 2);
+  out += QLatin1Char('/');
+  appendDigits(out, d.month(), 2);
+  out += QLatin1Char('/');
+  appendDigits(out, d.year(), 4);
+  return out;
 }
 
 }  // namespace
@@ -402,7 +433,7 @@ void appendTitulo(QString& out, DbConnection& db, const TituloRemessa& t, const 
   qn(selo), c(), qn(seloDg), c(), q(t.tit_motivo), c(), q(t.tit_endosso), c(), q(t.tit_especie), c();
   q(t.tit_especie_sigla), c();
   out += dateSql(t.tit_dtemissao);
-  c(), q(t.tit_dtvencimento.toString(QStringLiteral("dd/MM/yyyy"))), c(), q(t.tit_numero), c(), m(t.tit_vr_total);
+  c(), q(dataBr(t.tit_dtvencimento)), c(), q(t.tit_numero), c(), m(t.tit_vr_total);
   c(), m(t.tit_vr_saldo), c(), q(t.tit_nosson), c(), q(t.dev_cpf_cnpj), c(), q(t.dev_nome), c(), q(t.dev_cep);
   c(), q(t.dev_endereco), c(), q(t.dev_bairro), c(), q(t.dev_cidade), c(), q(t.dev_uf), c(), q(t.apres_cpf_cnpj);
   c(), q(t.apres_nome);
