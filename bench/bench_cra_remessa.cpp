@@ -18,6 +18,7 @@
 //   LEDRANO_TEST_DB_HOST=127.0.0.1 LEDRANO_TEST_DB_PORT=3399 LEDRANO_TEST_DB_USER=root \
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_cra_remessa
 //   scripts/db stop var/bench
+// With --sem-selos the office takes no entry seals: titles only on both sides.
 #include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ QByteArray rowsFile(const std::vector<TituloRemessa>& rows, const SelosEntrada& 
   int s = 0;
   for (const TituloRemessa& t : rows) {
     QString selo = QStringLiteral("\\N"), seloDg = QStringLiteral("\\N");
-    if (!t.isCda()) {
+    if (!t.isCda() && !selos.apontamento.isEmpty()) {
       selo = selos.apontamento[s];
       seloDg = selos.digitalizacao[s];
       ++s;
@@ -382,7 +383,8 @@ int main(int argc, char** argv) {
   {
     std::vector<TituloRemessa> rows;
     if (!ReadCraRemessa(db, remessa, rows, 1)) qFatal("remittance not read");
-    semCda = CraRemessaEletronica::SelosNecessarios(rows);
+    // "--sem-selos": an office that takes no entry seals (the titles only).
+    if (!app.arguments().contains(QStringLiteral("--sem-selos"))) semCda = CraRemessaEletronica::SelosNecessarios(rows);
   }
   SelosEntrada selos;
   for (int i = 1; i <= semCda; ++i) {
@@ -392,6 +394,7 @@ int main(int argc, char** argv) {
   const QString holder = db.quote(SealHolder::current().key);
   // The office's seal stock, every seal reserved for this desk, before each entry.
   const auto stock = [&] {
+    if (semCda == 0) return;
     db.exec(QStringLiteral("TRUNCATE TABLE caixa_selos_estoque; TRUNCATE TABLE caixa_selos_utilizados;"
                            " INSERT INTO caixa_selos_estoque (tipo, selo, data, EMPENHO)"
                            " SELECT 5, CONCAT('AP', LPAD(seq, 7, '0')), CURDATE(), %1 FROM seq_1_to_%2;"
@@ -431,8 +434,9 @@ int main(int argc, char** argv) {
     const DbResult n = db.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT numero), MAX(numero) FROM tb_protesto"));
     for (int c = 0; c < 3; ++c)
       if (n.text(0, c).toInt() != kTitles) qFatal("entry incomplete");
-    if (db.query(QStringLiteral("SELECT COUNT(*) FROM caixa_selos_utilizados")).text(0, 0).toInt() != 2 * semCda ||
-        db.query(QStringLiteral("SELECT COUNT(DISTINCT ap_selo) FROM tb_protesto")).text(0, 0).toInt() != semCda)
+    if (semCda > 0 &&
+        (db.query(QStringLiteral("SELECT COUNT(*) FROM caixa_selos_utilizados")).text(0, 0).toInt() != 2 * semCda ||
+         db.query(QStringLiteral("SELECT COUNT(DISTINCT ap_selo) FROM tb_protesto")).text(0, 0).toInt() != semCda))
       qFatal("seals not used");
     return all;
   };
