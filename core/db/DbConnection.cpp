@@ -1279,13 +1279,15 @@ DbResult DbConnection::query(const QString& sql) {
 void DbConnection::exec(const QString& sql) { (void)execute(sql); }
 
 QString DbConnection::escape(const QString& text) {
-  // Printable ASCII without quotes or backslashes reads the same in every
-  // session and character set: no lock, no recoding (bulk imports quote
-  // hundreds of thousands of such values).
+  // Printable ASCII and Latin-1 letters without quotes or backslashes read
+  // the same in every session and character set: escaping changes only
+  // ASCII bytes, and no character set takes a quote into a multi-byte
+  // character. No lock, no recoding (bulk imports quote hundreds of
+  // thousands of such values, names with accents among them).
   bool plain = true;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u > 0x7e || u == u'\\' || u == u'\'' || u == u'"') {
+    if (u < 0x20 || (u > 0x7e && (u < 0xa0 || u > 0xff)) || u == u'\\' || u == u'\'' || u == u'"') {
       plain = false;
       break;
     }

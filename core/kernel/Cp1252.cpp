@@ -21,6 +21,11 @@ int encodeChar(char16_t c) {
 namespace Cp1252 {
 
 QString decode(const char* data, qsizetype size) {
+  // Outside 0x80..0x9F the code page is Latin-1, which Qt converts fastest.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  qsizetype k = 0;
+  while (k < size && (bytes[k] < 0x80 || bytes[k] >= 0xA0)) ++k;
+  if (k == size) return QString::fromLatin1(data, size);
   QString out(size, Qt::Uninitialized);
   QChar* dst = out.data();
   const auto* src = reinterpret_cast<const unsigned char*>(data);

@@ -227,13 +227,20 @@ QStringList ReadCraLines(const QByteArray& bytes) {
 namespace {
 // A numeric field of a line read whole, all blank read as zero as the line
 // reader reads it; refused when it holds anything but digits.
-qint64 numberOf(const QString& line, int lineNumber, CraRecord record, int index) {
+qint64 numberOf(QByteArrayView line, int lineNumber, CraRecord record, int index) {
   const TParametros& f = CraFields(record)[size_t(index)];
-  if (isBlank(QStringView(line).mid(f.Inicio - 1, f.Tamanho))) return 0;
+  const QByteArrayView raw = line.sliced(f.Inicio - 1, f.Tamanho);
+  bool blank = true;
+  for (char c : raw)
+    if (c != ' ') {
+      blank = false;
+      break;
+    }
+  if (blank) return 0;
   const qint64 v = RecordNumber(line, f.Inicio, f.Tamanho);
   if (v < 0)
     fail(lineNumber, f.Inicio,
-         QStringLiteral("o campo %1 deve ser numérico: \"%2\".").arg(fieldName(f), line.mid(f.Inicio - 1, f.Tamanho)));
+         QStringLiteral("o campo %1 deve ser numérico: \"%2\".").arg(fieldName(f), Cp1252::decode(raw.data(), raw.size())));
   return v;
 }
 
@@ -241,27 +248,63 @@ qint64 numberOf(const QString& line, int lineNumber, CraRecord record, int index
   const TParametros& f = CraFields(record)[size_t(index)];
   fail(lineNumber, f.Inicio, QStringLiteral("o campo %1 vale %2; %3").arg(fieldName(f)).arg(value).arg(why));
 }
+
+ECraLineError asCraError(const ERecordFileError& e) { return ECraLineError(e.message(), e.line(), e.column()); }
 }  // namespace
 
-QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts) {
-  QStringList lines;
+CraFileScanner::CraFileScanner(CraCounts counts, LineFn onLine) : counts_(counts), onLine_(std::move(onLine)) {
+  lines_ = std::make_unique<RecordFileScanner>(
+      RecordFileLayout{kCraLineLength, 597, 4, counts == CraCounts::Subset}, true,
+      [this](QByteArrayView l, int number, bool last) {
+        CraRecord record = CraRecord::Registro;
+        if (number == 1) {
+          header_ = l.toByteArray();
+          record = CraRecord::Header;
+        } else if (last) {
+          trailer_ = l.toByteArray();
+          record = CraRecord::Trailler;
+        } else {
+          ++details_;
+          if (!saldoFault_) {
+            try {
+              saldos_ += numberOf(l, number, CraRecord::Registro, 17);
+            } catch (const ECraLineError&) {
+              saldoFault_ = std::current_exception();
+            }
+          }
+        }
+        onLine_(l, number, record);
+      });
+}
+
+CraFileScanner::~CraFileScanner() = default;
+
+void CraFileScanner::feed(QByteArrayView block) {
   try {
-    lines = ReadRecordFile(bytes, {kCraLineLength, 597, 4, counts == CraCounts::Subset});
+    lines_->feed(block);
   } catch (const ERecordFileError& e) {
-    throw ECraLineError(e.message(), e.line(), e.column());
+    throw asCraError(e);
   }
-  const QString& h = lines.first();
-  const QString& t = lines.last();
-  const int trailerLine = int(lines.size());
-  const qint64 details = lines.size() - 2;
-  qint64 saldos = 0;
-  for (qsizetype i = 1; i + 1 < lines.size(); ++i) saldos += numberOf(lines[i], int(i) + 1, CraRecord::Registro, 17);
+}
+
+void CraFileScanner::finish() {
+  try {
+    lines_->finish();
+  } catch (const ERecordFileError& e) {
+    throw asCraError(e);
+  }
+  if (saldoFault_) std::rethrow_exception(saldoFault_);
+  const QByteArrayView h = header_;
+  const QByteArrayView t = trailer_;
+  const int trailerLine = lines_->lines();
+  const qint64 details = details_;
+  const qint64 saldos = saldos_;
   const qint64 registros = numberOf(h, 1, CraRecord::Header, 8);
   const qint64 quantidades =
       registros + numberOf(h, 1, CraRecord::Header, 9) + numberOf(h, 1, CraRecord::Header, 10) + numberOf(h, 1, CraRecord::Header, 11);
   const qint64 quantidade = numberOf(t, trailerLine, CraRecord::Trailler, 4);
   const qint64 valor = numberOf(t, trailerLine, CraRecord::Trailler, 5);
-  const bool subset = counts == CraCounts::Subset;
+  const bool subset = counts_ == CraCounts::Subset;
   // Counts wrap at their fields' widths (four digits in the header, five in
   // the trailler), as the sequence numbers do.
   if (!subset && registros != details % 10000)
@@ -277,6 +320,14 @@ QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts) {
   if (subset ? saldos > valor : saldos != valor)
     countFails(trailerLine, CraRecord::Trailler, 5, valor,
                QStringLiteral("a soma dos saldos dos títulos (t18) é %1.").arg(saldos));
+}
+
+QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts) {
+  QStringList lines;
+  lines.reserve(bytes.size() / (kCraLineLength + 1) + 1);
+  CraFileScanner scan(counts, [&](QByteArrayView l, int, CraRecord) { lines << Cp1252::decode(l.data(), l.size()); });
+  scan.feed(bytes);
+  scan.finish();
   return lines;
 }
 

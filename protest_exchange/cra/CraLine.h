@@ -4,7 +4,10 @@
 // BuildCraLine turns a line into its 600 characters from the field tables, and
 // the reader turns lines back into line objects.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -258,5 +261,29 @@ enum class CraCounts {
 // sequence numbers wrap at their widths. Any fault raises ECraLineError
 // naming the line and the field. The layout version is not checked.
 QStringList ReadWholeCraFile(const QByteArray& bytes, CraCounts counts);
+class RecordFileScanner;
+// A file read as ReadWholeCraFile reads it, as it arrives, block by block:
+// each line is handed over as its Windows-1252 bytes once it passed, the
+// header first, the trailler last. finish() raises the fault ReadWholeCraFile
+// would raise for the whole file (a byte or width fault may be raised by
+// feed()); no line is handed over after a fault of the records' order.
+class CraFileScanner {
+ public:
+  // The view is valid during the call only; number is 1-based.
+  using LineFn = std::function<void(QByteArrayView line, int number, CraRecord record)>;
+  CraFileScanner(CraCounts counts, LineFn onLine);
+  ~CraFileScanner();
+  void feed(QByteArrayView block);
+  void finish();
+
+ private:
+  CraCounts counts_;
+  LineFn onLine_;
+  std::unique_ptr<RecordFileScanner> lines_;
+  QByteArray header_, trailer_;
+  qint64 details_ = 0;
+  qint64 saldos_ = 0;
+  std::exception_ptr saldoFault_;
+};
 // A whole file as ReadWholeCraFile reads it: one header, details, one trailler.
 std::shared_ptr<TProtestoCraBase> ReadCraFile(const QByteArray& bytes);

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <vector>
 
 #include "core/kernel/Exceptions.h"
@@ -14,6 +15,7 @@
 #include "protest_exchange/CraSite.h"
 
 class DbConnection;
+class QIODevice;
 
 // One title of the remittance list (the columns of ClientDS_RM that are filled).
 struct TituloRemessa {
@@ -56,6 +58,19 @@ QStringList Protocolos(const QStringList& linhas);
 // Appends the titles of the office; a line whose fields do not convert raises
 // Exception naming the line (the rows before it stay appended).
 void Titulos(const QStringList& linhas, int escritorio, const QDate& hoje, std::vector<TituloRemessa>& DataSet);
+// A remittance file read in one pass, block by block (Ler).
+struct Remessa {
+  QString header;          // the first line
+  QStringList protocolos;  // as Protocolos gives them
+  // The titles of the office as Titulos appends them, up to the first line
+  // whose fields do not convert; that line's fault in falha.
+  std::vector<TituloRemessa> titulos;
+  std::exception_ptr falha;
+};
+// Reads the file as Linhas, Protocolos and Titulos read it whole, with the
+// same faults, raised in the same order: a fault of Linhas raises
+// ECraLineError; a title's fault is kept in falha.
+Remessa Ler(QIODevice& arquivo, int escritorio, const QDate& hoje, qsizetype bloco = qsizetype(1) << 20);
 // "Remessa \"<file>\" já processada."
 QString MensagemJaProcessada(const QString& FileName);
 }  // namespace CraRemessaEletronica

@@ -234,6 +234,8 @@ class TestDbConnection : public QObject {
     QTest::newRow("nul") << QString(QStringLiteral("antes")) + QChar(0) + QStringLiteral("depois");
     QTest::newRow("injection") << QStringLiteral("x'); drop table tx_items; -- ");
     QTest::newRow("accents") << QStringLiteral("Açúcar, maçã, ÇÃO — €");
+    QTest::newRow("Latin-1 letters") << QStringLiteral("JOSÉ CONCEIÇÃO ARAÚJO, SÃO GONÇALO ÿ ª");
+    QTest::newRow("Latin-1 letters and a quote") << QStringLiteral("JOÃO D'ÁVILA \\ ÇÃO");
     QTest::newRow("param lookalike") << QStringLiteral(":nome e :valor");
     QTest::newRow("ctrl-z and newlines") << QStringLiteral("a\x1a b\r\n c");
   }

@@ -4,6 +4,7 @@
 // unit (a failing last statement enters nothing), entry seals, and two desks
 // entering the same remittance.
 #include "SourceTree.h"
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,6 +44,55 @@ fixture::Remessa tres() {
   c.falencia = QStringLiteral("F");
   r.titulos = {a, b, c};
   return r;
+}
+
+// Every field of a listed title, for comparing two reads.
+QString campos(const TituloRemessa& t) {
+  const auto d = [](const QDate& x) { return x.toString(Qt::ISODate); };
+  return QStringList{t.proc_ds_protocolo, d(t.proc_ds_data), t.proc_ds_vrsvalor.toDecimalText(2), t.proc_centralizadora,
+                     t.proc_rem_ibge, QString::number(t.proc_rem_seg), d(t.data), t.apres_cpf_cnpj, t.apres_nome,
+                     t.dev_cpf_cnpj, t.dev_nome, t.dev_cep, t.dev_endereco, t.dev_bairro, t.dev_cidade, t.dev_uf,
+                     t.dev_tipodoc, t.dev_doc, t.sac_cpf_cnpj, t.sac_nome, t.sac_cep, t.sac_endereco, t.sac_cidade,
+                     t.sac_uf, t.ced_nome, t.ced_codigo, t.lc_operacao, t.lc_contrato, t.lc_parcela, t.lc_tipo,
+                     t.tit_especie_sigla, t.tit_especie, t.tit_endosso, t.tit_nosson, t.tit_numero, t.tit_aceite,
+                     t.tit_motivo, t.tit_vr_total.toDecimalText(2), t.tit_vr_saldo.toDecimalText(2),
+                     QString::number(t.tit_moeda), d(t.tit_dtemissao), d(t.tit_dtvencimento)}
+      .join(u'|');
+}
+
+// A file read through Ler in blocks of the given size: its titles, one line
+// each, then "!" and the fault when it was refused (by the file or a title).
+QStringList lerEmBlocos(const QByteArray& bytes, qsizetype bloco) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QStringList out;
+  try {
+    const CraRemessaEletronica::Remessa r = CraRemessaEletronica::Ler(buffer, 1, QDate(2026, 12, 15), bloco);
+    out << r.header << r.protocolos.join(u',');
+    for (const TituloRemessa& t : r.titulos) out << campos(t);
+    if (r.falha) std::rethrow_exception(r.falha);
+  } catch (const Exception& e) {
+    out << QStringLiteral("!") + e.message();
+  }
+  return out;
+}
+
+// The same read through the whole-file functions.
+QStringList lerInteiro(const QByteArray& bytes) {
+  QStringList out;
+  std::vector<TituloRemessa> rows;
+  try {
+    const QStringList linhas = CraRemessaEletronica::Linhas(bytes);
+    out << linhas.first() << CraRemessaEletronica::Protocolos(linhas).join(u',');
+    CraRemessaEletronica::Titulos(linhas, 1, QDate(2026, 12, 15), rows);
+  } catch (const Exception& e) {
+    for (const TituloRemessa& t : rows) out << campos(t);
+    out << QStringLiteral("!") + e.message();
+    return out;
+  }
+  for (const TituloRemessa& t : rows) out << campos(t);
+  return out;
 }
 
 }  // namespace
@@ -209,6 +259,73 @@ class TestCraRemessaEletronica : public QObject {
       QFAIL("read");
     } catch (const Exception& e) {
       QVERIFY2(e.message().contains(QStringLiteral("Linha 2")), qPrintable(e.message()));
+    }
+  }
+
+  // The file is read as it arrives: wherever the blocks end (inside a line,
+  // between a CR and its LF), the titles and the fault are those of the file
+  // read whole, and a fault of the bytes further on wins over one of the
+  // records' order or of a title's field before it, as when read whole.
+  void readsTheSameWhereverTheBlocksEnd_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fault");  // empty: read
+    fixture::Remessa r = tres();
+    r.titulos[0].devedor = QString::fromUtf8("JOÃO CONCEIÇÃO ARAÚJO DOS SANTOS FERNANDES NT");
+    r.titulos[0].cidade = QString::fromUtf8("SÃO JOÃO DO CARIRI");
+    r.titulos[2].bairro = QString::fromUtf8("AÇUDE €");
+    const QByteArray file = fixture::bytes(r);  // CR LF, 602 bytes a line
+    const auto at = [&](int line, int column) { return qsizetype(602) * (line - 1) + column - 1; };
+    QByteArray lf = file;
+    lf.replace("\r\n", "\n");
+    QTest::newRow("CR LF, accents") << file << QString();
+    QTest::newRow("LF") << lf << QString();
+    QTest::newRow("no end on the last line") << file.chopped(2) << QString();
+    QTest::newRow("a CR alone at the end") << file.chopped(1)
+                                           << QStringLiteral("Linha 5, coluna 601: o byte 0x0D");
+    QByteArray crInside = file;
+    crInside.insert(at(2, 601), "\rX");
+    QTest::newRow("a CR inside a line") << crInside << QStringLiteral("Linha 2, coluna 601: o byte 0x0D");
+    QByteArray headerThenNul = file;
+    headerThenNul.replace(at(3, 1), 1, "0");
+    headerThenNul[at(5, 41)] = '\0';
+    QTest::newRow("records out of order, then a NUL byte")
+        << headerThenNul << QStringLiteral("Linha 5, coluna 41: o byte 0x00");
+    QByteArray outOfOrder = file;
+    outOfOrder.replace(at(3, 1), 1, "0");
+    QTest::newRow("records out of order")
+        << outOfOrder << QStringLiteral("Linha 3, coluna 1: registro \"0\" (header) fora de lugar");
+    QByteArray dateThenOrder = outOfOrder;
+    dateThenOrder[at(2, 459)] = 'X';
+    QTest::newRow("a date that does not read, then records out of order")
+        << dateThenOrder << QStringLiteral("Linha 3, coluna 1: registro \"0\" (header) fora de lugar");
+    QByteArray date = file;
+    date[at(4, 459)] = 'X';
+    QTest::newRow("a date that does not read")
+        << date << QStringLiteral("Linha 4 do arquivo: \"X4122026\" (posições 459-466) não é um valor válido.");
+    QByteArray saldoThenWidth = file;
+    saldoThenWidth[at(2, 270)] = 'A';
+    saldoThenWidth.insert(at(4, 10), ' ');
+    QTest::newRow("a balance that is not a number, then a line too long")
+        << saldoThenWidth << QStringLiteral("Linha 4, coluna 601: a linha tem 601 caracteres");
+    QByteArray numbers = file;
+    numbers.replace(at(2, 247), 14, "  000000012345");  // blanks before the digits
+    numbers.replace(at(2, 508), 10, "+000000870");      // a sign: read as the text's conversion reads it
+    QTest::newRow("numbers with blanks and a sign") << numbers << QString();
+  }
+  void readsTheSameWhereverTheBlocksEnd() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
+    const QStringList inteiro = lerInteiro(bytes);
+    if (fault.isEmpty())
+      QVERIFY2(!inteiro.last().startsWith(u'!'), qPrintable(inteiro.last()));
+    else
+      QVERIFY2(inteiro.last().startsWith(QStringLiteral("!") + fault), qPrintable(inteiro.last()));
+    for (const qsizetype bloco : {qsizetype(1), qsizetype(7), qsizetype(600), qsizetype(601), qsizetype(602),
+                                  qsizetype(1) << 20}) {
+      const QStringList lido = lerEmBlocos(bytes, bloco);
+      QVERIFY2(lido == inteiro, qPrintable(QStringLiteral("blocks of %1:\n%2\n---\n%3")
+                                               .arg(bloco)
+                                               .arg(lido.join(u'\n'), inteiro.join(u'\n'))));
     }
   }
 
