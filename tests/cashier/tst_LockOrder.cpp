@@ -58,15 +58,16 @@ class TestLockOrder : public QObject {
 
   // Per round: desk 0 re-saves the attendance with one line dropped and one
   // added (the delete, insert and update of its lines) and numbers a new one
-  // beside it; desk 1 takes a payment on the attendance and reverses it.
+  // beside it; desks 1 and 2 each take a payment on it and reverse it.
   void savesAndPaymentsOfOneAttendanceCrosswise() {
-    constexpr int kRounds = 60;
+    constexpr int kRounds = 100;
+    constexpr int kPayers = 2;
     std::vector<Line> first{act("1001", "10"), act("2001", "20"), act("3001", "30")};
     const int atd = save(db_, request(kNewAttendance, QStringLiteral("CRUZADO")), first).id;
     const int caixa = CashRegister::open(db_, 7, Money());
     const long retriedBefore = DbConnection::conflictsRetried();
     std::vector<QString> numbers;
-    const QString error = ClusterDesks::runAtOnce(2, [&](int d) {
+    const QString error = ClusterDesks::runAtOnce(1 + kPayers, [&](int d) {
       DbConnection c(QStringLiteral("desk%1").arg(d));
       c.setParams(ClusterDesks::forDesk(params_, d));
       c.open();
@@ -98,7 +99,7 @@ class TestLockOrder : public QObject {
              QStringLiteral("3"));
     QCOMPARE(scalar(QStringLiteral("select concat(count(*), '|', count(extorno_caixa_id)) from caixa_mov_pgto "
                                    "where indice = %1").arg(atd)),
-             QStringLiteral("%1|%1").arg(kRounds));
+             QStringLiteral("%1|%1").arg(kPayers * kRounds));
     // The stored state is the one its rules give now.
     const QString stored = scalar(QStringLiteral("select status_pgto from caixa_mov_atendimento where id = %1").arg(atd));
     QCOMPARE(scalar(QStringLiteral("select caixa_mov_itens_pgto_update(%1)").arg(atd)), stored);
