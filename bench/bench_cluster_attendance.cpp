@@ -6,7 +6,9 @@
 // cluster mostly write sets refused at commit because another node numbered
 // first). One desk alone saving as many is run beside them on each side: the
 // ratio of saves per second and the conflicts per save are printed, and every
-// stored attendance is compared with what its desk was told it saved.
+// stored attendance is compared with what its desk was told it saved. The
+// desks also save as many unnumbered: the share of the unnumbered rate the
+// numbered saves reach tells what the day's counter still costs.
 //
 // Run it against a private server and a cluster, for instance:
 //   scripts/build
@@ -22,6 +24,7 @@
 #include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QHash>
 #include <QStringList>
@@ -50,6 +53,13 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The machine's one-minute load: a shared machine stretches every figure.
+QString loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0);
+}
+
 Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
 
 Line act(const char* codigo, const char* emol) {
@@ -66,6 +76,7 @@ struct Side {
   QString password;
   std::vector<double> seconds;
   std::vector<double> single;   // one desk alone, the same saves per desk
+  std::vector<double> plain;    // the desks together, the same saves unnumbered
   std::vector<long> conflicts;  // reported by the servers
   std::vector<long> retried;    // units the program repeated
   bool ok = true;
@@ -120,7 +131,7 @@ std::vector<std::vector<Saved>> g_saved;
 
 // One run: the desks connect first, then all start together; the time is
 // from the start to the last desk's last save.
-double runOnce(Side& s, int desks, int saves) {
+double runOnce(Side& s, int desks, int saves, bool numerar = true) {
   g_saved.assign(size_t(desks), {});
   std::latch connected(desks + 1), go(1);
   std::vector<QString> errors(desks);
@@ -148,7 +159,7 @@ double runOnce(Side& s, int desks, int saves) {
           r.hoje = QDate::currentDate();
           r.header = Header{QDate::currentDate(), QStringLiteral("MESA %1 #%2").arg(d).arg(i),
                             QStringLiteral("52998224725"), QString()};
-          r.numerar = true;
+          r.numerar = numerar;
           const SaveResult res = save(c, r, lines);
           g_saved[size_t(d)].push_back({res.id, res.atendimento, r.header.cliente});
         }
@@ -223,6 +234,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const QString loadStart = loadAverage();
   try {
     for (Side& s : sides) prepare(s);
     // Interleaved, so that both sides meet the same load of the machine; one
@@ -239,14 +251,19 @@ int main(int argc, char** argv) {
         s.conflicts.push_back(conflictsSoFar(s) - before);
         s.retried.push_back(DbConnection::conflictsRetried() - repeatedBefore);
         if (!checked(s, desks * saves)) s.ok = false;
+        // The same saves without a number: what the server gives this work
+        // when no counter is shared at all.
+        clear(s);
+        s.plain.push_back(runOnce(s, desks, saves, false));
       }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
 
-  std::printf("%d desks x %d attendance saves (numbered, two act lines each), median of %d\n\n", desks, saves,
-              repeats);
+  std::printf("%d desks x %d attendance saves (numbered, two act lines each), median of %d; "
+              "machine load %s at the start, %s at the end\n\n",
+              desks, saves, repeats, qPrintable(loadStart), qPrintable(loadAverage()));
   std::printf("%-22s", "");
   for (const Side& s : sides) std::printf("%20s", qPrintable(s.name));
   if (sides.size() == 2) std::printf("%10s", "ratio");
@@ -259,6 +276,10 @@ int main(int argc, char** argv) {
   for (const Side& s : sides) std::printf("%20.0f", saves / median(s.single));
   std::printf("\n%-22s", "desks / one desk");
   for (const Side& s : sides) std::printf("%19.2fx", (desks * saves / median(s.seconds)) / (saves / median(s.single)));
+  std::printf("\n%-22s", "unnumbered, /s");
+  for (const Side& s : sides) std::printf("%20.0f", desks * saves / median(s.plain));
+  std::printf("\n%-22s", "numbered / unnumbered");
+  for (const Side& s : sides) std::printf("%19.2fx", median(s.plain) / median(s.seconds));
   std::printf("\n%-22s", "conflicts per save");
   for (const Side& s : sides)
     std::printf("%19.2f%%", 100.0 * median({s.retried.begin(), s.retried.end()}) / double(desks * saves));

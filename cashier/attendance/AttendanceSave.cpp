@@ -26,9 +26,10 @@ QString assignments(DbConnection& db, const Line& l) {
 
 QString buildSaveScript(DbConnection& db, const SaveRequest& r, const std::vector<Line>& lines) {
   QStringList out;
-  // Locks are taken in one order by every desk: the attendance row, its
-  // lines, the day's counter last (inside caixa_mov_atendimento_gerar, held
-  // only until the commit that follows).
+  // Locks are taken in the order of every attendance unit: the attendance
+  // row, its lines, the day's counter last. The payment state is worked out
+  // before the counter (as numbered when it is being numbered), so from the
+  // counter to the commit only the number is written.
   if (r.id == kNewAttendance) {
     out << QStringLiteral("insert into caixa_mov_atendimento set usuario_id = %1, data = %2;")
                .arg(QString::number(r.usuarioId), date(r.hoje));
@@ -59,17 +60,27 @@ QString buildSaveScript(DbConnection& db, const SaveRequest& r, const std::vecto
              db.quote(r.header.cliente) + QStringLiteral(",cliente_cpf_cnpj=") +
              db.quote(FormatCpfCnpj(r.header.documento)) + QStringLiteral(",observacao=") +
              db.quote(r.header.observacao) + QStringLiteral(" where id = @atd;");
-  out << (r.numerar ? QStringLiteral("set @num = caixa_mov_atendimento_gerar(@atd);")
-                    : QStringLiteral("set @num = (select atendimento from caixa_mov_atendimento where id = @atd);"));
-  out << QStringLiteral("select @atd as id, caixa_mov_itens_pgto_update(@atd) as status_pgto, @ids as ids, @num as atendimento;");
+  if (r.numerar) {
+    out << QStringLiteral("select @atd as id, caixa_mov_itens_pgto_estado(@atd, 1) as status_pgto, @ids as ids;");
+    out << QStringLiteral("select caixa_mov_atendimento_gerar(@atd) as atendimento;");
+  } else {
+    out << QStringLiteral("set @num = (select atendimento from caixa_mov_atendimento where id = @atd);");
+    out << QStringLiteral("select @atd as id, caixa_mov_itens_pgto_update(@atd) as status_pgto, @ids as ids, "
+                          "@num as atendimento;");
+  }
   return out.join(QLatin1Char('\n'));
 }
 
 SaveResult save(DbConnection& db, const SaveRequest& r, std::vector<Line>& lines) {
   const std::vector<DbResult> results = db.executeUnit(buildSaveScript(db, r, lines));
+  // The state row (id, state, new line ids and, unnumbered, the number),
+  // then for a numbered save the number alone.
   const DbResult* last = nullptr;
-  for (const DbResult& res : results)
-    if (res.columnCount() > 0) last = &res;
+  const DbResult* numero = nullptr;
+  for (const DbResult& res : results) {
+    if (res.columnCount() >= 3 && !last) last = &res;
+    else if (res.columnCount() == 1) numero = &res;
+  }
   if (!last || last->rowCount() == 0) {
     // A unit found committed after a lost connection hands back no rows.
     if (r.id != kNewAttendance) {
@@ -84,7 +95,10 @@ SaveResult save(DbConnection& db, const SaveRequest& r, std::vector<Line>& lines
   SaveResult s;
   s.id = last->text(0, 0).toInt();
   s.statusPgto = last->text(0, 1).toInt();
-  s.atendimento = last->isNull(0, 3) ? QString() : last->text(0, 3);
+  if (last->columnCount() > 3)
+    s.atendimento = last->isNull(0, 3) ? QString() : last->text(0, 3);
+  else if (numero && numero->rowCount() > 0 && !numero->isNull(0, 0))
+    s.atendimento = numero->text(0, 0);
   const QStringList ids = last->text(0, 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
   int next = 0;
   for (Line& l : lines)

@@ -31,8 +31,8 @@ struct SaveRequest {
   bool numerar = false;     // also give the attendance its number
 };
 
-// The script of the unit; its last statement recomputes the payment state and
-// hands back the attendance's id, state, number and the ids of the new lines.
+// The script of the unit; it hands back the attendance's id, payment state
+// and the ids of the new lines, and its number (numbering last, alone).
 QString buildSaveScript(DbConnection& db, const SaveRequest& request, const std::vector<Line>& lines);
 
 struct SaveResult {

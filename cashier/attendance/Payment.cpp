@@ -50,6 +50,8 @@ QString checkLine(const QString& forma, const QString& destino, Money valor, Mon
 QString buildScript(DbConnection& db, int atd, int caixa, const std::vector<Line>& lines) {
   const QString a = QString::number(atd), c = QString::number(caixa);
   QStringList out;
+  // The attendance row first, as every unit of an attendance takes it.
+  out << QStringLiteral("select id into @pgto_atd from caixa_mov_atendimento where id = %1 for update;").arg(a);
   for (const Line& l : lines)
     out << QStringLiteral("insert caixa_mov_pgto set indice=%1,pg_origem = %2,pg_destino = %3,pg_forma = %4"
                           ",pg_forma_documento = %5,pg_vencimento = %6,pg_data = %7,pg_valor = '%8',caixa_id = %9;")

@@ -28,7 +28,9 @@ QString BuildPostingScript(DbConnection& db, const PostingHeader& h, const std::
   auto q = [&](const QString& s) { return db.quote(s); };
   QStringList l;
   if (h.attendanceId) {
-    l << QStringLiteral("set @atd = %1;").arg(*h.attendanceId);
+    // The attendance row first, as every unit of an attendance takes it.
+    l << QStringLiteral("set @atd = %1;").arg(*h.attendanceId)
+      << QStringLiteral("select id into @atd from caixa_mov_atendimento where id = @atd for update;");
   } else {
     const PendingAct* first = acts.empty() ? nullptr : acts.front();
     l << QStringLiteral("insert into caixa_mov_atendimento set") << QStringLiteral("    chave = ") + q(h.key);

@@ -92,7 +92,9 @@ QString captionFor(Action a) {
 
 QString reversalSql(int attendanceId, int caixaId) {
   const QString a = QString::number(attendanceId);
-  return QStringLiteral("update caixa_mov_pgto set extorno_caixa_id = %1, extorno_data = date(now())"
+  // The attendance row first, as every unit of an attendance takes it.
+  return QStringLiteral("select id into @estorno_atd from caixa_mov_atendimento where id = %2 for update;\r"
+                        "update caixa_mov_pgto set extorno_caixa_id = %1, extorno_data = date(now())"
                         " where indice = %2 and extorno_caixa_id is null and extorno_data is null;\r"
                         "select row_count();\r"
                         "select caixa_mov_itens_pgto_update(%2);")

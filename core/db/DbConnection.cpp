@@ -889,6 +889,14 @@ std::vector<DbResult> DbConnection::executeUnit(const std::function<QString()>& 
   return runUnit(build, true);
 }
 
+// Lock order of the write units (core/schema/README.md lists each unit):
+// the token row first (a new key nobody else takes), then the document's own
+// row (the attendance, the title, the book's protocol row), its child rows
+// (act lines, payments), at most one numbering counter, and the seals last,
+// in the stock's (tipo, selo) order. A counter is taken as late as the unit
+// allows and only the writes that need its number follow it, so that it is
+// held the shortest time; units that take rows in this order never wait on
+// each other in a cycle.
 std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey) {
   std::unique_lock<ConnectionMutex> guard(mutex_);
   // Inside a larger unit or the caller's own transaction: one more statement of it.
@@ -913,23 +921,24 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
       Depth d(depth_);
       // The commit goes in the same request as the unit: the locks the unit
       // took last (a day's counter row) are let go on the server without a
-      // round trip to the desk. A failed statement ends the request there,
-      // so nothing after it, the commit included, runs.
-      const QString tail = tokened ? QStringLiteral("insert into sistema_unidades_gravadas (token, gravado) values "
-                                                    "('%1', now());\ncommit")
+      // round trip to the desk. The token goes first, so that nothing but the
+      // commit follows the unit's last lock. A failed statement ends the
+      // request there, so nothing after it, the commit included, runs.
+      const QString head = tokened ? QStringLiteral("start transaction;\ninsert into sistema_unidades_gravadas (token, "
+                                                    "gravado) values ('%1', now());\n")
                                          .arg(token)
-                                   : QStringLiteral("commit");
-      const int tailResults = tokened ? 2 : 1;
+                                   : QStringLiteral("start transaction;\n");
+      const int headResults = tokened ? 2 : 1;
       qsizetype end = sql.size();
       while (end > 0 && sql.at(end - 1).isSpace()) --end;
       const bool terminated = end > 0 && sql.at(end - 1) == u';';
-      std::vector<DbResult> all = executeOnce(QStringLiteral("start transaction;\n") + sql +
-                                              (terminated || end == 0 ? QStringLiteral("\n") : QStringLiteral("\n;\n")) +
-                                              tail);
-      if (all.size() < size_t(tailResults) + 1 || transactionOpen_)
+      std::vector<DbResult> all =
+          executeOnce(head + sql + (terminated || end == 0 ? QStringLiteral("\n") : QStringLiteral("\n;\n")) +
+                      QStringLiteral("commit"));
+      if (all.size() < size_t(headResults) + 1 || transactionOpen_)
         throw EDatabaseError(QStringLiteral("A gravação não foi concluída pelo servidor."), 0, QStringLiteral("HY000"));
-      all.erase(all.end() - tailResults, all.end());
-      all.erase(all.begin());
+      all.pop_back();
+      all.erase(all.begin(), all.begin() + headResults);
       const uint64_t affected = all.empty() ? 0 : all.back().affectedRows();
       lastAffectedRows_ = affected;
       if (tokened && ++unitsSincePrune_ >= 5000) {

@@ -188,7 +188,7 @@ class TestAttendanceSave : public QObject, Desk {
       r.numerar = true;
       steps.push_back(buildSaveScript(*c, r, lines).split(QLatin1Char('\n')));
     }
-    const qsizetype counter = steps[0].indexOf(QStringLiteral("set @num = caixa_mov_atendimento_gerar(@atd);"));
+    const qsizetype counter = steps[0].indexOf(QStringLiteral("select caixa_mov_atendimento_gerar(@atd) as atendimento;"));
     QVERIFY(counter > 0);
     try {
       a.exec(QStringLiteral("start transaction"));

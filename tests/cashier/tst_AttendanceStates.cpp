@@ -161,6 +161,21 @@ class TestAttendanceStates : public QObject {
              desks * each);
   }
 
+  // The counter is the day's: a new day starts again at 0001, and numbering
+  // leaves the caller's last insert id as it was.
+  void aNewDayStartsTheCounterAgain() {
+    db_.exec(QStringLiteral("update caixa_mov_atendimento set atendimento = null "
+                            "where atendimento like concat(date_format(curdate(), '%Y%m%d'), '%')"));
+    db_.exec(QStringLiteral("update caixa_mov_atendimento_numeracao set dia = curdate() - interval 1 day, ultimo = 57 "
+                            "where id = 1"));
+    const int id = attendance(QString());
+    QCOMPARE(scalar(PaymentStates::numberSql(id)).right(4), QStringLiteral("0001"));
+    QCOMPARE(scalar(QStringLiteral("select last_insert_id()")).toInt(), id);
+    QCOMPARE(scalar(QStringLiteral("select concat(dia = curdate(), '|', ultimo) from caixa_mov_atendimento_numeracao")),
+             QStringLiteral("1|1"));
+    QCOMPARE(scalar(PaymentStates::numberSql(attendance(QString()))).right(4), QStringLiteral("0002"));
+  }
+
   void cpfAndCnpj_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("cpf");
