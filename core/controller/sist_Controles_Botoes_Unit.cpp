@@ -1,5 +1,8 @@
 #include "core/controller/sist_Controles_Botoes_Unit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/controller/ListPager.h"
 
 #include <QAbstractItemView>
@@ -821,6 +824,15 @@ std::optional<QList<std::optional<QString>>> Tsist_Controles_Botoes::pageBoundar
     // Only types whose text the server reads back to the very same value.
     if (f->isInteger()) values << QString::number(v.toLongLong());
     else if (f->dataType() == FieldType::String) values << Connection().quote(v.toString());
+    else if (f->dataType() == FieldType::BCD) {
+      // A decimal column reaches the grid as a double; its shortest text is the
+      // stored decimal itself as long as that has at most 15 digits.
+      const double d = v.toDouble();
+      if (!std::isfinite(d)) return std::nullopt;
+      const QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);
+      if (std::count_if(t.cbegin(), t.cend(), [](QChar ch) { return ch.isDigit(); }) > 15) return std::nullopt;
+      values << t;
+    }
     else if (f->dataType() == FieldType::Date) values << u'\'' + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
     else if (f->dataType() == FieldType::DateTime && v.toDateTime().time().msec() == 0)
       values << u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';

@@ -527,9 +527,9 @@ void tst_ControllerWindow::pagesOfATemplateWithItsOwnLimit() {
 void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
   // 1000 rows, names repeated, numbers unique: ten pages of 100.
   db_.exec(QStringLiteral(
-      "insert into tb_ctl_pai (numero, nome, tipo) with recursive n(i) as (select 1 union all select i + 1 "
+      "insert into tb_ctl_pai (numero, nome, tipo, vrs_valor) with recursive n(i) as (select 1 union all select i + 1 "
       "from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
-      "if(i % 2, 'A', 'B') from n"));
+      "if(i % 2, 'A', 'B'), if(i % 13 = 0, null, (i * 53) % 97 + (i % 7) / 100 + 1234567.1) from n"));
   auto w = open();
   auto* c = w->ctl;
   for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
@@ -583,6 +583,27 @@ void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
   QList<int> want;
   for (int i = 0; i < r.rowCount(); ++i) want << r.text(i, 0).toInt();
   QCOMPARE(shown(), want);
+
+  // A money column pages from its edge rows too (its values come as doubles).
+  c->EditBusca->clear();
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("vrs_valor")) c->DBGrid->setSelectedIndex(i);
+  c->btListarClick();
+  QCOMPARE(c->LimitTOTAL, 1000);
+  const auto plainValor = [&](int page) {
+    const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai ORDER BY vrs_valor, NUMERO DESC LIMIT %1,%2")
+                                     .arg((page - 1) * limite).arg(limite));
+    QList<int> ids;
+    for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0).toInt();
+    return ids;
+  };
+  QCOMPARE(shown(), plainValor(1));
+  for (const int page : {2, 3, 4, 10, 9, 8}) {
+    QVERIFY2(clickPage(page), qPrintable(QString::number(page)));
+    QCOMPARE(shown(), plainValor(page));
+    QVERIFY2(!c->Query->sql().contains(QLatin1String("LIMIT ") + QString::number((page - 1) * limite)),
+             qPrintable(c->Query->sql()));
+  }
 }
 
 void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {
