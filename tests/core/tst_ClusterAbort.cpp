@@ -24,16 +24,19 @@ class TestClusterAbort : public QObject {
   // on the second node changes the row the first one holds.
   std::thread interfere() {
     const unsigned long desk = db_->threadId();
-    return std::thread([this, desk] {
-      DbConnection watch(QStringLiteral("watch"));
-      watch.setParams(ClusterDesks::forDesk(params_, 0));
+    // Connected beforehand, and reading the node's own list without a causal
+    // wait: the desk sleeps only two seconds.
+    auto watch = std::make_shared<DbConnection>(QStringLiteral("watch"));
+    watch->setParams(ClusterDesks::forDesk(params_, 0));
+    watch->open();
+    return std::thread([this, desk, watch] {
       const QString asleep = QStringLiteral(
-                                 "select count(*) from information_schema.processlist where id = %1 and "
-                                 "command = 'Query' and info like '%do sleep(2)%'")
+                                 "set statement wsrep_sync_wait = 0 for select count(*) from "
+                                 "information_schema.processlist where id = %1 and state = 'User sleep'")
                                  .arg(desk);
       QDeadlineTimer limit(30000);
-      while (!limit.hasExpired() && watch.query(asleep).text(0, 0) == QLatin1String("0"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      while (!limit.hasExpired() && watch->query(asleep).text(0, 0) == QLatin1String("0"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       other_->exec(QStringLiteral("update abort_t set v = v + 100 where id = 1"));
     });
   }
