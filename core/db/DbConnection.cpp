@@ -924,7 +924,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
   int conflicts = 0;
   int duplicates = 0;
   int clashes = 0;
-  bool reopened = false;
+  int reopenings = 0;
   for (;;) {
     if (!isConnected()) open();
     const QString token = newToken();
@@ -987,8 +987,11 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
         continue;  // certainly not committed: run it again
       }
       rollbackQuietly();
-      if (UnreadTriggers::is(e) && !reopened && UnreadTriggers::reopen(*this)) {
-        reopened = true;
+      // The fresh instances are read under the same aborts: a few rounds.
+      if (UnreadTriggers::is(e) && reopenings < UnreadTriggers::kRounds) {
+        ++reopenings;
+        pauseUnlocked(conflictPauseMs(reopenings), guard);
+        UnreadTriggers::reopen(*this);
         continue;
       }
       if (isConflict(e.code()) &&

@@ -4,8 +4,9 @@
 // abort, a KILL) leaves that instance of the table in the server's cache with
 // its triggers marked unreadable, and every later write on the table on that
 // server fails so until the table is reopened. The write units have the
-// server reopen it and repeat once; a trigger whose stored text is broken
-// fails again and is reported.
+// server reopen it and repeat, a few rounds (the new instances are read
+// under the same aborts); a trigger whose stored text is broken fails every
+// round and is reported.
 #include "core/db/DbConnection.h"
 #include "core/kernel/Exceptions.h"
 
@@ -16,4 +17,5 @@ bool is(const EDatabaseError& e);
 // tool's routine ledrano_reabre_gatilhos, which may flush them; run outside a
 // transaction); false when it could not.
 bool reopen(DbConnection& db);
+constexpr int kRounds = 5;
 }  // namespace UnreadTriggers

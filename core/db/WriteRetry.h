@@ -112,7 +112,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
   DbConnection::Hold hold(db);
   if (db.inTransaction()) return work();
   int clashes = 0;
-  bool reopened = false;
+  int reopenings = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -138,8 +138,10 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
       rollbackQuietly(db);
       // Lost and reconnected: the layer found the unit did not commit.
       const bool lostAndBack = e.isConnectionLoss() && db.isConnected();
-      if (UnreadTriggers::is(e) && !reopened && UnreadTriggers::reopen(db)) {
-        reopened = true;
+      if (UnreadTriggers::is(e) && reopenings < UnreadTriggers::kRounds) {
+        ++reopenings;
+        pause(reopenings);
+        if (db.isConnected()) UnreadTriggers::reopen(db);
         continue;
       }
       if ((lostAndBack || isConflict(e, options.retryLockWait)) && attempt < options.attempts) {

@@ -2,8 +2,8 @@
 // killed while the server read them (a cluster's conflict abort, a KILL)
 // makes every later write on that table on that server fail with "… has an
 // error in its body", though the stored trigger is sound. The layer has the
-// server reopen the table and repeats the unit once; a trigger that is
-// really broken is reported, never repeated without end.
+// server reopen the table and repeats the unit (a few rounds at most); a
+// trigger that is really broken is reported, never repeated without end.
 #include <QFile>
 #include <QtTest>
 
@@ -142,7 +142,7 @@ class TestUnreadTrigger : public QObject {
   }
 
   // A trigger whose stored text is broken stays broken after a reopening:
-  // the unit is reported with the server's message after one repeat.
+  // the unit is reported with the server's message after the last round.
   void aTriggerReallyBrokenIsReported() {
     auto d = desk();
     leaveUnreadInstance(*d, false);
