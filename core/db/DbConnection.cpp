@@ -1,5 +1,6 @@
 #include "core/db/DbConnection.h"
 #include "core/db/SqlStatements.h"
+#include "core/db/UnreadTriggers.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -383,12 +384,33 @@ std::atomic<long> DbConnection::conflictsRetried_{0};
 
 bool DbConnection::isConflict(unsigned int code, bool lockWait) {
   constexpr unsigned int kAutoIncrementRead = 1467;
-  // A cluster node that aborts a transaction while it reads a table's
-  // triggers reports a trigger that cannot be read ("Query was empty").
-  constexpr unsigned int kTriggerUnreadable = ER_ERROR_IN_UNKNOWN_TRIGGER_BODY;
-  return code == ER_LOCK_DEADLOCK || code == kAutoIncrementRead || code == kTriggerUnreadable ||
-         (lockWait && code == ER_LOCK_WAIT_TIMEOUT);
+  return code == ER_LOCK_DEADLOCK || code == kAutoIncrementRead || (lockWait && code == ER_LOCK_WAIT_TIMEOUT);
 }
+
+namespace UnreadTriggers {
+
+bool is(const EDatabaseError& e) {
+  // The server reads the triggers of each new instance of a table it opens;
+  // a kill that lands meanwhile stops the parser early ("Query was empty", or
+  // a syntax error in the middle of a sound body), and the instance is kept.
+  // It is reported as a parse error carrying the trigger's message.
+  return (e.code() == ER_PARSE_ERROR || e.code() == ER_ERROR_IN_TRIGGER_BODY ||
+          e.code() == ER_ERROR_IN_UNKNOWN_TRIGGER_BODY) &&
+         e.message().contains(QStringLiteral("has an error in its body"), Qt::CaseInsensitive);
+}
+
+bool reopen(DbConnection& db) {
+  if (!db.isConnected()) return false;
+  try {
+    db.exec(QStringLiteral("call ledrano_reabre_gatilhos()"));
+    return true;
+  } catch (const EDatabaseError& e) {
+    if (e.isConnectionLoss()) throw;
+    return false;
+  }
+}
+
+}  // namespace UnreadTriggers
 
 bool DbConnection::isSpacingClash(const EDatabaseError& e) {
   return e.code() == ER_DUP_ENTRY && e.message().contains(QStringLiteral("for key 'PRIMARY'"), Qt::CaseInsensitive);
@@ -910,6 +932,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
   int conflicts = 0;
   int duplicates = 0;
   int clashes = 0;
+  int reopenings = 0;
   for (;;) {
     if (!isConnected()) open();
     const QString token = newToken();
@@ -973,6 +996,13 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
         continue;  // certainly not committed: run it again
       }
       rollbackQuietly();
+      // The fresh instances are read under the same aborts: a few rounds.
+      if (UnreadTriggers::is(e) && reopenings < UnreadTriggers::kRounds) {
+        ++reopenings;
+        pauseUnlocked(conflictPauseMs(reopenings), guard);
+        UnreadTriggers::reopen(*this);
+        continue;
+      }
       if (isConflict(e.code()) &&
           conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
@@ -1262,7 +1292,17 @@ std::vector<DbResult> DbConnection::executeRead(const QString& sql) {
     rollbackTransaction();
     return {};
   }
-  return withRecovery([&] { return executeOnce(sql); });
+  try {
+    return withRecovery([&] { return executeOnce(sql); });
+  } catch (const EDatabaseError& e) {
+    // Not repeated here (what came before the failed statement of a batch has
+    // run), but the next try finds the table sound.
+    if (UnreadTriggers::is(e)) {
+      std::unique_lock<ConnectionMutex> guard(mutex_);
+      if (depth_ == 0 && recovering_ == 0 && !transactionOpen_) UnreadTriggers::reopen(*this);
+    }
+    throw;
+  }
 }
 
 std::vector<DbResult> DbConnection::execute(const QString& sql) {

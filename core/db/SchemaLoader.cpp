@@ -45,6 +45,52 @@ void awaitEveryNode(DbConnection& db) {
     }
   }
 }
+
+// A session killed while the server read a table's triggers (a cluster's
+// conflict abort, a KILL) leaves that table in the server's cache with its
+// triggers marked unreadable until it is reopened (see
+// UnreadTriggers.h). The program's account may not flush
+// tables: this routine, run with the rights of the account that made the
+// schema, reopens the schema's tables with triggers on the server it runs on
+// only (a flush would otherwise go to every node of a cluster and abort their
+// sessions), waiting a few seconds at most for each.
+const QString kReopenTriggerTables = QStringLiteral(
+    "CREATE OR REPLACE PROCEDURE ledrano_reabre_gatilhos()\n"
+    "SQL SECURITY DEFINER\n"
+    "BEGIN\n"
+    "  DECLARE v_tabela VARCHAR(64);\n"
+    "  DECLARE v_fim INT DEFAULT 0;\n"
+    "  DECLARE v_wsrep INT DEFAULT @@session.wsrep_on;\n"
+    "  DECLARE v_espera BIGINT DEFAULT @@session.lock_wait_timeout;\n"
+    "  DECLARE c CURSOR FOR SELECT DISTINCT event_object_table FROM information_schema.triggers\n"
+    "    WHERE trigger_schema = DATABASE();\n"
+    "  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;\n"
+    "  DECLARE EXIT HANDLER FOR SQLEXCEPTION\n"
+    "  BEGIN\n"
+    "    SET SESSION wsrep_on = v_wsrep, SESSION lock_wait_timeout = v_espera;\n"
+    "    RESIGNAL;\n"
+    "  END;\n"
+    "  SET SESSION wsrep_on = 0, SESSION lock_wait_timeout = 5;\n"
+    "  OPEN c;\n"
+    "  l: LOOP\n"
+    "    FETCH c INTO v_tabela;\n"
+    "    IF v_fim THEN LEAVE l; END IF;\n"
+    "    EXECUTE IMMEDIATE CONCAT('FLUSH LOCAL TABLES `', REPLACE(v_tabela, '`', '``'), '`');\n"
+    "  END LOOP;\n"
+    "  CLOSE c;\n"
+    "  SET SESSION wsrep_on = v_wsrep, SESSION lock_wait_timeout = v_espera;\n"
+    "END");
+
+// Made again only when its text changed: a routine's creation waits for the
+// sessions using it and, on a cluster, goes through every node.
+void ensureLayerRoutines(DbConnection& db, const QString& schema) {
+  const QString body = kReopenTriggerTables.mid(kReopenTriggerTables.indexOf(QStringLiteral("BEGIN")));
+  const DbResult r = db.query(QStringLiteral("select routine_definition from information_schema.routines where "
+                                             "routine_schema = %1 and routine_name = 'ledrano_reabre_gatilhos'")
+                                  .arg(db.quote(schema)));
+  if (r.rowCount() == 1 && r.text(0, 0) == body) return;
+  db.exec(kReopenTriggerTables);
+}
 }  // namespace
 
 const QStringList& subsystemOrder() {
@@ -155,6 +201,7 @@ QStringList updateSchema(DbConnection& db, const QString& schema, const QString&
     done << name;
   }
   ensureRecordKeyIndexes(db, schema);
+  ensureLayerRoutines(db, schema);
   if (fresh)
     db.exec(QStringLiteral("delete from sistema_schema_aplicados where arquivo = %1").arg(db.quote(kCreating)));
   awaitEveryNode(db);

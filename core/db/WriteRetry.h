@@ -29,6 +29,7 @@
 #include <type_traits>
 
 #include "core/db/DbConnection.h"
+#include "core/db/UnreadTriggers.h"
 #include "core/kernel/Exceptions.h"
 
 namespace WriteRetry {
@@ -111,6 +112,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
   DbConnection::Hold hold(db);
   if (db.inTransaction()) return work();
   int clashes = 0;
+  int reopenings = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -136,6 +138,12 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
       rollbackQuietly(db);
       // Lost and reconnected: the layer found the unit did not commit.
       const bool lostAndBack = e.isConnectionLoss() && db.isConnected();
+      if (UnreadTriggers::is(e) && reopenings < UnreadTriggers::kRounds) {
+        ++reopenings;
+        pause(reopenings);
+        if (db.isConnected()) UnreadTriggers::reopen(db);
+        continue;
+      }
       if ((lostAndBack || isConflict(e, options.retryLockWait)) && attempt < options.attempts) {
         pause(attempt);
         continue;

@@ -145,7 +145,11 @@ void keepIfFailed(const QStringList& tables) {
     db.setParams(serverParams());
     db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`; CREATE DATABASE `%1`").arg(kept));
     for (const QString& t : tables)
-      db.exec(QStringLiteral("CREATE TABLE `%1`.`%2` AS SELECT * FROM `%3`.`%2`").arg(kept, t, schemaName()));
+      // Not CREATE … AS SELECT: a cluster's other nodes rebuild that table from
+      // a text of their own and may refuse it (a default with an accent),
+      // which throws them out of the cluster as inconsistent.
+      db.exec(QStringLiteral("CREATE TABLE `%1`.`%2` LIKE `%3`.`%2`; INSERT INTO `%1`.`%2` SELECT * FROM `%3`.`%2`")
+                  .arg(kept, t, schemaName()));
     std::fprintf(stderr, "%s failed: its tables are kept in schema %s\n", QTest::currentTestFunction(),
                  qPrintable(kept));
   } catch (const std::exception& e) {

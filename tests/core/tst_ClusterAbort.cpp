@@ -19,11 +19,24 @@ class TestClusterAbort : public QObject {
 
   QString scalar(const QString& sql) { return db_->query(sql).text(0, 0); }
 
-  // While the desk on the first node sleeps inside its transaction, a desk
+  // Once the desk on the first node sleeps inside its transaction (its
+  // session seen at the sleep on its node, however slow the machine), a desk
   // on the second node changes the row the first one holds.
   std::thread interfere() {
-    return std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const unsigned long desk = db_->threadId();
+    // Connected beforehand, and reading the node's own list without a causal
+    // wait: the desk sleeps only two seconds.
+    auto watch = std::make_shared<DbConnection>(QStringLiteral("watch"));
+    watch->setParams(ClusterDesks::forDesk(params_, 0));
+    watch->open();
+    return std::thread([this, desk, watch] {
+      const QString asleep = QStringLiteral(
+                                 "set statement wsrep_sync_wait = 0 for select count(*) from "
+                                 "information_schema.processlist where id = %1 and state = 'User sleep'")
+                                 .arg(desk);
+      QDeadlineTimer limit(30000);
+      while (!limit.hasExpired() && watch->query(asleep).text(0, 0) == QLatin1String("0"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       other_->exec(QStringLiteral("update abort_t set v = v + 100 where id = 1"));
     });
   }

@@ -84,6 +84,10 @@ class TestProtestoRepasse : public QObject, Desk, OpenedReports {
     scriptDialogs();
     relatorios_.clear();
   }
+  // A failed test's rows stay for inspection (the next test empties the tables).
+  void cleanup() {
+    TestDatabase::keepIfFailed({QStringLiteral("tb_protesto"), QStringLiteral("tb_protesto_repasse_numeracao")});
+  }
 
   void aPresentersPaidTitlesAreListedWithTheirFees() {
     fixture();
