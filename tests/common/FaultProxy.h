@@ -44,8 +44,13 @@ class FaultProxy {
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     acceptor_.join();
-    std::lock_guard<std::mutex> l(m_);
-    for (auto& t : relays_) t.join();
+    // Joined without the lock: a relay still busy with a request takes it.
+    std::vector<std::thread> relays;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      relays.swap(relays_);
+    }
+    for (auto& t : relays) t.join();
   }
   FaultProxy(const FaultProxy&) = delete;
   FaultProxy& operator=(const FaultProxy&) = delete;
