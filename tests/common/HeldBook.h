@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/books/BookLock.h"
 #include "core/db/DbConnection.h"
 
 namespace HeldBook {
@@ -26,6 +27,10 @@ inline int waitingDesks(DbConnection& watcher) {
 inline void twoDesksBehindAHolder(DbConnection& watcher, const std::function<std::unique_ptr<DbConnection>()>& desk,
                                   const QString& livro, const std::function<void(DbConnection&, int)>& work,
                                   QString (&errors)[2]) {
+  // A desk must outwait the holder, however slowly the other desk connects:
+  // with the office's 10 s a desk could give up before the other arrived.
+  const int wait = BookLock::waitSeconds();
+  BookLock::setWaitSeconds(120);
   auto holder = desk();
   holder->beginTransaction();
   holder->query(QStringLiteral("select versao from sistema_livros_protocolo where livro = '%1' for update").arg(livro));
@@ -44,15 +49,18 @@ inline void twoDesksBehindAHolder(DbConnection& watcher, const std::function<std
   // Connecting two desks takes a while on a loaded machine. Whatever the
   // wait shows, the holder lets go and the desks are joined before this
   // returns: they use the caller's locals.
-  const bool bothWaiting = QTest::qWaitFor([&] { return waitingDesks(watcher) == 2; }, 30000);
+  const bool bothWaiting = QTest::qWaitFor([&] { return waitingDesks(watcher) == 2; }, 60000);
   const int waiting = waitingDesks(watcher);
   holder->commitTransaction();
   bool finished = true;
-  for (QThread* t : threads) finished = t->wait(60000) && finished;
+  for (QThread* t : threads) finished = t->wait(180000) && finished;
+  BookLock::setWaitSeconds(wait);
   if (finished)
     for (QThread* t : threads) delete t;
   QVERIFY2(finished, "a desk did not finish");
-  QVERIFY2(bothWaiting, qPrintable(QStringLiteral("desks waiting on the held book: %1 of 2").arg(waiting)));
+  QVERIFY2(bothWaiting, qPrintable(QStringLiteral("desks waiting on the held book: %1 of 2 (errors: \"%2\", \"%3\")")
+                                       .arg(waiting)
+                                       .arg(errors[0], errors[1])));
 }
 
 }  // namespace HeldBook
