@@ -36,8 +36,7 @@ class DimOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (!picture_.isNull()) p.drawPixmap(rect(), picture_);
-    p.fillRect(rect(), QColor(0, 0, 0, 160));
+    DimmedModal::paintShade(p, rect(), picture_);
   }
 
  private:
@@ -109,6 +108,11 @@ int ShowModalPlain(QDialog* form) {
 namespace DimmedModal {
 void setHost(QWidget* host) { g_host = host; }
 QWidget* host() { return g_host; }
+QWidget* shownHost() { return g_host && g_host->isVisible() ? g_host.data() : nullptr; }
+void paintShade(QPainter& p, const QRect& r, const QPixmap& below) {
+  if (!below.isNull()) p.drawPixmap(r, below);
+  p.fillRect(r, QColor(0, 0, 0, 160));
+}
 QWidget* overlay() { return g_overlay; }
 int stackDepth() { return int(g_stack.size()); }
 QList<QDialog*> stack() {

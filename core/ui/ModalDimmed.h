@@ -7,6 +7,8 @@
 #include <QSize>
 
 class QDialog;
+class QPainter;
+class QPixmap;
 class QWidget;
 
 // Shows the form modally over the overlay and returns its result. The caller
@@ -27,6 +29,11 @@ int stackDepth();
 QList<QDialog*> stack();
 // The work area of the monitor nearest to the application window.
 QRect workArea();
+// The host when it is shown: an overlay over it is a child of it.
+QWidget* shownHost();
+// Paints the dimming: the picture of the window below (none over the
+// screen) under black at 160 of 255.
+void paintShade(QPainter& p, const QRect& r, const QPixmap& below);
 // Where a window of that size goes: centred over the window it belongs to,
 // then moved inside the work area (its top left corner kept inside when it
 // is larger than the area).

@@ -2,31 +2,57 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QPainter>
 
 #include "core/ui/DialogScript.h"
 #include "core/ui/Panels.h"
 #include "core/ui/ModalDimmed.h"
 
 namespace {
-TsFormTransparente* g_instance = nullptr;
+// Guarded: over the main window the overlay is its child and goes with it.
+QPointer<TsFormTransparente> g_instance;
 }
 
 TsFormTransparente::TsFormTransparente() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("sFormTransparente"));
   setWindowTitle(QStringLiteral("sFormTransparente"));
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::black);
-  setPalette(p);
-  setAutoFillBackground(true);
-  setWindowOpacity(160.0 / 255.0);
   setFont(QFont(QStringLiteral("Tahoma")));
   FormCreate();
 }
 
 void TsFormTransparente::FormCreate() {
+  setAttribute(Qt::WA_TranslucentBackground);
   setGeometry(DimmedModal::workArea());
   // Clicks on the overlay do nothing.
   setEnabled(false);
+}
+
+void TsFormTransparente::cover() {
+  if (isVisible()) return;
+  QWidget* host = DimmedModal::shownHost();
+  if (host) {
+    // A window over the screen would paint solid black without a
+    // compositing manager.
+    if (parentWidget() != host) setParent(host, Qt::Widget);
+    below_ = host->grab();
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(host->rect());
+  } else {
+    if (parentWidget() || !isWindow()) setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    below_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGeometry(DimmedModal::workArea());
+  }
+  setEnabled(false);
+  show();
+  raise();
+}
+
+void TsFormTransparente::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DimmedModal::paintShade(p, rect(), below_);
 }
 
 TsFormTransparente* TsFormTransparente::GetInstance() {
@@ -35,11 +61,11 @@ TsFormTransparente* TsFormTransparente::GetInstance() {
 }
 
 void TsFormTransparente::FreeInstance() {
-  delete g_instance;
+  delete g_instance.data();
   g_instance = nullptr;
 }
 
-bool TsFormTransparente::HasInstance() { return g_instance != nullptr; }
+bool TsFormTransparente::HasInstance() { return !g_instance.isNull(); }
 
 QList<QDialog*> TsFormTransparente::stack() const {
   QList<QDialog*> out;
@@ -52,7 +78,7 @@ int TsFormTransparente::FormShowModal(QDialog* AForm) {
   for (const auto& f : forms_)
     if (f) f->hide();
   forms_.append(AForm);
-  show();
+  cover();
   struct Pop {
     TsFormTransparente* self;
     ~Pop() {
@@ -99,7 +125,7 @@ void TsFormTransparente::FromRefresh() {
   hide();
   while (!forms_.isEmpty() && !forms_.last()) forms_.removeLast();
   if (forms_.isEmpty()) return;
-  show();
+  cover();
   forms_.last()->show();
   BringToFront(forms_.last());
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <atomic>
+#include <memory>
 
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/UiHooks.h"
@@ -37,6 +38,7 @@ class tst_MessageBoxes : public QObject {
   void boxIsTitledWithApplicationTitle();
   void messageFocusPutsFocusBack();
   void nestedDialogsShareOneOverlay();
+  void theDimmingIsAChildOfTheMainWindow_data();
   void theDimmingIsAChildOfTheMainWindow();
   void overlayGoesAwayAfterException();
   void formTransparenteShowsOnlyTopDialog();
@@ -206,38 +208,60 @@ void tst_MessageBoxes::nestedDialogsShareOneOverlay() {
 // Over the main window the dimming is a child of it showing a darkened
 // picture of it, never a second window over the screen: without a
 // compositing manager such a window would paint solid black.
+void tst_MessageBoxes::theDimmingIsAChildOfTheMainWindow_data() {
+  QTest::addColumn<bool>("second");
+  QTest::newRow("modal dialogs' dimming") << false;
+  QTest::newRow("second overlay") << true;
+}
+
 void tst_MessageBoxes::theDimmingIsAChildOfTheMainWindow() {
-  QWidget host;
-  host.setAutoFillBackground(true);
-  QPalette pal = host.palette();
+  QFETCH(bool, second);
+  auto host = std::make_unique<QWidget>();
+  host->setAutoFillBackground(true);
+  QPalette pal = host->palette();
   pal.setColor(QPalette::Window, Qt::white);
-  host.setPalette(pal);
-  host.resize(400, 300);
-  host.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&host));
-  DimmedModal::setHost(&host);
+  host->setPalette(pal);
+  host->resize(400, 300);
+  host->show();
+  QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+  DimmedModal::setHost(host.get());
+  auto overlay = [second]() -> QWidget* {
+    if (second) return TsFormTransparente::HasInstance() ? TsFormTransparente::GetInstance() : nullptr;
+    return DimmedModal::overlay();
+  };
   bool child = false;
   QRect geometry;
   QColor shade;
   int overlayWindows = 0;
   DialogScript::push([&](QDialog& d) {
-    QWidget* o = DimmedModal::overlay();
-    child = o && !o->isWindow() && o->parentWidget() == &host && o->isVisible();
+    QWidget* o = overlay();
+    child = o && !o->isWindow() && o->parentWidget() == host.get() && o->isVisible();
     geometry = o ? o->geometry() : QRect();
     shade = o ? o->grab().toImage().pixelColor(10, 10) : QColor();
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->objectName() == QLatin1String("DimmingOverlay")) ++overlayWindows;
+      if (w->isVisible() && (w->objectName() == QLatin1String("DimmingOverlay") ||
+                             w->objectName() == QLatin1String("sFormTransparente")))
+        ++overlayWindows;
     d.reject();
   });
   QDialog dialog;
-  ShowModalDimmed(&dialog);
+  if (second)
+    TsFormTransparente::GetInstance()->FormShowModal(&dialog);
+  else
+    ShowModalDimmed(&dialog);
   DimmedModal::setHost(nullptr);
   QVERIFY(child);
-  QCOMPARE(geometry, host.rect());
+  QCOMPARE(geometry, host->rect());
   QCOMPARE(overlayWindows, 0);
   // White under black at 160 of 255.
   QVERIFY2(qAbs(shade.red() - 95) <= 2 && shade.red() == shade.blue(), qPrintable(shade.name()));
   QCOMPARE(DimmedModal::overlay(), nullptr);
+  if (second) {
+    QVERIFY(!TsFormTransparente::GetInstance()->isVisible());
+    // The overlay goes with the window it covered, and the next is made anew.
+    host.reset();
+    QVERIFY(!TsFormTransparente::HasInstance());
+  }
 }
 
 void tst_MessageBoxes::overlayGoesAwayAfterException() {

@@ -1,9 +1,11 @@
 // The gallery's pictures of a protocol's acts on each of their tabs, of a
-// certificate request with its objects and of the finalisation of its acts.
+// certificate request with its objects and of the finalisation of its acts
+// with the editor of an act.
 // A protocol without acts gets a few demo acts first.
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "cashier/sase/View_Sase_Cadastro.h"
 #include "core/app/gallery/GalleryKit.h"
 #include "core/dataset/TClientDataSet.h"
 #include "core/db/sist_KernelDB_Unit.h"
@@ -110,6 +112,13 @@ const Gallery::Section kActs("41_registro_imoveis_atos", [] {
     f->show();
     settle();
     save(f->grab().toImage(), QStringLiteral("ri_finalizar"));
+  }
+  {
+    // The act's editor the finalisation opens, over the main window.
+    Gallery::pictureAndDismiss();
+    IModelSaseAtoPtr ato = descricao(7021, true);
+    bool change = false;
+    TSaseCadastro::GetInstance()->Show(ato, change);
   }
 });
 }  // namespace
