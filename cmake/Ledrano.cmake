@@ -77,6 +77,10 @@ function(ledrano_tests_in_folder folder)
     target_link_libraries(${target} PRIVATE ledrano_testsupport ${LEDRANO_LIBRARIES} Qt6::Test)
     if(NOT LEDRANO_NO_PCH)
       target_precompile_headers(${target} REUSE_FROM ledrano_testsupport)
+      # A test includes its own moc output, so this file is empty: loading the
+      # 200 MB header for it cost 2 s a test.
+      set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                  TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     get_property(extra GLOBAL PROPERTY LEDRANO_TEST_LIBS_${target})
     if(extra)
