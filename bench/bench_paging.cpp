@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
         r.limite = kLimit;
         r.total = kRows;
         r.keysetAllowed = ListPager::KeysetAllowed(tpl, column);
+        // As the controller gives it for a date column.
+        if (list.dateColumns.contains(column, Qt::CaseInsensitive)) r.floor = QStringLiteral("'0000-00-00'");
         r.limitMin = (c.page < 0 ? (r.total - 1) / kLimit : c.page) * kLimit;
         if (c.shownPage >= 0) {
           ListPager::Request before = r;
