@@ -112,8 +112,9 @@ Pair runPair(DbConnection& db, const QString& plainSql, const QString& planSql, 
 }
 
 // A row's values for the pager's keys as the controller takes them from the
-// grid: texts and dates quoted, whole numbers bare; none for other types
-// (the controller then reads by offset).
+// grid: texts and dates quoted, whole numbers and decimals bare (the
+// controller prints a decimal's double back to the same number); none for
+// other types (the controller then reads by offset).
 std::optional<ListPager::Boundary> controllerBoundary(DbConnection& db, const DbResult& r, int row,
                                                       const QString& column, bool hasNumero) {
   ListPager::Boundary b;
@@ -126,7 +127,8 @@ std::optional<ListPager::Boundary> controllerBoundary(DbConnection& db, const Db
     }
     switch (r.column(c).type) {
       case DbType::Integer:
-      case DbType::LargeInt: b << r.text(row, c); break;
+      case DbType::LargeInt:
+      case DbType::Decimal: b << r.text(row, c); break;
       case DbType::String:
       case DbType::Date:
       case DbType::DateTime: b << db.quote(r.text(row, c)); break;
@@ -255,6 +257,8 @@ int main(int argc, char** argv) {
         r.limite = kLimit;
         r.total = kRows;
         r.keysetAllowed = ListPager::KeysetAllowed(tpl, column);
+        // As the controller gives it for a date column.
+        if (list.dateColumns.contains(column, Qt::CaseInsensitive)) r.floor = QStringLiteral("'0000-00-00'");
         r.limitMin = (c.page < 0 ? (r.total - 1) / kLimit : c.page) * kLimit;
         if (c.shownPage >= 0) {
           ListPager::Request before = r;

@@ -2,14 +2,17 @@
 // the distribution register, tb_pt_distribuicao) on 1,000,000 rows each, as
 // the register controller sends them: every order column's page 1, last page,
 // next page after a row with values and after a row with a null there (the
-// nullable dates' first pages), and every prefix search, through ListCatalog.
-// A next page must seek its boundary as an index range, not walk the index.
+// nullable dates' first pages), the prior page from a row with a null there,
+// and every prefix search, through ListCatalog.
+// A keyset page must seek its boundary as an index range, not walk the index.
 // Each page is timed with its rows read (median of runs) and its plan checked. The
 // protest register's "Data Limite" column is read per row from the
-// calendar's business-day numbers; its page 1 is timed beside the same page
-// with the column as one call of the stored function per row and with the
-// former day-by-day function, in alternated runs; the page's own columns are
-// timed beside every column of the title (what the list read before). Goal:
+// calendar's day, which carries its date plus three business days; its page 1
+// is timed beside the same page with the column as the business-day numbers
+// gave it (three key reads), as one call of the stored function per row, as
+// the former day-by-day function and without the column, in alternated runs;
+// the page's own columns are timed beside every column of the title (what
+// the list read before). Goal:
 // every page <= 5 ms.
 //
 //   scripts/build
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
   try {
     db.open();
     if (!qgetenv("LEDRANO_BENCH_REBUILD").isEmpty() || !filled(db)) build(db);
+    // A schema built by an earlier checkout takes the steps added since.
+    else SchemaLoader::updateSchema(db, QLatin1String(kSchema), SourceTree::root());
     db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
     db.exec(QString::fromLatin1(kStepByStep));
   } catch (const std::exception& e) {
@@ -186,18 +191,30 @@ int main(int argc, char** argv) {
   function.sql.replace(from, to - from, QStringLiteral("sistema_funcoes_IncDiaUtil(ap_notdata, 3)"));
   ListCatalog::Statement before = now;
   before.sql.replace(from, to - from, QStringLiteral("bench_IncDiaUtil_passo(ap_notdata, 3)"));
-  std::vector<double> a, f, b;
-  for (int i = 0; i < kRuns; ++i) {
-    a.push_back(ListCatalog::PageMilliseconds(db, before, 1));
-    f.push_back(ListCatalog::PageMilliseconds(db, function, 1));
+  // The column as the business-day numbers gave it: three key reads per row.
+  ListCatalog::Statement numbered = now;
+  numbered.sql.replace(from, to - from,
+                       QStringLiteral("IF(ap_notdata IS NULL, NULL, COALESCE((SELECT b.data FROM sistema_calendario_dias a"
+                                      " JOIN sistema_calendario_anos y ON y.ano = a.ano"
+                                      " JOIN sistema_calendario_dias b ON b.util = 1"
+                                      " AND b.ano = IF(a.ordem + 3 <= y.uteis, a.ano, a.ano + 1)"
+                                      " AND b.ordem = IF(a.ordem + 3 <= y.uteis, a.ordem + 3, a.ordem + 3 - y.uteis)"
+                                      " WHERE a.data = tb_protesto.ap_notdata), sistema_funcoes_IncDiaUtil(ap_notdata, 3)))"));
+  // The page without the column at all: what the column costs.
+  ListCatalog::Statement without = now;
+  without.sql.replace(from, to - from, QStringLiteral("ap_notdata"));
+  std::vector<double> a, f, t, b, w;
+  for (int i = 0; i < 3 * kRuns; ++i) {
+    if (i < kRuns) a.push_back(ListCatalog::PageMilliseconds(db, before, 1));
+    if (i < kRuns) f.push_back(ListCatalog::PageMilliseconds(db, function, 1));
+    t.push_back(ListCatalog::PageMilliseconds(db, numbered, 1));
     b.push_back(ListCatalog::PageMilliseconds(db, now, 1));
+    w.push_back(ListCatalog::PageMilliseconds(db, without, 1));
   }
-  std::sort(a.begin(), a.end());
-  std::sort(f.begin(), f.end());
-  std::sort(b.begin(), b.end());
+  for (auto* v : {&a, &f, &t, &b, &w}) std::sort(v->begin(), v->end());
   std::printf("tb_protesto page 1 with \"Data Limite\": day by day %.2f ms, function per row %.2f ms,"
-              " list's column %.2f ms\n",
-              a[a.size() / 2], f[f.size() / 2], b[b.size() / 2]);
+              " three key reads per row %.2f ms, list's column %.2f ms, without the column %.2f ms\n",
+              a[a.size() / 2], f[f.size() / 2], t[t.size() / 2], b[b.size() / 2], w[w.size() / 2]);
   // The page's own columns beside every column of the title (as the list
   // read before), alternated, on page 1 and the last page of three orders;
   // both read the same rows in the same order.
@@ -227,13 +244,16 @@ int main(int argc, char** argv) {
                 y.columnCount(), w[w.size() / 2], x.columnCount(), n[n.size() / 2], same ? "" : "  ROWS DIFFER");
     if (!same) return 1;
   }
-  // All three give the same dates.
+  // All give the same dates.
+  const qsizetype nFrom = numbered.sql.indexOf(QStringLiteral("IF(ap_notdata IS NULL"));
+  const QString numberedColumn = numbered.sql.mid(nFrom, numbered.sql.indexOf(QStringLiteral(" as \"ap_datalimite\"")) - nFrom);
   const DbResult diff = db.query(
       QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM tb_protesto ORDER BY numero DESC LIMIT 20000) x"
                      " JOIN tb_protesto USING (numero)"
                      " WHERE NOT (%1 <=> bench_IncDiaUtil_passo(tb_protesto.ap_notdata, 3))"
+                     " OR NOT (%2 <=> bench_IncDiaUtil_passo(tb_protesto.ap_notdata, 3))"
                      " OR NOT (sistema_funcoes_IncDiaUtil(tb_protesto.ap_notdata, 3) <=> bench_IncDiaUtil_passo(tb_protesto.ap_notdata, 3))")
-          .arg(column));
+          .arg(column, numberedColumn));
   std::printf("dates that differ from day by day over 20,000 rows: %s\n", qPrintable(diff.text(0, 0)));
 
   std::printf("goal: every page <= %.0f ms with its rows read, no full scan or filesort\n", kGoalMs);

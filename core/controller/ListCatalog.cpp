@@ -14,7 +14,7 @@ QList<Statement> PageStatements(const RegisterList& list, int limite, int total)
   QList<Statement> out;
   const auto add = [&](const QString& what, const ListPager::Plan& p, bool seek = false) {
     Statement s{list.name + QStringLiteral(" ") + what, ControlesSQL::FillTemplate(list.sqlSelect, p.where, p.limit)};
-    s.seek = seek && p.method == ListPager::Method::KeysetNext;
+    s.seek = seek && (p.method == ListPager::Method::KeysetNext || p.method == ListPager::Method::KeysetPrior);
     out.append(s);
   };
   for (const QString& col : list.orderColumns) {
@@ -33,6 +33,7 @@ QList<Statement> PageStatements(const RegisterList& list, int limite, int total)
     r.shownMin = r.limitMin - limite;
     r.shownRows = limite;
     const bool date = list.dateColumns.contains(col, Qt::CaseInsensitive);
+    if (date) r.floor = QStringLiteral("'0000-00-00'");
     ListPager::Boundary b;
     for (const ListPager::Key& k : ListPager::TotalOrder(col, list.hasNumero)) {
       const bool number = k.column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
@@ -49,6 +50,12 @@ QList<Statement> PageStatements(const RegisterList& list, int limite, int total)
       b.first() = std::nullopt;
       r.shownLast = b;
       add(QStringLiteral("by %1, next page after a null").arg(col), ListPager::PlanFor(r), true);
+      // The page before one that starts inside the nulls: only nulls come
+      // before it, read backwards from its first row.
+      r.shownMin = r.limitMin + limite;
+      r.shownFirst = b;
+      r.shownLast.reset();
+      add(QStringLiteral("by %1, prior page from a null").arg(col), ListPager::PlanFor(r), true);
     }
   }
   for (const QString& col : list.searchColumns) {

@@ -34,7 +34,8 @@ struct RegisterList {
 };
 
 // Page 1, a page past the middle, the next page by keyset after a row with
-// values and after a row with a null in the column, and a prefix search's
+// values and after a row with a null in the column, the prior page from a
+// row with a null there, and a prefix search's
 // page 1, for each column, as the controller's pager sends them.
 QList<Statement> PageStatements(const RegisterList& list, int limite = 100, int total = 1000000);
 

@@ -116,6 +116,21 @@ QString After(const QList<Key>& keys, const Boundary& row) {
   return alternatives.join(QStringLiteral(" OR "));
 }
 
+Keyset KeysetAfter(const QList<Key>& keys, const Boundary& row, const QString& floor) {
+  Keyset k{After(keys, row), OrderText(keys)};
+  if (keys.size() > 1 && !row.isEmpty() && !row.first() && keys.first().descending) {
+    // Past a null where nulls come last only nulls remain: every alternative
+    // pins the column to NULL, and the server reads them as one key equality,
+    // walking the run of nulls from its far end up to the boundary (and sorts
+    // them all while the column is in the order). An empty range below the
+    // column's least value makes it seek the boundary instead; where the type
+    // has no such value the constant column at least leaves the order.
+    if (!floor.isEmpty()) k.condition += QStringLiteral(" OR ") + keys.first().column + QStringLiteral(" < ") + floor;
+    else k.order = OrderText(keys.mid(1));
+  }
+  return k;
+}
+
 Plan PlainPlan(const Request& r) {
   Plan p;
   p.where = r.filter + kCR + ControlesSQL::OrderBy(r.column, r.hasNumero);
@@ -135,17 +150,18 @@ Plan PlanFor(const Request& r) {
     const int pages = distance / r.limite;
     if (pages >= 1 && pages <= kNearPages && r.shownRows == r.limite && r.shownLast &&
         r.shownLast->size() == keyCount) {
+      const Keyset k = KeysetAfter(total, *r.shownLast, r.floor);
       Plan p;
       p.method = Method::KeysetNext;
-      p.where = narrowed(r.filter, After(total, *r.shownLast)) + kCR + OrderText(total);
+      p.where = narrowed(r.filter, k.condition) + kCR + k.order;
       p.limit = ControlesSQL::LimitClause((pages - 1) * r.limite, r.limite);
       return p;
     }
     if (pages <= -1 && pages >= -kNearPages && r.shownRows > 0 && r.shownFirst && r.shownFirst->size() == keyCount) {
-      const QList<Key> back = Reversed(total);
+      const Keyset k = KeysetAfter(Reversed(total), *r.shownFirst, r.floor);
       Plan p;
       p.method = Method::KeysetPrior;
-      p.where = narrowed(r.filter, After(back, *r.shownFirst)) + kCR + OrderText(back);
+      p.where = narrowed(r.filter, k.condition) + kCR + k.order;
       p.limit = ControlesSQL::LimitClause((-pages - 1) * r.limite, r.limite);
       p.reverseRows = true;
       return p;

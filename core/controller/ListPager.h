@@ -32,6 +32,14 @@ using Boundary = QList<std::optional<QString>>;
 // (NULLs first in ascending order, last in descending, as the server sorts).
 QString After(const QList<Key>& keys, const Boundary& row);
 
+// The WHERE condition and ORDER BY of the rows after the boundary row, in a
+// shape the column's index serves as a range from the boundary.
+struct Keyset {
+  QString condition;
+  QString order;
+};
+Keyset KeysetAfter(const QList<Key>& keys, const Boundary& row, const QString& floor = QString());
+
 struct Request {
   QString filter;   // "" or "WHERE …", as the listing or the search builds it
   QString column;   // the order column
@@ -44,6 +52,9 @@ struct Request {
   int shownRows = 0;
   std::optional<Boundary> shownFirst, shownLast;
   bool keysetAllowed = true;  // the template reads one table, columns by their own names
+  // A literal below every value the order column can hold ('0000-00-00' for a
+  // date), or empty where its type has none.
+  QString floor;
 };
 
 enum class Method { Offset, Reverse, KeysetNext, KeysetPrior };

@@ -802,19 +802,31 @@ bool Tsist_Controles_Botoes::EditBuscaKeyDown(int Key, Qt::KeyboardModifiers Shi
   }
 }
 
+TDataField* Tsist_Controles_Botoes::pageField(const QString& column) const {
+  for (int i = 0; i < Query->fieldCount(); ++i) {
+    TDataField* c = Query->field(i);
+    const QString origin = c->OriginColumn.trimmed().isEmpty() ? c->fieldName() : c->OriginColumn;
+    // A column of the table itself: an expression under that name would be
+    // compared in the WHERE as the table's column, not as the list orders it.
+    if (origin.compare(column, Qt::CaseInsensitive) == 0 && c->fieldName().compare(column, Qt::CaseInsensitive) == 0 &&
+        !c->OriginTable.trimmed().isEmpty() && c->OriginColumn.compare(column, Qt::CaseInsensitive) == 0)
+      return c;
+  }
+  return nullptr;
+}
+
+QString Tsist_Controles_Botoes::pageFloor() const {
+  // Below every date the column holds: the zero date sorts first.
+  const TDataField* f = pageField(pageColumn_);
+  if (f && f->dataType() == FieldType::Date) return QStringLiteral("'0000-00-00'");
+  if (f && f->dataType() == FieldType::DateTime) return QStringLiteral("'0000-00-00 00:00:00'");
+  return QString();
+}
+
 std::optional<QList<std::optional<QString>>> Tsist_Controles_Botoes::pageBoundary(int row) const {
   QList<std::optional<QString>> values;
   for (const ListPager::Key& k : ListPager::TotalOrder(pageColumn_, hasNumero())) {
-    TDataField* f = nullptr;
-    for (int i = 0; i < Query->fieldCount() && !f; ++i) {
-      TDataField* c = Query->field(i);
-      const QString origin = c->OriginColumn.trimmed().isEmpty() ? c->fieldName() : c->OriginColumn;
-      // A column of the table itself: an expression under that name would be
-      // compared in the WHERE as the table's column, not as the list orders it.
-      if (origin.compare(k.column, Qt::CaseInsensitive) == 0 && c->fieldName().compare(k.column, Qt::CaseInsensitive) == 0 &&
-          !c->OriginTable.trimmed().isEmpty() && c->OriginColumn.compare(k.column, Qt::CaseInsensitive) == 0)
-        f = c;
-    }
+    TDataField* f = pageField(k.column);
     if (!f) return std::nullopt;
     const QVariant v = Query->loadedValueAt(row, f->index());
     if (!v.isValid() || v.isNull()) {
@@ -865,6 +877,7 @@ void Tsist_Controles_Botoes::btLimiteClick(QObject* Sender) {
     if (r.shownRows > 0 && r.keysetAllowed) {
       r.shownFirst = pageBoundary(0);
       r.shownLast = pageBoundary(r.shownRows - 1);
+      r.floor = pageFloor();
     }
     const ListPager::Plan plan = ListPager::PlanFor(r);
     reverseRows = plan.reverseRows;

@@ -187,6 +187,11 @@ class Tsist_Controles_Botoes : public QWidget {
   // Opens the page at LimitMIN of the template with this WHERE part.
   void openPage(const QString& where);
   int count(const QString& sql);
+  // The list's field of a column of the table, read under its own name.
+  TDataField* pageField(const QString& column) const;
+  // A literal below every value of the order column, for the pager; empty
+  // where the column's type has none.
+  QString pageFloor() const;
   // The values of a loaded row (load order) for the pager's keys; none when a
   // key column is missing from the list or has a type it cannot compare exactly.
   std::optional<QList<std::optional<QString>>> pageBoundary(int row) const;

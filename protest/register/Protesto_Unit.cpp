@@ -219,16 +219,13 @@ DbConnection& TProtesto::Connection() const { return db_ ? *db_ : DefaultConnect
 QString TProtesto::ListSQL() {
   // The page reads the columns its grid shows and its keys, not the whole
   // title: a hundred wide rows cost more than the page may take.
-  // "Data Limite" read from the calendar's business-day numbers for each row
-  // shown: a stored function call per row would cost more than the page. The
-  // function still answers dates whose limit falls outside the calendar.
+  // "Data Limite" read from the calendar, one key per row shown (the day
+  // carries its date plus three business days): a stored function call per
+  // row would cost more than the page. The function still answers dates whose
+  // limit falls outside the calendar.
   return QStringLiteral("SELECT ") + ProtestoColunas::lista().join(QStringLiteral(", ")) +
-         QStringLiteral(",\r  IF(ap_notdata IS NULL, NULL, COALESCE((SELECT b.data FROM sistema_calendario_dias a"
-                        " JOIN sistema_calendario_anos y ON y.ano = a.ano"
-                        " JOIN sistema_calendario_dias b ON b.util = 1"
-                        " AND b.ano = IF(a.ordem + 3 <= y.uteis, a.ano, a.ano + 1)"
-                        " AND b.ordem = IF(a.ordem + 3 <= y.uteis, a.ordem + 3, a.ordem + 3 - y.uteis)"
-                        " WHERE a.data = tb_protesto.ap_notdata), sistema_funcoes_IncDiaUtil(ap_notdata, 3)))"
+         QStringLiteral(",\r  IF(ap_notdata IS NULL, NULL, COALESCE((SELECT c.util_mais3 FROM sistema_calendario_dias c"
+                        " WHERE c.data = tb_protesto.ap_notdata), sistema_funcoes_IncDiaUtil(ap_notdata, 3)))"
                         " as \"ap_datalimite\",\r  ") +
          ProtestoEstados::sqlSituacaoReal() + QStringLiteral(" as situacao_real,\r  ") +
          ProtestoEstados::sqlPrescritoData() + QStringLiteral(" as prescrito_data,\r  ") +

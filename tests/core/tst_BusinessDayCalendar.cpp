@@ -1,7 +1,7 @@
-// The date plus n business days, read from the business-day calendar, is the
-// day a clerk counting on the holiday table would give, before and after
-// holidays are added, moved and removed by plain statements, and outside the
-// calendar's years.
+// The date plus n business days, read from the business-day calendar (and the
+// third business day each calendar day carries), is the day a clerk counting
+// on the holiday table would give, before and after holidays are added, moved
+// and removed by plain statements, and outside the calendar's years.
 #include <QSet>
 #include <QtTest>
 
@@ -65,6 +65,8 @@ class TestBusinessDayCalendar : public QObject {
     for (int k : n)
       columns += QStringLiteral(", ") + lookup(k, QStringLiteral("x.d"));
     columns += QStringLiteral(", sistema_funcoes_IncDiaUtil(d, 300)");
+    // The day's own date plus three business days, which the protest register reads.
+    columns += QStringLiteral(", (SELECT c.util_mais3 FROM sistema_calendario_dias c WHERE c.data = x.d)");
     const DbResult r = db_.query(
         QStringLiteral("SELECT d%1 FROM (SELECT DATE_ADD('%2', INTERVAL seq DAY) AS d FROM seq_0_to_%3) x ORDER BY d")
             .arg(columns, from.toString(Qt::ISODate))
@@ -86,6 +88,11 @@ class TestBusinessDayCalendar : public QObject {
                                 .arg(n[k])
                                 .arg(none ? QStringLiteral("none") : r.text(i, k + 5), expected)));
       }
+      const QString three = ref.plus(d, 3).toString(Qt::ISODate);
+      const bool noThird = r.isNull(i, 10);
+      QVERIFY2(noThird ? !inCalendar : r.text(i, 10) == three,
+               qPrintable(QStringLiteral("%1's third business day: %2, expected %3")
+                              .arg(d.toString(Qt::ISODate), noThird ? QStringLiteral("none") : r.text(i, 10), three)));
       const QString far = ref.plus(d, 300).toString(Qt::ISODate);
       QVERIFY2(r.text(i, 9) == far, qPrintable(QStringLiteral("%1 + 300: %2, expected %3")
                                                    .arg(d.toString(Qt::ISODate), r.text(i, 9), far)));
@@ -108,6 +115,8 @@ class TestBusinessDayCalendar : public QObject {
     QTest::newRow("a dated holiday on a Saturday") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-05-09')";
     QTest::newRow("a dated holiday on 31 December") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2026-12-31')";
     QTest::newRow("a dated holiday on 1 January") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2027-01-01')";
+    // Late December's third business days fall on it.
+    QTest::newRow("a dated holiday on 4 January") << "INSERT INTO sistema_calendario_feriados (data) VALUES ('2027-01-04')";
     QTest::newRow("a yearly holiday on 31 December") << "INSERT INTO sistema_calendario_feriados (dia, mes) VALUES (31, 12)";
     QTest::newRow("a yearly holiday added") << "INSERT INTO sistema_calendario_feriados (dia, mes) VALUES (19, 3)";
     QTest::newRow("several at once")

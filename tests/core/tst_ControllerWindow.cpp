@@ -527,9 +527,10 @@ void tst_ControllerWindow::pagesOfATemplateWithItsOwnLimit() {
 void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
   // 1000 rows, names repeated, numbers unique: ten pages of 100.
   db_.exec(QStringLiteral(
-      "insert into tb_ctl_pai (numero, nome, tipo, vrs_valor) with recursive n(i) as (select 1 union all select i + 1 "
-      "from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
-      "if(i % 2, 'A', 'B'), if(i % 13 = 0, null, (i * 53) % 97 + (i % 7) / 100 + 1234567.1) from n"));
+      "insert into tb_ctl_pai (numero, nome, tipo, vrs_valor, dt_emissao) with recursive n(i) as (select 1 union all "
+      "select i + 1 from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
+      "if(i % 2, 'A', 'B'), if(i % 13 = 0, null, (i * 53) % 97 + (i % 7) / 100 + 1234567.1), "
+      "if(i % 3 = 0, '2024-01-01' + interval (i % 40) day, null) from n"));
   auto w = open();
   auto* c = w->ctl;
   for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
@@ -604,6 +605,26 @@ void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
     QVERIFY2(!c->Query->sql().contains(QLatin1String("LIMIT ") + QString::number((page - 1) * limite)),
              qPrintable(c->Query->sql()));
   }
+
+  // A date with its nulls first (two thirds of the rows): pages inside the
+  // nulls, across their end and back into them, forwards and backwards.
+  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+    if (c->DBGrid->columns()[i].fieldName == QLatin1String("dt_emissao")) c->DBGrid->setSelectedIndex(i);
+  c->btListarClick();
+  const auto plainData = [&](int page) {
+    const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai ORDER BY dt_emissao, NUMERO DESC LIMIT %1,%2")
+                                     .arg((page - 1) * limite).arg(limite));
+    QList<int> ids;
+    for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0).toInt();
+    return ids;
+  };
+  QCOMPARE(shown(), plainData(1));
+  for (const int page : {2, 3, 4, 10, 9, 8, 7, 6, 5, 4, 3, 2}) {
+    QVERIFY2(clickPage(page), qPrintable(QString::number(page)));
+    QCOMPARE(shown(), plainData(page));
+  }
+  // The pages back from a null were read as keyset pages, by the date's range.
+  QVERIFY2(c->Query->sql().contains(QLatin1String("dt_emissao < '0000-00-00'")), qPrintable(c->Query->sql()));
 }
 
 void tst_ControllerWindow::savedLayoutAndAuxiliaryFilter() {

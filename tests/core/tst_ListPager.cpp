@@ -13,12 +13,12 @@
 #include "core/db/DbConnection.h"
 
 namespace {
-const QString kTpl = QStringLiteral("select id, numero, nome, data, tipo from tb_pg_lista <%WHERE%> <%LIMIT%>");
+const QString kTpl = QStringLiteral("select id, numero, nome, data, tipo, protocolo from tb_pg_lista <%WHERE%> <%LIMIT%>");
 // The same list with a column computed by a subquery of its own, as the
 // protest register's deadline: its bare names in a keyset condition still
 // mean the list's table.
 const QString kTplComputed = QStringLiteral(
-    "select id, numero, nome, data, tipo, (select count(*) from tb_pg_lista b where b.nome = tb_pg_lista.nome "
+    "select id, numero, nome, data, tipo, protocolo, (select count(*) from tb_pg_lista b where b.nome = tb_pg_lista.nome "
     "and b.data <=> tb_pg_lista.data) as \"iguais\" from tb_pg_lista <%WHERE%> <%LIMIT%>");
 
 // The plans are looked at on a table large enough for the optimizer to
@@ -55,10 +55,11 @@ void tst_ListPager::initTestCase() {
   db_.open();
   db_.exec(QStringLiteral(
       "create table tb_pg_lista (id int not null auto_increment primary key, numero int not null, "
-      "nome varchar(60) null, data date null, tipo char(1) not null, "
+      "nome varchar(60) null, data date null, tipo char(1) not null, protocolo varchar(12) null, "
       "key ix_nome (nome, numero desc), key ix_data (data, numero desc), key ix_numero (numero), "
       "key ix_tipo_nome (tipo, nome, numero desc)) engine=InnoDB"));
-  // Numbers unique (the tie-break), names and dates often repeated or null.
+  // Numbers unique (the tie-break), names, dates and protocols (an order
+  // read descending, nulls last) often repeated or null.
   QRandomGenerator rnd(7);
   QStringList values;
   for (int i = 1; i <= 1500; ++i) {
@@ -67,9 +68,14 @@ void tst_ListPager::initTestCase() {
                                 : QStringLiteral("'%1 %2'").arg(QChar(u'A' + n % 6)).arg(n, 2, 10, QLatin1Char('0'));
     const int d = int(rnd.bounded(30));
     const QString data = d == 0 ? QStringLiteral("null") : QStringLiteral("'2024-01-%1'").arg(d, 2, 10, QLatin1Char('0'));
-    values << QStringLiteral("(%1, %2, %3, '%4')").arg(i * 7 % 1501 + 1).arg(nome, data).arg(QChar(u'A' + int(rnd.bounded(3))));
+    const QString protocolo = i % 4 == 1 ? QStringLiteral("null") : QStringLiteral("'P%1'").arg(i * 11 % 37, 2, 10, QLatin1Char('0'));
+    values << QStringLiteral("(%1, %2, %3, '%4', %5)")
+                  .arg(i * 7 % 1501 + 1)
+                  .arg(nome, data)
+                  .arg(QChar(u'A' + int(rnd.bounded(3))))
+                  .arg(protocolo);
   }
-  db_.exec(QStringLiteral("insert into tb_pg_lista (numero, nome, data, tipo) values ") + values.join(u','));
+  db_.exec(QStringLiteral("insert into tb_pg_lista (numero, nome, data, tipo, protocolo) values ") + values.join(u','));
   db_.exec(QStringLiteral("analyze table tb_pg_lista"));
   db_.exec(QStringLiteral(
       "create table tb_pg_plano (id int not null auto_increment primary key, numero int not null, "
@@ -97,7 +103,8 @@ ListPager::Boundary tst_ListPager::boundary(const QString& sql, int row, const Q
     const int c = r.columnIndex(k.column.toLower());
     if (r.isNull(row, c)) b << std::nullopt;
     else if (k.column.compare(QLatin1String("nome"), Qt::CaseInsensitive) == 0 ||
-             k.column.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+             k.column.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0 ||
+             k.column.compare(QLatin1String("protocolo"), Qt::CaseInsensitive) == 0)
       b << db_.quote(r.text(row, c));
     else b << r.text(row, c);
   }
@@ -165,6 +172,7 @@ void tst_ListPager::everyPlanShowsThePlainStatementsRows() {
     r.filter = filters[int(rnd.bounded(filters.size()))];
     r.hasNumero = true;
     r.limite = pageSizes[int(rnd.bounded(pageSizes.size()))];
+    r.floor = r.column == QLatin1String("data") ? QStringLiteral("'0000-00-00'") : QString();
     r.total = db_.query(QStringLiteral("select count(*) from tb_pg_lista ") + r.filter).text(0, 0).toInt();
     const int pages = (r.total + r.limite - 1) / r.limite;
     QString shownSql;
@@ -209,7 +217,9 @@ void tst_ListPager::keysetPagesCrossTheNullsAsThePlainStatement_data() {
   QTest::addColumn<QString>("column");
   QTest::addColumn<QString>("filter");
   QTest::addColumn<bool>("forwards");
-  for (const char* c : {"nome", "data"})
+  // A date's nulls are read beside an empty range below its least value; a
+  // protocol (descending) has its nulls last, where a next page stays among them.
+  for (const char* c : {"nome", "data", "protocolo"})
     for (const bool f : {true, false}) {
       const QString dir = f ? QStringLiteral("next") : QStringLiteral("prior");
       QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c), dir))) << QString::fromLatin1(c) << QString() << f;
@@ -229,6 +239,7 @@ void tst_ListPager::keysetPagesCrossTheNullsAsThePlainStatement() {
   r.filter = filter;
   r.hasNumero = true;
   r.limite = 4;  // small pages: several of them inside the nulls of one type
+  if (column == QLatin1String("data")) r.floor = QStringLiteral("'0000-00-00'");
   r.total = db_.query(QStringLiteral("select count(*) from tb_pg_lista ") + filter).text(0, 0).toInt();
   const int pages = (r.total + r.limite - 1) / r.limite;
   QVERIFY(pages > 10);

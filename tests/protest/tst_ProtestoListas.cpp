@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "TestDatabase.h"
+#include "core/controller/ControlesSQL.h"
 #include "core/controller/ListCatalog.h"
 #include "core/controller/ListPager.h"
 #include "core/db/DbConnection.h"
@@ -19,6 +20,7 @@ class tst_ProtestoListas : public QObject {
   void everyRegisteredListIsServedByIndexes();
   void aMissingIndexIsSeen();
   void theRegistersPageByKeyset();
+  void theDeadlineIsTheThirdBusinessDay();
 
  private:
   DbConnection db_;
@@ -112,6 +114,37 @@ void tst_ProtestoListas::theRegistersPageByKeyset() {
       QVERIFY2(ListPager::KeysetAllowed(list.sqlSelect, col), qPrintable(list.name + QStringLiteral(" by ") + col));
   }
   QCOMPARE(lists, 2);
+}
+
+void tst_ProtestoListas::theDeadlineIsTheThirdBusinessDay() {
+  // "Data Limite" of every title (notified over five years, across their
+  // ends and holidays, or not notified) as the stored function counts it,
+  // before and after another desk adds a holiday, and with a title notified
+  // past the calendar's years.
+  db_.exec(QStringLiteral("update tb_protesto set ap_notdata = '2150-12-30' where numero = 2"));
+  const QString page = ControlesSQL::FillTemplate(TProtesto::ListSQL(), QStringLiteral("WHERE 1"), QString());
+  const auto differing = [&] {
+    return db_.query(QStringLiteral("select count(*) from (") + page +
+                     QStringLiteral(") x where not (ap_datalimite <=> sistema_funcoes_IncDiaUtil(ap_notdata, 3))"))
+        .text(0, 0)
+        .toInt();
+  };
+  QCOMPARE(differing(), 0);
+  const DbResult notified = db_.query(QStringLiteral("select count(*) from tb_protesto where ap_notdata is not null"));
+  QVERIFY(notified.text(0, 0).toInt() > 20000);
+  // A Wednesday whose title's deadline moves: the list sees the change at once.
+  const QString before = db_.query(QStringLiteral("select ap_datalimite from (") + page +
+                                   QStringLiteral(") x where ap_notdata = '2021-03-01' limit 1"))
+                             .text(0, 0);
+  QCOMPARE(before, QStringLiteral("2021-03-04"));
+  db_.exec(QStringLiteral("insert into sistema_calendario_feriados (data) values ('2021-03-03')"));
+  QCOMPARE(db_.query(QStringLiteral("select ap_datalimite from (") + page +
+                     QStringLiteral(") x where ap_notdata = '2021-03-01' limit 1"))
+               .text(0, 0),
+           QStringLiteral("2021-03-05"));
+  QCOMPARE(differing(), 0);
+  db_.exec(QStringLiteral("delete from sistema_calendario_feriados where data = '2021-03-03'"));
+  QCOMPARE(differing(), 0);
 }
 
 QTEST_MAIN(tst_ProtestoListas)
