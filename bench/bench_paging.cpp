@@ -113,8 +113,9 @@ Pair runPair(DbConnection& db, const QString& plainSql, const QString& planSql, 
 
 // A row's values for the pager's keys as the controller takes them from the
 // grid: texts and dates quoted, whole numbers and decimals bare (the
-// controller prints a decimal's double back to the same number); none for
-// other types (the controller then reads by offset).
+// controller prints a decimal's double back to the same number), a DOUBLE
+// with an exponent; none for other types (the controller then reads by
+// offset).
 std::optional<ListPager::Boundary> controllerBoundary(DbConnection& db, const DbResult& r, int row,
                                                       const QString& column, bool hasNumero) {
   ListPager::Boundary b;
@@ -129,6 +130,11 @@ std::optional<ListPager::Boundary> controllerBoundary(DbConnection& db, const Db
       case DbType::Integer:
       case DbType::LargeInt:
       case DbType::Decimal: b << r.text(row, c); break;
+      case DbType::Float:
+        // A DOUBLE column: its shortest text as a double literal.
+        if (r.column(c).mysqlType != 5) return std::nullopt;
+        b << QString::number(r.text(row, c).toDouble(), 'e', QLocale::FloatingPointShortest);
+        break;
       case DbType::String:
       case DbType::Date:
       case DbType::DateTime: b << db.quote(r.text(row, c)); break;

@@ -33,6 +33,7 @@ void TListQuery::open() {
     if (!f) f = addField(col.name, fieldTypeOf(col));
     if (f->OriginColumn.isEmpty()) f->OriginColumn = col.orgName;
     if (f->OriginTable.isEmpty()) f->OriginTable = col.orgTable;
+    f->DoublePrecision = col.mysqlType == 5;  // MYSQL_TYPE_DOUBLE
   }
   loadFromQuery(q, false);
 }

@@ -845,6 +845,13 @@ std::optional<QList<std::optional<QString>>> Tsist_Controles_Botoes::pageBoundar
       if (std::count_if(t.cbegin(), t.cend(), [](QChar ch) { return ch.isDigit(); }) > 15) return std::nullopt;
       values << t;
     }
+    else if (f->dataType() == FieldType::Float && f->DoublePrecision) {
+      // The server sends a double's shortest text, which reads back to the
+      // same double; written with an exponent it is a double literal.
+      const double d = v.toDouble();
+      if (!std::isfinite(d)) return std::nullopt;
+      values << QString::number(d, 'e', QLocale::FloatingPointShortest);
+    }
     else if (f->dataType() == FieldType::Date) values << u'\'' + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
     else if (f->dataType() == FieldType::DateTime && v.toDateTime().time().msec() == 0)
       values << u'\'' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\'';

@@ -534,6 +534,7 @@ void TClientDataSet::loadFromResult(const DbResult& r, bool createFields) {
         TDataField* f = addField(col.name, fieldTypeOf(col));
         f->OriginTable = col.orgTable;
         f->OriginColumn = col.orgName;
+        f->DoublePrecision = col.mysqlType == 5;  // MYSQL_TYPE_DOUBLE
       }
     }
     if (active()) emptyDataSet();

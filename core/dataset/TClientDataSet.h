@@ -66,6 +66,9 @@ class TDataField {
 
   QString OriginTable;
   QString OriginColumn;
+  // A DOUBLE column (a FLOAT one is a Float field too, but its text is
+  // shorter than the double the grid holds).
+  bool DoublePrecision = false;
   int Tag = 0;
   bool Visible = true;
   QString DisplayLabel;

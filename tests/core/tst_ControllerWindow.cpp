@@ -221,7 +221,7 @@ void tst_ControllerWindow::initTestCase() {
   SetDefaultConnection(&db_);
   db_.exec(QStringLiteral(
       "create table tb_ctl_pai (id int auto_increment primary key, chave varchar(11), numero int, nome varchar(60),"
-      " vrs_valor decimal(15,2), area_m2 decimal(15,4), dt_emissao date, cpf_cnpj varchar(20), ativo varchar(3),"
+      " vrs_valor decimal(15,2), area_m2 decimal(15,4), vr_total double, dt_emissao date, cpf_cnpj varchar(20), ativo varchar(3),"
       " tipo varchar(5));"
       "create table tb_ctl_filho (id int auto_increment primary key, chave varchar(11), indice int,"
       " descricao varchar(60));"
@@ -527,9 +527,10 @@ void tst_ControllerWindow::pagesOfATemplateWithItsOwnLimit() {
 void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
   // 1000 rows, names repeated, numbers unique: ten pages of 100.
   db_.exec(QStringLiteral(
-      "insert into tb_ctl_pai (numero, nome, tipo, vrs_valor, dt_emissao) with recursive n(i) as (select 1 union all "
-      "select i + 1 from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
+      "insert into tb_ctl_pai (numero, nome, tipo, vrs_valor, vr_total, dt_emissao) with recursive n(i) as (select 1 "
+      "union all select i + 1 from n where i < 1000) select (i * 37) % 1009, if(i % 11 = 0, null, concat('NOME ', i % 23)), "
       "if(i % 2, 'A', 'B'), if(i % 13 = 0, null, (i * 53) % 97 + (i % 7) / 100 + 1234567.1), "
+      "if(i % 17 = 0, null, ((i * 53) % 97) / 3e0 + 0.1e0), "
       "if(i % 3 = 0, '2024-01-01' + interval (i % 40) day, null) from n"));
   auto w = open();
   auto* c = w->ctl;
@@ -585,25 +586,28 @@ void tst_ControllerWindow::pagesReadWithoutTheOffsetShowThePlainRows() {
   for (int i = 0; i < r.rowCount(); ++i) want << r.text(i, 0).toInt();
   QCOMPARE(shown(), want);
 
-  // A money column pages from its edge rows too (its values come as doubles).
-  c->EditBusca->clear();
-  for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
-    if (c->DBGrid->columns()[i].fieldName == QLatin1String("vrs_valor")) c->DBGrid->setSelectedIndex(i);
-  c->btListarClick();
-  QCOMPARE(c->LimitTOTAL, 1000);
-  const auto plainValor = [&](int page) {
-    const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai ORDER BY vrs_valor, NUMERO DESC LIMIT %1,%2")
-                                     .arg((page - 1) * limite).arg(limite));
-    QList<int> ids;
-    for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0).toInt();
-    return ids;
-  };
-  QCOMPARE(shown(), plainValor(1));
-  for (const int page : {2, 3, 4, 10, 9, 8}) {
-    QVERIFY2(clickPage(page), qPrintable(QString::number(page)));
-    QCOMPARE(shown(), plainValor(page));
-    QVERIFY2(!c->Query->sql().contains(QLatin1String("LIMIT ") + QString::number((page - 1) * limite)),
-             qPrintable(c->Query->sql()));
+  // A money column and a double one page from their edge rows too (their
+  // values come as doubles; a third is no short decimal).
+  for (const QString column : {QStringLiteral("vrs_valor"), QStringLiteral("vr_total")}) {
+    c->EditBusca->clear();
+    for (int i = 0; i < c->DBGrid->columnCountOfGrid(); ++i)
+      if (c->DBGrid->columns()[i].fieldName == column) c->DBGrid->setSelectedIndex(i);
+    c->btListarClick();
+    QCOMPARE(c->LimitTOTAL, 1000);
+    const auto plainValor = [&](int page) {
+      const DbResult r = db_.query(QStringLiteral("select id from tb_ctl_pai ORDER BY %1, NUMERO DESC LIMIT %2,%3")
+                                       .arg(column).arg((page - 1) * limite).arg(limite));
+      QList<int> ids;
+      for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0).toInt();
+      return ids;
+    };
+    QCOMPARE(shown(), plainValor(1));
+    for (const int page : {2, 3, 4, 10, 9, 8}) {
+      QVERIFY2(clickPage(page), qPrintable(column + u' ' + QString::number(page)));
+      QCOMPARE(shown(), plainValor(page));
+      QVERIFY2(!c->Query->sql().contains(QLatin1String("LIMIT ") + QString::number((page - 1) * limite)),
+               qPrintable(c->Query->sql()));
+    }
   }
 
   // A date with its nulls first (two thirds of the rows): pages inside the
