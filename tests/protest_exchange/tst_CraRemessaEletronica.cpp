@@ -16,6 +16,7 @@
 #include "TestDatabase.h"
 #include "cashier/seals/SealReservations.h"
 #include "core/db/DbConnection.h"
+#include "core/kernel/Cp1252.h"
 #include "protest_exchange/electronic/CraRemessaEletronica.h"
 #include "support/RemessaFixture.h"
 
@@ -93,6 +94,75 @@ QStringList lerInteiro(const QByteArray& bytes) {
   }
   for (const TituloRemessa& t : rows) out << campos(t);
   return out;
+}
+
+// Titles whose fields take every path of the reader and of the entry's
+// quoting: quotes, backslashes, letters of the code page outside Latin-1,
+// blank and short fields, documents that are not numbers or do not check,
+// unknown kinds, due dates of every form, the presenter 074.
+QList<QByteArray> variados() {
+  const auto patch = [](QByteArray& file, int line, int column, const char* latin1) {
+    const QByteArray b = Cp1252::encode(QString::fromUtf8(latin1));
+    file.replace(qsizetype(602) * (line - 1) + column - 1, b.size(), b);
+  };
+  fixture::Remessa r;
+  r.nome = QString::fromUtf8("BANCO D'OESTE \\ S.A. – €");
+  fixture::Titulo a;
+  a.protocolo = 11;
+  fixture::Titulo b = a;
+  b.protocolo = 12;
+  b.devedor = QString::fromUtf8("O'BRIEN \"X\" \\ D'ÁGUA €Œ ÿŠ");
+  b.cidade = QString::fromUtf8("SÃO JOSÉ D'EL REI");
+  b.bairro = QString::fromUtf8("AÇUDE'");
+  b.tipoDoc = QStringLiteral("001");
+  b.documento = 11222333000181;
+  b.especie = QStringLiteral("DMI");
+  b.endosso = QStringLiteral(" ");
+  b.aceite = QStringLiteral("N");
+  b.falencia = QStringLiteral("F");
+  b.vencimento = QStringLiteral("90000030");
+  b.cedente = QString::fromUtf8("CEDENTE “ASPAS” ‰");
+  b.codigoCedente = QString::fromUtf8("€/1");
+  fixture::Titulo c = a;
+  c.protocolo = 13;
+  c.especie = QStringLiteral("CDA");
+  c.tipoDoc = QStringLiteral("003");
+  c.nossoNumero.clear();
+  c.numero.clear();
+  c.cedente.clear();
+  c.codigoCedente.clear();
+  c.sacador.clear();
+  c.endereco.clear();
+  c.bairro.clear();
+  fixture::Titulo d = a;
+  d.protocolo = 14;
+  d.documento = 12345678900;  // does not check
+  d.especie = QStringLiteral("XX ");
+  d.vencimento = QStringLiteral("99999999");
+  d.docSacador = 99222333000181;
+  fixture::Titulo e = a;
+  e.protocolo = 15;
+  e.escritorio = 2;
+  fixture::Titulo f = a;
+  f.protocolo = 16;
+  f.especie = QStringLiteral("N");
+  f.devedor = QStringLiteral("A");
+  r.titulos = {a, b, c, d, e, f};
+  QByteArray um = fixture::bytes(r);
+  patch(um, 5, 349, "i12-A      ");  // the document as it stands
+  patch(um, 4, 110, "ISENTO        ");
+  patch(um, 5, 534, "OP1  CONTR'\\     P1 X");
+  patch(um, 3, 360, "RG 'Ç'     ");
+  fixture::Remessa r074;
+  r074.apresentante = 74;
+  fixture::Titulo g = a;
+  g.protocolo = 21;
+  fixture::Titulo h = a;
+  h.protocolo = 22;
+  h.nossoNumero = QStringLiteral("'\\");
+  h.numero.clear();
+  r074.titulos = {g, h};
+  return {um, fixture::bytes(r074)};
 }
 
 }  // namespace
@@ -197,6 +267,33 @@ class TestCraRemessaEletronica : public QObject {
     CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
     QCOMPARE(rows[0].tit_numero, QStringLiteral("         NN0001        T-1"));
     QVERIFY(rows[0].tit_nosson.isEmpty());
+  }
+
+  // Every field of every title and the values the entry writes for it, as
+  // listed in the golden file.
+  void titlesAndTheirEntryValuesMatchTheirListing() {
+    QStringList out;
+    int n = 0;
+    for (const QByteArray& file : variados()) {
+      std::vector<TituloRemessa> rows;
+      CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(file), 1, QDate(2026, 12, 15), rows);
+      for (const TituloRemessa& t : rows) {
+        ++n;
+        out << campos(t) << CraRemessaEletronica::InsertTitulo(*db_, t, QStringLiteral("S5%1").arg(n), QStringLiteral("S1%1").arg(n))
+            << CraRemessaEletronica::InsertTitulo(*db_, t, QString(), QString());
+      }
+    }
+    const QByteArray listing = (out.join(u'\n') + u'\n').toUtf8();
+    const QString golden = SourceTree::testData("/cra_remessa_campos.txt");
+    if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
+      QFile w(golden);
+      QVERIFY(w.open(QIODevice::WriteOnly));
+      w.write(listing);
+    }
+    QFile g(golden);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(listing), QString::fromUtf8(g.readAll()));
+    QCOMPARE(n, 7);
   }
 
   void anotherLayoutIsIgnored_data() {
