@@ -50,14 +50,14 @@ fixture::Remessa tres() {
 // Every field of a listed title, for comparing two reads.
 QString campos(const TituloRemessa& t) {
   const auto d = [](const QDate& x) { return x.toString(Qt::ISODate); };
-  return QStringList{t.proc_ds_protocolo, d(t.proc_ds_data), t.proc_ds_vrsvalor.toDecimalText(2), t.proc_centralizadora,
-                     t.proc_rem_ibge, QString::number(t.proc_rem_seg), d(t.data), t.apres_cpf_cnpj, t.apres_nome,
-                     t.dev_cpf_cnpj, t.dev_nome, t.dev_cep, t.dev_endereco, t.dev_bairro, t.dev_cidade, t.dev_uf,
-                     t.dev_tipodoc, t.dev_doc, t.sac_cpf_cnpj, t.sac_nome, t.sac_cep, t.sac_endereco, t.sac_cidade,
-                     t.sac_uf, t.ced_nome, t.ced_codigo, t.lc_operacao, t.lc_contrato, t.lc_parcela, t.lc_tipo,
-                     t.tit_especie_sigla, t.tit_especie, t.tit_endosso, t.tit_nosson, t.tit_numero, t.tit_aceite,
-                     t.tit_motivo, t.tit_vr_total.toDecimalText(2), t.tit_vr_saldo.toDecimalText(2),
-                     QString::number(t.tit_moeda), d(t.tit_dtemissao), d(t.tit_dtvencimento)}
+  return QStringList{t.proc_ds_protocolo(), d(t.proc_ds_data()), t.proc_ds_vrsvalor().toDecimalText(2), t.proc_centralizadora(),
+                     t.proc_rem_ibge(), QString::number(t.proc_rem_seg()), d(t.data()), t.apres_cpf_cnpj(), t.apres_nome(),
+                     t.dev_cpf_cnpj(), t.dev_nome(), t.dev_cep(), t.dev_endereco(), t.dev_bairro(), t.dev_cidade(), t.dev_uf(),
+                     t.dev_tipodoc(), t.dev_doc(), t.sac_cpf_cnpj(), t.sac_nome(), t.sac_cep(), t.sac_endereco(), t.sac_cidade(),
+                     t.sac_uf(), t.ced_nome(), t.ced_codigo(), t.lc_operacao(), t.lc_contrato(), t.lc_parcela(), t.lc_tipo(),
+                     t.tit_especie_sigla(), t.tit_especie(), t.tit_endosso(), t.tit_nosson(), t.tit_numero(), t.tit_aceite(),
+                     t.tit_motivo(), t.tit_vr_total().toDecimalText(2), t.tit_vr_saldo().toDecimalText(2),
+                     QString::number(t.tit_moeda()), d(t.tit_dtemissao()), d(t.tit_dtvencimento())}
       .join(u'|');
 }
 
@@ -197,37 +197,37 @@ class TestCraRemessaEletronica : public QObject {
     QVERIFY(ReadCraRemessa(*db_, path, rows, 1, QDate(2026, 12, 15)));
     QCOMPARE(rows.size(), size_t(2));
     const TituloRemessa& a = rows[0];
-    QCOMPARE(a.proc_ds_protocolo, QStringLiteral("0000000101"));
-    QCOMPARE(a.proc_ds_data, QDate(2026, 12, 14));
-    QCOMPARE(a.proc_ds_vrsvalor, Money::parseDecimal(u"8.70").value());
-    QCOMPARE(a.proc_centralizadora, QStringLiteral("123456"));
-    QCOMPARE(a.proc_rem_ibge, QStringLiteral("2304400"));
-    QCOMPARE(a.proc_rem_seg, qint64(12));
-    QCOMPARE(a.data, QDate(2026, 12, 15));
-    QCOMPARE(a.apres_cpf_cnpj, QStringLiteral("237"));
-    QCOMPARE(a.apres_nome, QStringLiteral("BANCO BRADESCO S.A.").leftJustified(40));
-    QCOMPARE(a.dev_cpf_cnpj, QStringLiteral("529.982.247-25"));
-    QCOMPARE(a.dev_cep, QStringLiteral("60.123-456"));
-    QCOMPARE(a.sac_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
-    QCOMPARE(a.sac_cep, QStringLiteral("60.000-000"));
-    QCOMPARE(a.ced_codigo, QStringLiteral("    1234/567890"));  // as the file pads it
-    QCOMPARE(a.tit_especie_sigla, QStringLiteral("DM"));
-    QVERIFY(!a.tit_especie.isEmpty());  // "DM " finds its kind
-    QCOMPARE(a.tit_endosso, QStringLiteral("MANDATO"));
-    QCOMPARE(a.tit_aceite, QStringLiteral("SIM"));
-    QCOMPARE(a.tit_motivo, QStringLiteral("POR FALTA DE PAGAMENTO"));
-    QCOMPARE(a.tit_dtemissao, QDate(2026, 12, 1));
-    QCOMPARE(a.tit_dtvencimento, QDate(2026, 12, 15));
-    QCOMPARE(a.tit_vr_total, Money::parseDecimal(u"123.45").value());
-    QCOMPARE(a.tit_vr_saldo, Money::parseDecimal(u"120").value());
-    QCOMPARE(a.tit_moeda, qint64(1));
+    QCOMPARE(a.proc_ds_protocolo(), QStringLiteral("0000000101"));
+    QCOMPARE(a.proc_ds_data(), QDate(2026, 12, 14));
+    QCOMPARE(a.proc_ds_vrsvalor(), Money::parseDecimal(u"8.70").value());
+    QCOMPARE(a.proc_centralizadora(), QStringLiteral("123456"));
+    QCOMPARE(a.proc_rem_ibge(), QStringLiteral("2304400"));
+    QCOMPARE(a.proc_rem_seg(), qint64(12));
+    QCOMPARE(a.data(), QDate(2026, 12, 15));
+    QCOMPARE(a.apres_cpf_cnpj(), QStringLiteral("237"));
+    QCOMPARE(a.apres_nome(), QStringLiteral("BANCO BRADESCO S.A.").leftJustified(40));
+    QCOMPARE(a.dev_cpf_cnpj(), QStringLiteral("529.982.247-25"));
+    QCOMPARE(a.dev_cep(), QStringLiteral("60.123-456"));
+    QCOMPARE(a.sac_cpf_cnpj(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(a.sac_cep(), QStringLiteral("60.000-000"));
+    QCOMPARE(a.ced_codigo(), QStringLiteral("    1234/567890"));  // as the file pads it
+    QCOMPARE(a.tit_especie_sigla(), QStringLiteral("DM"));
+    QVERIFY(!a.tit_especie().isEmpty());  // "DM " finds its kind
+    QCOMPARE(a.tit_endosso(), QStringLiteral("MANDATO"));
+    QCOMPARE(a.tit_aceite(), QStringLiteral("SIM"));
+    QCOMPARE(a.tit_motivo(), QStringLiteral("POR FALTA DE PAGAMENTO"));
+    QCOMPARE(a.tit_dtemissao(), QDate(2026, 12, 1));
+    QCOMPARE(a.tit_dtvencimento(), QDate(2026, 12, 15));
+    QCOMPARE(a.tit_vr_total(), Money::parseDecimal(u"123.45").value());
+    QCOMPARE(a.tit_vr_saldo(), Money::parseDecimal(u"120").value());
+    QCOMPARE(a.tit_moeda(), qint64(1));
     const TituloRemessa& c = rows[1];
-    QCOMPARE(c.proc_ds_protocolo, QStringLiteral("0000000103"));
-    QCOMPARE(c.dev_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
-    QCOMPARE(c.tit_dtvencimento, c.tit_dtemissao);  // at sight
-    QCOMPARE(c.tit_endosso, QStringLiteral("TRANSLATIVO"));
-    QCOMPARE(c.tit_aceite, QStringLiteral("NÃO"));
-    QCOMPARE(c.tit_motivo,
+    QCOMPARE(c.proc_ds_protocolo(), QStringLiteral("0000000103"));
+    QCOMPARE(c.dev_cpf_cnpj(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(c.tit_dtvencimento(), c.tit_dtemissao());  // at sight
+    QCOMPARE(c.tit_endosso(), QStringLiteral("TRANSLATIVO"));
+    QCOMPARE(c.tit_aceite(), QStringLiteral("NÃO"));
+    QCOMPARE(c.tit_motivo(),
              QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)"));
   }
 
@@ -254,8 +254,8 @@ class TestCraRemessaEletronica : public QObject {
     std::vector<TituloRemessa> rows;
     CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].tit_dtvencimento, esperado);
-    QCOMPARE(rows[0].dev_cpf_cnpj, documento);
+    QCOMPARE(rows[0].tit_dtvencimento(), esperado);
+    QCOMPARE(rows[0].dev_cpf_cnpj(), documento);
   }
 
   void presenter074JoinsOurNumberAndTitleNumber() {
@@ -265,8 +265,8 @@ class TestCraRemessaEletronica : public QObject {
     r.titulos = {t};
     std::vector<TituloRemessa> rows;
     CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
-    QCOMPARE(rows[0].tit_numero, QStringLiteral("         NN0001        T-1"));
-    QVERIFY(rows[0].tit_nosson.isEmpty());
+    QCOMPARE(rows[0].tit_numero(), QStringLiteral("         NN0001        T-1"));
+    QVERIFY(rows[0].tit_nosson().isEmpty());
   }
 
   // Every field of every title and the values the entry writes for it, as
