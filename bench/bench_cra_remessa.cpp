@@ -19,6 +19,7 @@
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_cra_remessa
 //   scripts/db stop var/bench
 // With --sem-selos the office takes no entry seals: titles only on both sides.
+// With --partes it times the entry's statement groups in one transaction.
 #include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -462,6 +463,38 @@ int main(int argc, char** argv) {
       qFatal("load incomplete");
     return ms;
   };
+  // "--partes": where the entry's time goes, statement group by statement
+  // group in one transaction (the titles, then each seal statement), three times.
+  if (app.arguments().contains(QStringLiteral("--partes"))) {
+    for (int k = 0; k < 3; ++k) {
+      db.exec(QStringLiteral("TRUNCATE TABLE tb_protesto; UPDATE tb_protesto_numeracao SET ultimo = 0"));
+      stock();
+      std::vector<TituloRemessa> rows;
+      if (!ReadCraRemessa(db, remessa, rows, 1)) qFatal("remittance not read");
+      const QString script = CraRemessaEletronica::ScriptEntrada(db, rows, selos);
+      const QString marca = QStringLiteral("/*ERRO_STM_000031*/");
+      QStringList partes;
+      for (qsizetype from = 0; from < script.size();) {
+        const qsizetype next = script.indexOf(marca, from + 1);
+        partes << script.mid(from, next < 0 ? -1 : next - from);
+        from = next < 0 ? script.size() : next;
+      }
+      db.beginTransaction();
+      std::printf("parts %d:", k + 1);
+      for (const QString& parte : partes) {
+        QElapsedTimer t;
+        t.start();
+        db.exec(parte);
+        std::printf(" %s %.0f ms;", parte.startsWith(marca) ? "seals" : "titles", double(t.nsecsElapsed()) / 1e6);
+      }
+      QElapsedTimer t;
+      t.start();
+      db.commitTransaction();
+      std::printf(" commit %.0f ms\n", double(t.nsecsElapsed()) / 1e6);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   std::vector<double> entry, load;
   for (int round = 0; round < kRounds; ++round) {
     if (round % 2 == 0) {
