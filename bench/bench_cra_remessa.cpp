@@ -493,6 +493,9 @@ int main(int argc, char** argv) {
       std::printf(" commit %.0f ms\n", double(t.nsecsElapsed()) / 1e6);
       std::fflush(stdout);
     }
+    QFile::remove(rowsPath);
+    QFile::remove(sealsPath);
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(kSchema)));
     return 0;
   }
   std::vector<double> entry, load;
