@@ -4,7 +4,7 @@
 // every title):
 // - the read: CraRemessaEletronica::Ler streaming the file beside the
 //   whole-file functions (readAll, Linhas, Protocolos, Titulos), alternated;
-//   file bytes / median time, and the memory of each read in a child process
+//   file bytes / median time, and the memory of each read in a fresh process
 //   (peak and kept resident memory over the file's size);
 // - the entry (ReadCraRemessa with its already-entered check, the script,
 //   one transaction with the seals used) beside LOAD DATA INFILE of the same
@@ -19,6 +19,7 @@
 //   LEDRANO_TEST_DB_PASSWORD="$(scripts/db password var/bench)" build/bench/bench_cra_remessa
 //   scripts/db stop var/bench
 // With --sem-selos the office takes no entry seals: titles only on both sides.
+// With --partes it times the entry's statement groups in one transaction.
 #include "tests/common/SourceTree.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +30,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,16 +72,16 @@ QByteArray rowsFile(const std::vector<TituloRemessa>& rows, const SelosEntrada& 
       seloDg = selos.digitalizacao[s];
       ++s;
     }
-    QStringList v{t.data.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("APONTADO"), selo,
-                  seloDg, t.tit_motivo, t.tit_endosso, t.tit_especie, t.tit_especie_sigla,
-                  t.tit_dtemissao.toString(QStringLiteral("yyyy-MM-dd")),
-                  t.tit_dtvencimento.toString(QStringLiteral("dd/MM/yyyy")), t.tit_numero,
-                  t.tit_vr_total.toDecimalText(2), t.tit_vr_saldo.toDecimalText(2), t.tit_nosson, t.dev_cpf_cnpj,
-                  t.dev_nome, t.dev_cep, t.dev_endereco, t.dev_bairro, t.dev_cidade, t.dev_uf, t.apres_cpf_cnpj,
-                  t.apres_nome, QString(), QString(), QString(), QString(), QString(), t.sac_cpf_cnpj, t.sac_nome,
-                  QString(), t.ced_nome, t.ced_codigo, QStringLiteral("SIM"), t.proc_ds_protocolo,
-                  t.proc_ds_data.toString(QStringLiteral("yyyy-MM-dd")), t.proc_ds_vrsvalor.toDecimalText(2),
-                  t.proc_centralizadora, t.proc_rem_ibge, QString::number(t.proc_rem_seg), QStringLiteral("1")};
+    QStringList v{t.data().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("APONTADO"), selo,
+                  seloDg, t.tit_motivo(), t.tit_endosso(), t.tit_especie(), t.tit_especie_sigla(),
+                  t.tit_dtemissao().toString(QStringLiteral("yyyy-MM-dd")),
+                  t.tit_dtvencimento().toString(QStringLiteral("dd/MM/yyyy")), t.tit_numero(),
+                  t.tit_vr_total().toDecimalText(2), t.tit_vr_saldo().toDecimalText(2), t.tit_nosson(), t.dev_cpf_cnpj(),
+                  t.dev_nome(), t.dev_cep(), t.dev_endereco(), t.dev_bairro(), t.dev_cidade(), t.dev_uf(), t.apres_cpf_cnpj(),
+                  t.apres_nome(), QString(), QString(), QString(), QString(), QString(), t.sac_cpf_cnpj(), t.sac_nome(),
+                  QString(), t.ced_nome(), t.ced_codigo(), QStringLiteral("SIM"), t.proc_ds_protocolo(),
+                  t.proc_ds_data().toString(QStringLiteral("yyyy-MM-dd")), t.proc_ds_vrsvalor().toDecimalText(2),
+                  t.proc_centralizadora(), t.proc_rem_ibge(), QString::number(t.proc_rem_seg()), QStringLiteral("1")};
     for (QString& s : v)
       if (s != QLatin1String("\\N")) s = tsv(s);
     out += v.join(u'\t').toUtf8();
@@ -193,8 +193,10 @@ fixture::Titulo titulo(int i) {
 
 // The resident memory of one read, in a fresh process (this program again,
 // "--memory streaming|whole FILE"): {peak, kept} in bytes over its resident
-// memory before the read. The peak is the process's high-water mark, which
-// the kernel keeps exact up to its exit; kept is what the titles hold.
+// memory before the read. The peak is the high-water mark of the process's
+// own memory (VmHWM, read by the child after the read); not the child's
+// ru_maxrss, which also counts the copy of this process it was forked from
+// before the exec. Kept is what the titles hold.
 long statusKb(const char* key) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -215,14 +217,13 @@ std::pair<double, double> childMemory(const char* self, const char* side, const 
     _exit(127);
   }
   ::close(fd[1]);
-  long v[2] = {-1, -1};
+  long v[3] = {-1, -1, -1};
   const bool got = ::read(fd[0], v, sizeof v) == sizeof v;
   ::close(fd[0]);
   int status = 0;
-  rusage use{};
-  wait4(pid, &status, 0, &use);
-  if (!got || v[0] < 0) qFatal("memory child failed (%d)", status);
-  return {double(use.ru_maxrss - v[0]) * 1024, double(v[1] - v[0]) * 1024};
+  waitpid(pid, &status, 0);
+  if (!got || v[0] < 0 || v[2] < 0) qFatal("memory child failed (%d)", status);
+  return {double(v[2] - v[0]) * 1024, double(v[1] - v[0]) * 1024};
 }
 
 // The child's side: the read, its titles kept until the measure is written.
@@ -242,7 +243,7 @@ int memoryChild(int argc, char** argv) {
     CraRemessaEletronica::Protocolos(linhas);
     CraRemessaEletronica::Titulos(linhas, 1, hoje, rows);
   }
-  const long v[2] = {rss0, statusKb("VmRSS:")};
+  const long v[3] = {rss0, statusKb("VmRSS:"), statusKb("VmHWM:")};
   if (rows.size() != size_t(kTitles) || ::write(STDOUT_FILENO, v, sizeof v) != sizeof v) return 1;
   _exit(0);
 }
@@ -462,6 +463,41 @@ int main(int argc, char** argv) {
       qFatal("load incomplete");
     return ms;
   };
+  // "--partes": where the entry's time goes, statement group by statement
+  // group in one transaction (the titles, then each seal statement), three times.
+  if (app.arguments().contains(QStringLiteral("--partes"))) {
+    for (int k = 0; k < 3; ++k) {
+      db.exec(QStringLiteral("TRUNCATE TABLE tb_protesto; UPDATE tb_protesto_numeracao SET ultimo = 0"));
+      stock();
+      std::vector<TituloRemessa> rows;
+      if (!ReadCraRemessa(db, remessa, rows, 1)) qFatal("remittance not read");
+      const QString script = CraRemessaEletronica::ScriptEntrada(db, rows, selos);
+      const QString marca = QStringLiteral("/*ERRO_STM_000031*/");
+      QStringList partes;
+      for (qsizetype from = 0; from < script.size();) {
+        const qsizetype next = script.indexOf(marca, from + 1);
+        partes << script.mid(from, next < 0 ? -1 : next - from);
+        from = next < 0 ? script.size() : next;
+      }
+      db.beginTransaction();
+      std::printf("parts %d:", k + 1);
+      for (const QString& parte : partes) {
+        QElapsedTimer t;
+        t.start();
+        db.exec(parte);
+        std::printf(" %s %.0f ms;", parte.startsWith(marca) ? "seals" : "titles", double(t.nsecsElapsed()) / 1e6);
+      }
+      QElapsedTimer t;
+      t.start();
+      db.commitTransaction();
+      std::printf(" commit %.0f ms\n", double(t.nsecsElapsed()) / 1e6);
+      std::fflush(stdout);
+    }
+    QFile::remove(rowsPath);
+    QFile::remove(sealsPath);
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(kSchema)));
+    return 0;
+  }
   std::vector<double> entry, load;
   for (int round = 0; round < kRounds; ++round) {
     if (round % 2 == 0) {

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole = e.message();
   }
   for (const TituloRemessa& t : rows)
-    if (!t.tit_dtemissao.isValid() || !t.tit_dtvencimento.isValid() || t.proc_ds_protocolo.size() != 10)
+    if (!t.tit_dtemissao().isValid() || !t.tit_dtvencimento().isValid() || t.proc_ds_protocolo().size() != 10)
       __builtin_trap();
   QBuffer buffer;
   buffer.setData(bytes.constData(), bytes.size());
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (streamed != whole || read.size() != rows.size()) __builtin_trap();
   for (size_t i = 0; i < rows.size(); ++i)
-    if (read[i].proc_ds_protocolo != rows[i].proc_ds_protocolo || read[i].dev_nome != rows[i].dev_nome ||
-        read[i].tit_vr_saldo != rows[i].tit_vr_saldo || read[i].tit_dtvencimento != rows[i].tit_dtvencimento)
+    if (read[i].proc_ds_protocolo() != rows[i].proc_ds_protocolo() || read[i].dev_nome() != rows[i].dev_nome() ||
+        read[i].tit_vr_saldo() != rows[i].tit_vr_saldo() || read[i].tit_dtvencimento() != rows[i].tit_dtvencimento())
       __builtin_trap();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "core/data/sist_DModule_Unit.h"
 #include "core/db/DbConnection.h"
@@ -54,6 +56,63 @@ void tidyStale(DbConnection& db) {
   } catch (const EDatabaseError& e) {
     if (e.isConnectionLoss()) throw;
   }
+}
+
+// The stock rows of the listed seals (normalized, so each once). A series
+// taken in one go (an entry of a remittance takes tens of thousands of
+// seals) is a run of consecutive numbers of one prefix and width: each run
+// of kMinRun or more is a range of the (tipo, selo) key, read in key order
+// and checked to be exactly the run's seals (same prefix, that many digits),
+// so the server reads no list of every number; the other seals are listed.
+// Runs are kept apart by their own prefix and width, so the selection is the
+// list's, seal for seal, as "selo IN (list)" compares them.
+QString stockSelection(DbConnection& db, const QStringList& list) {
+  constexpr qsizetype kMinRun = 8;
+  constexpr int kMaxDigits = 18;
+  struct Numbered {
+    qint64 n;
+    QString selo;
+  };
+  std::map<std::pair<QString, int>, std::vector<Numbered>> series;
+  QStringList rest;
+  for (const QString& s : list) {
+    qsizetype k = s.size();
+    while (k > 0 && s[k - 1] >= u'0' && s[k - 1] <= u'9') --k;
+    const int width = int(s.size() - k);
+    if (width == 0 || width > kMaxDigits) {
+      rest << s;
+      continue;
+    }
+    series[{s.left(k), width}].push_back({s.mid(k).toLongLong(), s});
+  }
+  QStringList ranges;
+  for (auto& [key, seals] : series) {
+    std::sort(seals.begin(), seals.end(), [](const Numbered& a, const Numbered& b) { return a.n < b.n; });
+    for (size_t from = 0; from < seals.size();) {
+      size_t to = from + 1;
+      while (to < seals.size() && seals[to].n == seals[to - 1].n + 1) ++to;
+      if (qsizetype(to - from) < kMinRun) {
+        for (size_t i = from; i < to; ++i) rest << seals[i].selo;
+      } else {
+        const QString& prefix = key.first;
+        const int width = key.second;
+        // Concatenated, not through arg(): a seal's text may hold a "%1".
+        QString range = QStringLiteral("(selo BETWEEN ") + db.quote(seals[from].selo) + QStringLiteral(" AND ") +
+                        db.quote(seals[to - 1].selo) + QStringLiteral(" AND CHAR_LENGTH(RTRIM(selo)) = ") +
+                        QString::number(prefix.size() + width);
+        if (!prefix.isEmpty())
+          range += QStringLiteral(" AND LEFT(selo, ") + QString::number(prefix.size()) + QStringLiteral(") = ") +
+                   db.quote(prefix);
+        range += QStringLiteral(" AND SUBSTRING(selo, ") + QString::number(prefix.size() + 1) + QStringLiteral(", ") +
+                 QString::number(width) + QStringLiteral(") NOT REGEXP '[^0-9]')");
+        ranges << range;
+      }
+      from = to;
+    }
+  }
+  if (ranges.isEmpty()) return QStringLiteral("selo IN (") + inList(db, rest) + QLatin1Char(')');
+  if (!rest.isEmpty()) ranges << QStringLiteral("selo IN (") + inList(db, rest) + QLatin1Char(')');
+  return QLatin1Char('(') + ranges.join(QStringLiteral("\r     OR ")) + QLatin1Char(')');
 }
 
 void checkTipo(int tipo) {
@@ -138,25 +197,28 @@ QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const S
     if (s.trimmed().isEmpty()) throw Exception(QStringLiteral("Número de selo vazio: o ato não pode ser gravado."));
   const QStringList list = normalized(seals);
   if (list.isEmpty()) throw Exception(QStringLiteral("Nenhum selo informado: o ato não pode ser gravado."));
-  const QString in = inList(db, list);
+  const QString selection = stockSelection(db, list);
   QString shown = list.join(QStringLiteral(", "));
   if (shown.size() > 300) shown = shown.left(300) + QStringLiteral("...");
   const QString message =
       QStringLiteral("Selo(s) não reservado(s) para esta estação ou já utilizado(s): %1").arg(shown);
+  // Both statements read the stock by its (tipo, selo) key: the rows are
+  // locked in seal order, and only the listed seals' rows (a scan of the
+  // whole stock would lock every seal of the office until the act commits).
   return QStringLiteral(
              "/*ERRO_STM_000031*/\r"
              "BEGIN NOT ATOMIC\r"
-             "  UPDATE caixa_selos_estoque SET UTILIZADO = NOW()\r"
-             "   WHERE tipo = %1 AND selo IN (%2) AND EMPENHO = %3 AND UTILIZADO IS NULL;\r"
+             "  UPDATE caixa_selos_estoque FORCE INDEX (ux_caixa_selos_estoque) SET UTILIZADO = NOW()\r"
+             "   WHERE tipo = %1 AND %2 AND EMPENHO = %3 AND UTILIZADO IS NULL;\r"
              "  IF ROW_COUNT() <> %4 THEN\r"
              "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %5;\r"
              "  END IF;\r"
              "  INSERT INTO caixa_selos_utilizados\r"
              "    (tipo, selo, observacao, entrada_data, saida_data, saida_caixa, saida_local, saida_numero)\r"
              "  SELECT tipo, selo, observacao, data, CURDATE(), %6, %7, %8\r"
-             "    FROM caixa_selos_estoque WHERE tipo = %1 AND selo IN (%2);\r"
+             "    FROM caixa_selos_estoque FORCE INDEX (ux_caixa_selos_estoque) WHERE tipo = %1 AND %2;\r"
              "END;\r")
-      .arg(QString::number(tipo), in, db.quote(holder.key), QString::number(list.size()), db.quote(message),
+      .arg(QString::number(tipo), selection, db.quote(holder.key), QString::number(list.size()), db.quote(message),
            use.caixa > 0 ? QString::number(use.caixa) : QStringLiteral("NULL"), db.quote(use.local.left(200)),
            db.quote(use.numero.left(20)));
 }

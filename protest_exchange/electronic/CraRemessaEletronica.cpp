@@ -18,10 +18,20 @@
 #include "protest_exchange/cra/CraLayout.h"
 #include "protest_exchange/cra/CraLine.h"
 
+struct TituloRemessa::Arquivo {
+  QString centralizadora, ibge, apresentante, nome;
+  qint64 sequencia = 0;
+  QDate hoje;
+  bool juntaNumeros = false;  // presenter 074: our number joins the title's number
+};
+
 namespace {
 
 // Positions a..b (1-based, inclusive) of a line.
 QString pos(const QString& line, int a, int b) { return line.mid(a - 1, b - a + 1); }
+
+// Positions a..b of a line's bytes, decoded.
+QString pos(QByteArrayView line, int a, int b) { return Cp1252::decode(line.data() + a - 1, b - a + 1); }
 
 [[noreturn]] void conversao(int linha, int a, int b, const QString& texto) {
   throw Exception(QStringLiteral("Linha %1 do arquivo: \"%2\" (posições %3-%4) não é um valor válido.")
@@ -31,13 +41,31 @@ QString pos(const QString& line, int a, int b) { return line.mid(a - 1, b - a + 
                       .arg(b));
 }
 
-// The last texts of a field. A remittance repeats its assignors, drawers
-// and cities from title to title: each is decoded once and shared.
+// The CEP of 8 bytes at a, as "99.999-999".
+std::array<char, 10> cepDe(const char* p) { return {p[0], p[1], '.', p[2], p[3], p[4], '-', p[5], p[6], p[7]}; }
+
+// The kind's abbreviation (214-216) without the blanks the file pads it with.
+QByteArrayView siglaDe(QByteArrayView l) {
+  int fim = 216;
+  while (fim >= 214 && l[fim - 1] == ' ') --fim;
+  return l.sliced(213, fim - 213);
+}
+
+TituloRemessa::Documento documento(const QString& formatado) {
+  TituloRemessa::Documento d;
+  const QByteArray b = Cp1252::encode(formatado);
+  d.size = quint8(std::min<qsizetype>(b.size(), sizeof d.bytes));
+  std::memcpy(d.bytes, b.constData(), d.size);
+  return d;
+}
+
+// The last values of a field. A remittance repeats its drawers from title to
+// title: each is made once and shared.
+template <class T>
 class Repetidos {
  public:
   template <class Make>
-  QString texto(const char* p, int size, Make make) {
-    if (size > kMaior) return make();
+  const T& valor(const char* p, int size, Make make) {
     quint64 h = quint64(size);
     int i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -48,53 +76,31 @@ class Repetidos {
     for (; i < size; ++i) h = (h ^ quint8(p[i])) * 0x100000001B3ull;
     Slot& s = slots_[(h >> 56) % slots_.size()];
     if (s.size != size || std::memcmp(s.bytes, p, size_t(size)) != 0) {
-      s.text = make();
+      s.value = make();
       s.size = size;
       std::memcpy(s.bytes, p, size_t(size));
     }
-    return s.text;
+    return s.value;
   }
 
  private:
-  static constexpr int kMaior = 48;
+  static constexpr int kMaior = 16;
   struct Slot {
-    QString text;
+    T value;
     int size = -1;
     char bytes[kMaior];
   };
   std::array<Slot, 256> slots_;
 };
 
-// A detail line as its Windows-1252 bytes. Fields are decoded one by one;
-// blank and short ones, which repeat from title to title, are shared.
+// A detail line as its Windows-1252 bytes; the numbers and dates of its
+// fields, read and checked.
 class Linha {
  public:
-  Linha(QByteArrayView bytes, int numero, std::array<QString, kCraLineLength + 1>& brancos,
-        QHash<quint32, QString>& curtos)
-      : l_(bytes), n_(numero), brancos_(brancos), curtos_(curtos) {}
+  Linha(QByteArrayView bytes, int numero) : l_(bytes), n_(numero) {}
 
-  int numero() const { return n_; }
   char at(int i) const { return l_[i]; }
-
-  QString pos(int a, int b) const {
-    const char* p = l_.data() + a - 1;
-    const int size = b - a + 1;
-    bool branco = true;
-    for (int i = 0; i < size && branco; ++i) branco = p[i] == ' ';
-    if (branco) {
-      QString& s = brancos_[size_t(size)];
-      if (s.isNull()) s = QString(size, u' ');
-      return s;
-    }
-    if (size <= 3) {
-      quint32 chave = quint32(size);
-      for (int i = 0; i < size; ++i) chave = chave << 8 | quint8(p[i]);
-      QString& s = curtos_[chave];
-      if (s.isNull()) s = Cp1252::decode(p, size);
-      return s;
-    }
-    return Cp1252::decode(p, size);
-  }
+  QString pos(int a, int b) const { return ::pos(l_, a, b); }
 
   qint64 inteiro(int a, int b) const {
     const char* p = l_.data() + a - 1;
@@ -151,40 +157,20 @@ class Linha {
     return dataEm(vencimento);
   }
 
-  QString cep(int a) const {
-    const char* p = l_.data() + a - 1;
-    const char t[10] = {p[0], p[1], '.', p[2], p[3], p[4], '-', p[5], p[6], p[7]};
-    return Cp1252::decode(t, 10);
-  }
-
-  // A field that repeats from title to title, made once for its bytes.
-  template <class Make>
-  QString repetido(Repetidos& cache, int a, int b, Make make) const {
-    return cache.texto(l_.data() + a - 1, b - a + 1, make);
-  }
-  QString repetido(Repetidos& cache, int a, int b) const {
-    return repetido(cache, a, b, [&] { return pos(a, b); });
-  }
-
  private:
   QByteArrayView l_;
   int n_;
-  std::array<QString, kCraLineLength + 1>& brancos_;
-  QHash<quint32, QString>& curtos_;
 };
 
 // What every title of a file takes from its header, decoded once.
-struct Cabecalho {
-  QString centralizadora, ibge, apresentante, nome;
-  qint64 sequencia = 0;
-};
-
-Cabecalho cabecalho(const QString& h) {
-  Cabecalho c;
+TituloRemessa::Arquivo cabecalho(const QString& h, const QDate& hoje) {
+  TituloRemessa::Arquivo c;
   c.centralizadora = pos(h, 84, 89);
   c.ibge = pos(h, 93, 99);
   c.apresentante = pos(h, 2, 4);
   c.nome = pos(h, 5, 44);
+  c.hoje = hoje;
+  c.juntaNumeros = c.apresentante == QLatin1String("074");
   return c;
 }
 
@@ -199,102 +185,149 @@ qint64 sequenciaDe(const QString& h) {
   return v;
 }
 
-// The titles of one office, line by line, in the order of their fields.
-class Leitor {
- public:
-  Leitor(const QString& header, int escritorio, const QDate& hoje)
-      : header_(header), c_(cabecalho(header)), escritorio_(escritorio), hoje_(hoje) {}
+}  // namespace
 
-  // The protocol (448-457) of a detail line, as the file has it.
-  QString protocolo(QByteArrayView bytes, int n) { return Linha(bytes, n, brancos_, curtos_).pos(448, 457); }
+// The reader's side of a title: its fields are set from the line.
+struct TituloRemessaLeitura {
+  // The titles of one office, line by line, in the order of their fields.
+  class Leitor {
+   public:
+    Leitor(const QString& header, int escritorio, const QDate& hoje)
+        : header_(header), c_(cabecalho(header, hoje)), escritorio_(escritorio) {}
 
-  // Appends the title of a detail line when it is the office's; protocolo
-  // is the line's.
-  void titulo(QByteArrayView bytes, int n, const QString& protocolo, std::vector<TituloRemessa>& DataSet) {
-    const Linha l(bytes, n, brancos_, curtos_);
-    if (l.inteiro(446, 447) != escritorio_) return;
-    TituloRemessa t;
-    l.inteiro(448, 457);  // digits only: the register keeps it as a number
-    if (protocolo.trimmed().isEmpty()) conversao(n, 448, 457, protocolo);
-    t.proc_ds_protocolo = protocolo;
-    t.proc_ds_data = l.data(459, 466);
-    t.proc_ds_vrsvalor = l.centavos(508, 517);
-    t.proc_centralizadora = c_.centralizadora;
-    t.proc_rem_ibge = c_.ibge;
-    if (!sequenciaLida_) {
-      c_.sequencia = sequenciaDe(header_);
-      sequenciaLida_ = true;
+    // The protocol (448-457) of a detail line, as the file has it.
+    QString protocolo(QByteArrayView bytes) {
+      const char* p = bytes.data() + 447;
+      bool branco = true;
+      for (int i = 0; i < 10 && branco; ++i) branco = p[i] == ' ';
+      if (branco) {
+        if (branco_.isNull()) branco_ = QString(10, u' ');
+        return branco_;
+      }
+      return Cp1252::decode(p, 10);
     }
-    t.proc_rem_seg = c_.sequencia;
-    t.data = hoje_;
-    t.apres_cpf_cnpj = c_.apresentante;
-    t.apres_nome = c_.nome;
-    const char tipoDoc = l.at(344);
-    if (tipoDoc == '2')
-      t.dev_cpf_cnpj = FormatCpfCnpj(l.pos(349, 359));
-    else if (tipoDoc == '1')
-      t.dev_cpf_cnpj = FormatCpfCnpj(l.pos(346, 359));
-    t.dev_nome = l.pos(298, 342);
-    t.dev_cep = l.cep(416);
-    t.dev_endereco = l.pos(371, 415);
-    t.dev_bairro = l.repetido((*cache_)[0], 488, 507);
-    t.dev_cidade = l.repetido((*cache_)[1], 424, 443);
-    t.dev_uf = l.pos(444, 445);
-    t.dev_tipodoc = l.pos(343, 345);
-    t.dev_doc = l.pos(360, 370);
-    t.sac_cpf_cnpj = l.repetido((*cache_)[2], 110, 123, [&] { return FormatCpfCnpj(l.pos(110, 123)); });
-    t.sac_nome = l.repetido((*cache_)[3], 65, 109);
-    t.sac_cep = l.repetido((*cache_)[4], 169, 176, [&] { return l.cep(169); });
-    t.sac_endereco = l.repetido((*cache_)[5], 124, 168);
-    t.sac_cidade = l.repetido((*cache_)[6], 177, 196);
-    t.sac_uf = l.pos(197, 198);
-    t.ced_nome = l.repetido((*cache_)[7], 20, 64);
-    t.ced_codigo = l.repetido((*cache_)[8], 5, 19);
-    t.lc_operacao = l.pos(534, 538);
-    t.lc_contrato = l.pos(539, 553);
-    t.lc_parcela = l.pos(554, 556);
-    t.lc_tipo = l.pos(557, 557);
-    // The file pads the abbreviation with blanks ("DM "); the table of title kinds
-    // knows it without them.
-    int fim = 216;
-    while (fim >= 214 && l.at(fim - 1) == ' ') --fim;
-    const QString sigla = fim >= 214 ? l.pos(214, fim) : QString(QLatin1String(""));
-    t.tit_especie_sigla = sigla;
-    QString& especie = especies_[sigla];
-    if (especie.isNull()) especie = GetEspecieNome(sigla);
-    t.tit_especie = especie;
-    t.tit_endosso = CraEndossoLabel(l.pos(295, 295));
-    t.tit_nosson = l.pos(199, 213);
-    t.tit_numero = l.pos(217, 227);
-    t.tit_vr_total = l.centavos(247, 260);
-    t.tit_vr_saldo = l.centavos(261, 274);
-    t.tit_moeda = l.inteiro(244, 246);
-    t.tit_aceite = CraAceiteLabel(l.pos(296, 296));
-    t.tit_motivo = l.at(565) == 'F'
-                       ? QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)")
-                       : QStringLiteral("POR FALTA DE PAGAMENTO");
-    t.tit_dtemissao = l.data(228, 235);
-    t.tit_dtvencimento = l.vencimento(228, 236);
-    if (!t.tit_dtvencimento.isValid()) conversao(n, 236, 243, l.pos(236, 243));
-    if (t.apres_cpf_cnpj == QLatin1String("074")) {
-      t.tit_numero = t.tit_nosson + t.tit_numero;
-      t.tit_nosson.clear();
-    }
-    DataSet.push_back(std::move(t));
-  }
 
- private:
-  QString header_;
-  Cabecalho c_;
-  bool sequenciaLida_ = false;
-  int escritorio_;
-  QDate hoje_;
-  std::array<QString, kCraLineLength + 1> brancos_;
-  QHash<quint32, QString> curtos_;
-  QHash<QString, QString> especies_;
-  std::unique_ptr<std::array<Repetidos, 9>> cache_ = std::make_unique<std::array<Repetidos, 9>>();
+    // Appends the title of a detail line when it is the office's; protocolo
+    // is the line's. The line's bytes are kept: bytes when it is a whole
+    // line of its own, else a copy of the view.
+    void titulo(QByteArrayView view, const QByteArray* bytes, int n, const QString& protocolo,
+                std::vector<TituloRemessa>& DataSet) {
+      const Linha l(view, n);
+      if (l.inteiro(446, 447) != escritorio_) return;
+      TituloRemessa t;
+      l.inteiro(448, 457);  // digits only: the register keeps it as a number
+      if (protocolo.trimmed().isEmpty()) conversao(n, 448, 457, protocolo);
+      t.proc_ds_data_ = l.data(459, 466);
+      t.proc_ds_vrsvalor_ = l.centavos(508, 517);
+      if (!arquivo_) {
+        c_.sequencia = sequenciaDe(header_);
+        arquivo_ = std::make_shared<const TituloRemessa::Arquivo>(c_);
+      }
+      t.arquivo_ = arquivo_;
+      const char tipoDoc = l.at(344);
+      if (tipoDoc == '2')
+        t.dev_cpf_cnpj_ = documento(FormatCpfCnpj(l.pos(349, 359)));
+      else if (tipoDoc == '1')
+        t.dev_cpf_cnpj_ = documento(FormatCpfCnpj(l.pos(346, 359)));
+      t.sac_cpf_cnpj_ =
+          sacadores_.valor(view.data() + 109, 14, [&] { return documento(FormatCpfCnpj(l.pos(110, 123))); });
+      const QByteArrayView sigla = siglaDe(view);
+      quint32 chave = quint32(sigla.size());
+      for (const char c : sigla) chave = chave << 8 | quint8(c);
+      QString& especie = especies_[chave];
+      if (especie.isNull()) especie = GetEspecieNome(Cp1252::decode(sigla.data(), sigla.size()));
+      t.tit_especie_ = especie;
+      t.tit_vr_total_ = l.centavos(247, 260);
+      t.tit_vr_saldo_ = l.centavos(261, 274);
+      t.tit_moeda_ = qint32(l.inteiro(244, 246));
+      t.tit_dtemissao_ = l.data(228, 235);
+      t.tit_dtvencimento_ = l.vencimento(228, 236);
+      if (!t.tit_dtvencimento_.isValid()) conversao(n, 236, 243, l.pos(236, 243));
+      t.linha_ = bytes ? *bytes : QByteArray(view.data(), view.size());
+      DataSet.push_back(std::move(t));
+    }
+
+   private:
+    QString header_;
+    TituloRemessa::Arquivo c_;
+    std::shared_ptr<const TituloRemessa::Arquivo> arquivo_;
+    int escritorio_;
+    QString branco_;
+    QHash<quint32, QString> especies_;
+    Repetidos<TituloRemessa::Documento> sacadores_;
+  };
+
+  static const TituloRemessa::Arquivo& arquivo(const TituloRemessa& t) { return *t.arquivo_; }
+  static const TituloRemessa::Documento& devedor(const TituloRemessa& t) { return t.dev_cpf_cnpj_; }
+  static const TituloRemessa::Documento& sacador(const TituloRemessa& t) { return t.sac_cpf_cnpj_; }
+  static const void* origem(const TituloRemessa& t) { return t.arquivo_.get(); }
+  static QByteArrayView sigla(const TituloRemessa& t) { return siglaDe(t.linha_); }
 };
 
+using Leitor = TituloRemessaLeitura::Leitor;
+
+// ---- the title's texts, decoded from its line
+
+namespace {
+QString campo(const QByteArray& l, int a, int b) { return pos(QByteArrayView(l), a, b); }
+}  // namespace
+
+QString TituloRemessa::proc_ds_protocolo() const { return campo(linha_, 448, 457); }
+QString TituloRemessa::proc_centralizadora() const { return arquivo_->centralizadora; }
+QString TituloRemessa::proc_rem_ibge() const { return arquivo_->ibge; }
+qint64 TituloRemessa::proc_rem_seg() const { return arquivo_->sequencia; }
+QDate TituloRemessa::data() const { return arquivo_->hoje; }
+QString TituloRemessa::apres_cpf_cnpj() const { return arquivo_->apresentante; }
+QString TituloRemessa::apres_nome() const { return arquivo_->nome; }
+QString TituloRemessa::dev_cpf_cnpj() const {
+  return dev_cpf_cnpj_.size ? Cp1252::decode(dev_cpf_cnpj_.bytes, dev_cpf_cnpj_.size) : QString();
+}
+QString TituloRemessa::dev_nome() const { return campo(linha_, 298, 342); }
+QString TituloRemessa::dev_cep() const {
+  const auto c = cepDe(linha_.constData() + 415);
+  return Cp1252::decode(c.data(), qsizetype(c.size()));
+}
+QString TituloRemessa::dev_endereco() const { return campo(linha_, 371, 415); }
+QString TituloRemessa::dev_bairro() const { return campo(linha_, 488, 507); }
+QString TituloRemessa::dev_cidade() const { return campo(linha_, 424, 443); }
+QString TituloRemessa::dev_uf() const { return campo(linha_, 444, 445); }
+QString TituloRemessa::dev_tipodoc() const { return campo(linha_, 343, 345); }
+QString TituloRemessa::dev_doc() const { return campo(linha_, 360, 370); }
+QString TituloRemessa::sac_cpf_cnpj() const {
+  return sac_cpf_cnpj_.size ? Cp1252::decode(sac_cpf_cnpj_.bytes, sac_cpf_cnpj_.size) : QString();
+}
+QString TituloRemessa::sac_nome() const { return campo(linha_, 65, 109); }
+QString TituloRemessa::sac_cep() const {
+  const auto c = cepDe(linha_.constData() + 168);
+  return Cp1252::decode(c.data(), qsizetype(c.size()));
+}
+QString TituloRemessa::sac_endereco() const { return campo(linha_, 124, 168); }
+QString TituloRemessa::sac_cidade() const { return campo(linha_, 177, 196); }
+QString TituloRemessa::sac_uf() const { return campo(linha_, 197, 198); }
+QString TituloRemessa::ced_nome() const { return campo(linha_, 20, 64); }
+QString TituloRemessa::ced_codigo() const { return campo(linha_, 5, 19); }
+QString TituloRemessa::lc_operacao() const { return campo(linha_, 534, 538); }
+QString TituloRemessa::lc_contrato() const { return campo(linha_, 539, 553); }
+QString TituloRemessa::lc_parcela() const { return campo(linha_, 554, 556); }
+QString TituloRemessa::lc_tipo() const { return campo(linha_, 557, 557); }
+QString TituloRemessa::tit_especie_sigla() const {
+  const QByteArrayView s = siglaDe(linha_);
+  return s.isEmpty() ? QString(QLatin1String("")) : Cp1252::decode(s.data(), s.size());
+}
+QString TituloRemessa::tit_endosso() const { return CraEndossoLabel(campo(linha_, 295, 295)); }
+QString TituloRemessa::tit_nosson() const { return arquivo_->juntaNumeros ? QString() : campo(linha_, 199, 213); }
+QString TituloRemessa::tit_numero() const {
+  return arquivo_->juntaNumeros ? campo(linha_, 199, 213) + campo(linha_, 217, 227) : campo(linha_, 217, 227);
+}
+QString TituloRemessa::tit_aceite() const { return CraAceiteLabel(campo(linha_, 296, 296)); }
+QString TituloRemessa::tit_motivo() const {
+  return linha_[565] == 'F'
+             ? QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)")
+             : QStringLiteral("POR FALTA DE PAGAMENTO");
+}
+bool TituloRemessa::isCda() const { return siglaDe(linha_) == QByteArrayView("CDA"); }
+
+namespace {
 // The date's digits, without the cost of a format text for each title.
 void appendDigits(QString& out, int v, int width) {
   char16_t d[4];
@@ -302,33 +335,38 @@ void appendDigits(QString& out, int v, int width) {
   out.append(reinterpret_cast<const QChar*>(d), width);
 }
 
-QString dateSql(const QDate& d) {
-  if (!d.isValid()) return QStringLiteral("NULL");
-  if (d.year() < 1 || d.year() > 9999)
-    return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
-  QString out;
-  out.reserve(12);
+// The date as an SQL literal ('yyyy-MM-dd', NULL when invalid).
+void appendDateSql(QString& out, const QDate& d) {
+  if (!d.isValid()) {
+    out += QLatin1String("NULL");
+    return;
+  }
   out += QLatin1Char('\'');
-  appendDigits(out, d.year(), 4);
-  out += QLatin1Char('-');
-  appendDigits(out, d.month(), 2);
-  out += QLatin1Char('-');
-  appendDigits(out, d.day(), 2);
+  if (d.year() < 1 || d.year() > 9999) {
+    out += d.toString(QStringLiteral("yyyy-MM-dd"));
+  } else {
+    appendDigits(out, d.year(), 4);
+    out += QLatin1Char('-');
+    appendDigits(out, d.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, d.day(), 2);
+  }
   out += QLatin1Char('\'');
-  return out;
 }
 
-// dd/MM/yyyy, as the register keeps a due date.
-QString dataBr(const QDate& d) {
-  if (!d.isValid() || d.year() < 1 || d.year() > 9999) return d.toString(QStringLiteral("dd/MM/yyyy"));
-  QString out;
-  out.reserve(10);
+// dd/MM/yyyy, as the register keeps a due date, as an SQL literal.
+void appendDataBr(QString& out, DbConnection& db, const QDate& d) {
+  if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+    out += db.quote(d.toString(QStringLiteral("dd/MM/yyyy")));
+    return;
+  }
+  out += QLatin1Char('\'');
   appendDigits(out, d.day(), 2);
   out += QLatin1Char('/');
   appendDigits(out, d.month(), 2);
   out += QLatin1Char('/');
   appendDigits(out, d.year(), 4);
-  return out;
+  out += QLatin1Char('\'');
 }
 
 }  // namespace
@@ -365,7 +403,7 @@ void Titulos(const QStringList& linhas, int escritorio, const QDate& hoje, std::
                           .arg(i + 1)
                           .arg(bytes.size())
                           .arg(kCraLineLength));
-    leitor.titulo(bytes, i + 1, leitor.protocolo(bytes, i + 1), DataSet);
+    leitor.titulo(bytes, &bytes, i + 1, leitor.protocolo(bytes), DataSet);
   }
 }
 
@@ -382,11 +420,11 @@ Remessa Ler(QIODevice& arquivo, int escritorio, const QDate& hoje, qsizetype blo
       return;
     }
     if (record != CraRecord::Registro) return;
-    const QString p = leitor->protocolo(l, n);
+    const QString p = leitor->protocolo(l);
     if (!p.trimmed().isEmpty()) r.protocolos << p;
     if (r.falha) return;
     try {
-      leitor->titulo(l, n, p, r.titulos);
+      leitor->titulo(l, nullptr, n, p, r.titulos);
     } catch (const Exception&) {
       r.falha = std::current_exception();
     }
@@ -410,10 +448,56 @@ int SelosNecessarios(const std::vector<TituloRemessa>& titulos) {
 }
 
 namespace {
+// A text of the code page's bytes as an SQL literal. Bytes that escaping
+// leaves as they are (printable ASCII but quotes and backslashes, Latin-1
+// letters: DbConnection::escape returns such a text unchanged) are appended
+// as they stand; anything else goes through the layer's quoting.
+void appendTexto(QString& out, DbConnection& db, const char* p, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const uchar b = uchar(p[i]);
+    if (b < 0x20 || (b > 0x7e && b < 0xa0) || b == '\\' || b == '\'' || b == '"') {
+      out += db.quote(Cp1252::decode(p, n));
+      return;
+    }
+  }
+  out += QLatin1Char('\'');
+  out += QLatin1StringView(p, n);
+  out += QLatin1Char('\'');
+}
+
+// The header's texts of a file as literals, made once for all its titles.
+class Cabecalhos {
+ public:
+  explicit Cabecalhos(DbConnection& db) : db_(db) {}
+  const Cabecalhos& de(const TituloRemessa& t) {
+    const void* o = TituloRemessaLeitura::origem(t);
+    if (o != origem_) {
+      const TituloRemessa::Arquivo& a = TituloRemessaLeitura::arquivo(t);
+      apresentante = db_.quote(a.apresentante);
+      nome = db_.quote(a.nome);
+      centralizadora = db_.quote(a.centralizadora);
+      ibge = db_.quote(a.ibge);
+      sequencia = QString::number(a.sequencia);
+      data.clear();
+      appendDateSql(data, a.hoje);
+      origem_ = o;
+    }
+    return *this;
+  }
+  QString apresentante, nome, centralizadora, ibge, sequencia, data;
+
+ private:
+  DbConnection& db_;
+  const void* origem_ = nullptr;
+};
+
 // One title's values, appended to the statement being built; `numero` is the
 // expression of its protocol number (empty: the trigger numbers it).
-void appendTitulo(QString& out, DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg,
-                  const QString& numero) {
+void appendTitulo(QString& out, DbConnection& db, Cabecalhos& cabecalhos, const TituloRemessa& t,
+                  const QString& selo, const QString& seloDg, const QString& numero) {
+  const QByteArrayView l = t.linha();
+  const Cabecalhos& h = cabecalhos.de(t);
+  const bool junta = TituloRemessaLeitura::arquivo(t).juntaNumeros;
   const auto q = [&](const QString& s) { out += db.quote(s); };
   const auto qn = [&](const QString& s) {
     if (s.isEmpty())
@@ -421,6 +505,9 @@ void appendTitulo(QString& out, DbConnection& db, const TituloRemessa& t, const 
     else
       q(s);
   };
+  // Positions a..b of the line.
+  const auto f = [&](int a, int b) { appendTexto(out, db, l.data() + a - 1, b - a + 1); };
+  const auto bytes = [&](QByteArrayView v) { appendTexto(out, db, v.data(), v.size()); };
   const auto m = [&](const Money& v) { out += v.toDecimalText(2); };
   const auto c = [&] { out += QLatin1Char(','); };
   out += QLatin1Char('(');
@@ -428,24 +515,46 @@ void appendTitulo(QString& out, DbConnection& db, const TituloRemessa& t, const 
     out += numero;
     c();
   }
-  out += dateSql(t.data);
+  out += h.data;
   out += QLatin1String(",'APONTADO',");
-  qn(selo), c(), qn(seloDg), c(), q(t.tit_motivo), c(), q(t.tit_endosso), c(), q(t.tit_especie), c();
-  q(t.tit_especie_sigla), c();
-  out += dateSql(t.tit_dtemissao);
-  c(), q(dataBr(t.tit_dtvencimento)), c(), q(t.tit_numero), c(), m(t.tit_vr_total);
-  c(), m(t.tit_vr_saldo), c(), q(t.tit_nosson), c(), q(t.dev_cpf_cnpj), c(), q(t.dev_nome), c(), q(t.dev_cep);
-  c(), q(t.dev_endereco), c(), q(t.dev_bairro), c(), q(t.dev_cidade), c(), q(t.dev_uf), c(), q(t.apres_cpf_cnpj);
-  c(), q(t.apres_nome);
+  qn(selo), c(), qn(seloDg), c(), q(t.tit_motivo()), c(), q(t.tit_endosso()), c(), q(t.tit_especie()), c();
+  bytes(TituloRemessaLeitura::sigla(t)), c();
+  appendDateSql(out, t.tit_dtemissao());
+  c(), appendDataBr(out, db, t.tit_dtvencimento()), c();
+  if (junta) {
+    // Our number (199-213) joined to the title's number (217-227).
+    char n[26];
+    std::memcpy(n, l.data() + 198, 15);
+    std::memcpy(n + 15, l.data() + 216, 11);
+    appendTexto(out, db, n, 26);
+  } else {
+    f(217, 227);
+  }
+  c(), m(t.tit_vr_total()), c(), m(t.tit_vr_saldo()), c();
+  if (junta)
+    out += QLatin1String("''");
+  else
+    f(199, 213);
+  c(), bytes(TituloRemessaLeitura::devedor(t).view()), c(), f(298, 342), c();
+  const auto dev = cepDe(l.data() + 415);
+  appendTexto(out, db, dev.data(), qsizetype(dev.size()));
+  c(), f(371, 415), c(), f(488, 507), c(), f(424, 443), c(), f(444, 445), c();
+  out += h.apresentante;
+  c();
+  out += h.nome;
   out += QLatin1String(",'','','','','',");
-  q(t.sac_cpf_cnpj), c(), q(t.sac_nome);
+  bytes(TituloRemessaLeitura::sacador(t).view()), c(), f(65, 109);
   out += QLatin1String(",'',");
-  q(t.ced_nome), c(), q(t.ced_codigo);
+  f(20, 64), c(), f(5, 19);
   out += QLatin1String(",'SIM',");
-  q(t.proc_ds_protocolo), c();
-  out += dateSql(t.proc_ds_data);
-  c(), m(t.proc_ds_vrsvalor), c(), q(t.proc_centralizadora), c(), q(t.proc_rem_ibge), c();
-  out += QString::number(t.proc_rem_seg);
+  f(448, 457), c();
+  appendDateSql(out, t.proc_ds_data());
+  c(), m(t.proc_ds_vrsvalor()), c();
+  out += h.centralizadora;
+  c();
+  out += h.ibge;
+  c();
+  out += h.sequencia;
   out += QLatin1String(",1)");
 }
 
@@ -459,7 +568,8 @@ const char kColunas[] =
 
 QString InsertTitulo(DbConnection& db, const TituloRemessa& t, const QString& selo, const QString& seloDg) {
   QString out;
-  appendTitulo(out, db, t, selo, seloDg, QString());
+  Cabecalhos cabecalhos(db);
+  appendTitulo(out, db, cabecalhos, t, selo, seloDg, QString());
   return out;
 }
 
@@ -479,7 +589,7 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
   sql += QLatin1String("SELECT COUNT(*) INTO @ja_entrados FROM tb_protesto WHERE proc_ds_protocolo IN (");
   for (size_t i = 0; i < titulos.size(); ++i) {
     if (i) sql += QLatin1Char(',');
-    sql += db.quote(titulos[i].proc_ds_protocolo);
+    appendTexto(sql, db, titulos[i].linha().data() + 447, 10);
   }
   sql += QLatin1String(");\r");
   sql += QStringLiteral(
@@ -490,6 +600,7 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
   const QLatin1String cabecalho(
       "/*ERRO_PRT_000802*/ INSERT INTO tb_protesto (numero, data, situacao, ap_selo, ap_selodg, motivo, tit_endosso,");
   const QLatin1String colunas(kColunas);
+  Cabecalhos cabecalhos(db);
   int s = 0;
   for (size_t i = 0; i < titulos.size(); ++i) {
     const TituloRemessa& t = titulos[i];
@@ -505,7 +616,7 @@ QString ScriptEntrada(DbConnection& db, const std::vector<TituloRemessa>& titulo
     } else {
       sql += QLatin1String(",\r");
     }
-    appendTitulo(sql, db, t, selo, seloDg, QStringLiteral("@ultimo_numero+") + QString::number(i + 1));
+    appendTitulo(sql, db, cabecalhos, t, selo, seloDg, QStringLiteral("@ultimo_numero+") + QString::number(i + 1));
     if ((i + 1) % 2000 == 0 || i + 1 == titulos.size()) sql += QLatin1String(";\r");
   }
   if (comSelos && necessarios > 0) {

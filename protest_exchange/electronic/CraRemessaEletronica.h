@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "core/kernel/Exceptions.h"
@@ -17,24 +18,76 @@
 class DbConnection;
 class QIODevice;
 
-// One title of the remittance list (the columns of ClientDS_RM that are filled).
-struct TituloRemessa {
-  QString proc_ds_protocolo;  // as in the file, ten digits
-  QDate proc_ds_data;
-  Money proc_ds_vrsvalor;
-  QString proc_centralizadora, proc_rem_ibge;
-  qint64 proc_rem_seg = 0;
-  QDate data;
-  QString apres_cpf_cnpj, apres_nome;
-  QString dev_cpf_cnpj, dev_nome, dev_cep, dev_endereco, dev_bairro, dev_cidade, dev_uf, dev_tipodoc, dev_doc;
-  QString sac_cpf_cnpj, sac_nome, sac_cep, sac_endereco, sac_cidade, sac_uf;
-  QString ced_nome, ced_codigo;
-  QString lc_operacao, lc_contrato, lc_parcela, lc_tipo;
-  QString tit_especie_sigla, tit_especie, tit_endosso, tit_nosson, tit_numero, tit_aceite, tit_motivo;
-  Money tit_vr_total, tit_vr_saldo;
-  qint64 tit_moeda = 0;
-  QDate tit_dtemissao, tit_dtvencimento;
-  bool isCda() const { return tit_especie_sigla == QLatin1String("CDA"); }
+// One title of the remittance list (the columns of ClientDS_RM that are
+// filled). It keeps its detail line's Windows-1252 bytes and decodes a text
+// when the text is asked for: a list of 100,000 titles stays near the size of
+// its file. Dates, amounts and numbers are read (and checked) with the line.
+class TituloRemessa {
+ public:
+  QString proc_ds_protocolo() const;  // as in the file, ten digits
+  QDate proc_ds_data() const { return proc_ds_data_; }
+  Money proc_ds_vrsvalor() const { return proc_ds_vrsvalor_; }
+  QString proc_centralizadora() const;
+  QString proc_rem_ibge() const;
+  qint64 proc_rem_seg() const;
+  QDate data() const;
+  QString apres_cpf_cnpj() const;
+  QString apres_nome() const;
+  QString dev_cpf_cnpj() const;
+  QString dev_nome() const;
+  QString dev_cep() const;
+  QString dev_endereco() const;
+  QString dev_bairro() const;
+  QString dev_cidade() const;
+  QString dev_uf() const;
+  QString dev_tipodoc() const;
+  QString dev_doc() const;
+  QString sac_cpf_cnpj() const;
+  QString sac_nome() const;
+  QString sac_cep() const;
+  QString sac_endereco() const;
+  QString sac_cidade() const;
+  QString sac_uf() const;
+  QString ced_nome() const;
+  QString ced_codigo() const;
+  QString lc_operacao() const;
+  QString lc_contrato() const;
+  QString lc_parcela() const;
+  QString lc_tipo() const;
+  QString tit_especie_sigla() const;
+  QString tit_especie() const { return tit_especie_; }
+  QString tit_endosso() const;
+  QString tit_nosson() const;
+  QString tit_numero() const;
+  QString tit_aceite() const;
+  QString tit_motivo() const;
+  Money tit_vr_total() const { return tit_vr_total_; }
+  Money tit_vr_saldo() const { return tit_vr_saldo_; }
+  qint64 tit_moeda() const { return tit_moeda_; }
+  QDate tit_dtemissao() const { return tit_dtemissao_; }
+  QDate tit_dtvencimento() const { return tit_dtvencimento_; }
+  bool isCda() const;
+  // The detail line as the file has it (600 bytes).
+  QByteArrayView linha() const { return linha_; }
+
+  // What every title of a file takes from its header.
+  struct Arquivo;
+  // A formatted CPF or CNPJ, in the code page's bytes.
+  struct Documento {
+    quint8 size = 0;
+    char bytes[18];
+    QByteArrayView view() const { return QByteArrayView(bytes, size); }
+  };
+
+ private:
+  friend struct TituloRemessaLeitura;
+  QByteArray linha_;
+  std::shared_ptr<const Arquivo> arquivo_;
+  QString tit_especie_;
+  QDate proc_ds_data_, tit_dtemissao_, tit_dtvencimento_;
+  Money proc_ds_vrsvalor_, tit_vr_total_, tit_vr_saldo_;
+  qint32 tit_moeda_ = 0;
+  Documento dev_cpf_cnpj_, sac_cpf_cnpj_;
 };
 
 // A remittance whose protocols are already in the register.

@@ -282,10 +282,10 @@ void TProtesto_Eletronico2::mostrarRemessa() {
   for (int i = 0; i < int(ClientDS_RM.size()); ++i) {
     const TituloRemessa& t = ClientDS_RM[size_t(i)];
     put(DBGridDv, i,
-        {seis(t.proc_ds_protocolo.toLongLong()), t.tit_especie_sigla, t.tit_numero.trimmed(), dmy(t.tit_dtemissao),
-         dmy(t.tit_dtvencimento), QStringLiteral("R$ ") + t.tit_vr_total.toBrazilianText(2),
-         QStringLiteral("R$ ") + t.tit_vr_saldo.toBrazilianText(2), t.dev_cpf_cnpj, t.dev_nome.trimmed(),
-         t.apres_cpf_cnpj, t.ced_codigo.trimmed()});
+        {seis(t.proc_ds_protocolo().toLongLong()), t.tit_especie_sigla(), t.tit_numero().trimmed(), dmy(t.tit_dtemissao()),
+         dmy(t.tit_dtvencimento()), QStringLiteral("R$ ") + t.tit_vr_total().toBrazilianText(2),
+         QStringLiteral("R$ ") + t.tit_vr_saldo().toBrazilianText(2), t.dev_cpf_cnpj(), t.dev_nome().trimmed(),
+         t.apres_cpf_cnpj(), t.ced_codigo().trimmed()});
   }
   botoes();
 }

@@ -216,6 +216,92 @@ class TestSealReservations : public QObject {
     QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados"), QString("1"));
   }
 
+  // A series used in one go is read as ranges of the stock's key: exactly
+  // the listed seals are used, never a look-alike the desk also holds inside
+  // a range (other digits, a letter, another width or prefix), and one seal
+  // of a series that is not the desk's refuses the whole act.
+  void aSeriesIsUsedSealForSeal_data() {
+    QTest::addColumn<QStringList>("seals");
+    QTest::addColumn<bool>("ranges");  // a run long enough to be read as a range
+    QTest::addColumn<bool>("saved");
+    QStringList series;
+    for (int i = 3; i <= 14; ++i) series << QStringLiteral("AB%1").arg(i, 6, 10, QLatin1Char('0'));
+    QStringList twoRuns = series.mid(0, 9) + QStringList{"AB000020", "AB000021", "AB000022", "AB000023", "AB000024",
+                                                         "AB000025", "AB000026", "AB000027", "9", "X-1"};
+    QTest::newRow("one run") << series << true << true;
+    QTest::newRow("two runs, digits alone and a single") << twoRuns << true << true;
+    QTest::newRow("a gap: short runs, listed") << (series.mid(0, 5) + series.mid(6)) << false << true;
+    QTest::newRow("a run through a seal of another desk")
+        << (series + QStringList{"AB000015", "AB000016"}) << true << false;
+    QTest::newRow("a run reaching a used seal") << (QStringList{"AB000002"} + series) << true << false;
+  }
+  void aSeriesIsUsedSealForSeal() {
+    QFETCH(QStringList, seals);
+    QFETCH(bool, ranges);
+    QFETCH(bool, saved);
+    stock(*db_, 5, 30);
+    // Look-alikes inside the ranges, all held by the desk; a seal of the
+    // same numbers in another type.
+    db_->exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values (5, 'AB00000A', curdate()),"
+                             " (5, 'AB00001', curdate()), (5, 'AB0000055', curdate()), (5, 'AB 00006', curdate()),"
+                             " (5, 'ABC00007', curdate()), (5, '9', curdate()), (5, 'X-1', curdate()),"
+                             " (1, 'AB000005', curdate())"));
+    db_->exec(QStringLiteral("update caixa_selos_estoque set EMPENHO = 'k-ana' where tipo = 1 or selo not in"
+                             " ('AB000015', 'AB000016')"));
+    db_->exec(QStringLiteral("update caixa_selos_estoque set EMPENHO = 'k-beto' where selo in ('AB000015', 'AB000016')"));
+    Seals::consume(*db_, 5, {"AB000002"}, SealUse{}, holder("k-ana"));
+    const QString sql = Seals::consumeSql(*db_, 5, seals, SealUse{}, holder("k-ana"));
+    QCOMPARE(sql.contains(QStringLiteral("BETWEEN")), ranges);
+    try {
+      ExecInTransaction(QStringLiteral("insert into tst_atos (processo) values (3);\r") + sql, db_.get());
+      QVERIFY(saved);
+    } catch (const Exception& e) {
+      QVERIFY2(!saved && e.message().contains(QStringLiteral("não reservado")), qPrintable(e.message()));
+    }
+    const QStringList expected = saved ? Seals::normalized(seals + QStringList{"AB000002"}) : QStringList{"AB000002"};
+    const auto used = [&](const QString& table, const QString& where) {
+      const DbResult r = db_->query(QStringLiteral("select selo from %1 where %2 order by selo").arg(table, where));
+      QStringList out;
+      for (int i = 0; i < r.rowCount(); ++i) out << r.text(i, 0);
+      return Seals::normalized(out);
+    };
+    QCOMPARE(used(QStringLiteral("caixa_selos_estoque"), QStringLiteral("UTILIZADO is not null")), expected);
+    QCOMPARE(used(QStringLiteral("caixa_selos_utilizados"), QStringLiteral("tipo = 5")), expected);
+    QCOMPARE(scalar(*db_, "select count(*) from caixa_selos_utilizados where tipo = 1"), QString("0"));
+  }
+
+  // While an act holds the seals it is using (a remittance's entry holds
+  // thousands for a while), another desk takes free seals of the same type
+  // and of another without waiting: the act locks only its own seals' rows.
+  void sealsUsedByAnOpenActLeaveTheOtherSealsFree() {
+    stock(*db_, 5, 300);
+    stock(*db_, 1, 10);
+    QStringList taken;
+    for (int i = 1; i <= 200; ++i) taken << QStringLiteral("AB%1").arg(i, 6, 10, QLatin1Char('0'));
+    db_->exec(QStringLiteral("update caixa_selos_estoque set EMPENHO = 'k-ana' where tipo = 5 and selo <= 'AB000200'"));
+    db_->exec(QStringLiteral("analyze table caixa_selos_estoque"));
+    db_->beginTransaction();
+    struct Rollback {
+      DbConnection& db;
+      ~Rollback() {
+        if (db.inTransaction()) db.rollbackTransaction();
+      }
+    } rollback{*db_};
+    db_->exec(Seals::consumeSql(*db_, 5, taken, SealUse{}, holder("k-ana")));
+    DbConnection other(QStringLiteral("other"));
+    other.setParams(db_->params());
+    other.open();
+    // A wait would be a lock held on a seal the act does not use.
+    other.exec(QStringLiteral("set session innodb_lock_wait_timeout = 5"));
+    const QStringList free5 = Seals::reserveNext(other, 5, 2, holder("k-beto"));
+    QCOMPARE(free5.size(), 2);
+    QVERIFY2(free5.first() > QStringLiteral("AB000200"), qPrintable(free5.join(u',')));
+    QCOMPARE(Seals::reserveNext(other, 1, 1, holder("k-beto")), QStringList{"AB000001"});
+    db_->commitTransaction();
+    QCOMPARE(count(*db_, "UTILIZADO is not null"), 200);
+    QCOMPARE(count(*db_, "EMPENHO = 'k-beto' and UTILIZADO is null"), 3);
+  }
+
   void anActWithoutSealNumbersIsRefused_data() {
     QTest::addColumn<QStringList>("seals");
     QTest::newRow("no seals") << QStringList{};

@@ -88,7 +88,7 @@ class TestCraRemessaDownload : public QObject {
     QVERIFY(d.recusas.isEmpty());
     // The other layout is ignored.
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].proc_ds_protocolo, QStringLiteral("0000000501"));
+    QCOMPARE(rows[0].proc_ds_protocolo(), QStringLiteral("0000000501"));
     const QList<Request> req = exchange_->requests();
     QVERIFY(!req.isEmpty());
     QCOMPARE(field(req[0], "data"), QByteArray("2026-12-10"));

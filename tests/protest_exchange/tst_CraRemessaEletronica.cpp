@@ -16,6 +16,7 @@
 #include "TestDatabase.h"
 #include "cashier/seals/SealReservations.h"
 #include "core/db/DbConnection.h"
+#include "core/kernel/Cp1252.h"
 #include "protest_exchange/electronic/CraRemessaEletronica.h"
 #include "support/RemessaFixture.h"
 
@@ -49,14 +50,14 @@ fixture::Remessa tres() {
 // Every field of a listed title, for comparing two reads.
 QString campos(const TituloRemessa& t) {
   const auto d = [](const QDate& x) { return x.toString(Qt::ISODate); };
-  return QStringList{t.proc_ds_protocolo, d(t.proc_ds_data), t.proc_ds_vrsvalor.toDecimalText(2), t.proc_centralizadora,
-                     t.proc_rem_ibge, QString::number(t.proc_rem_seg), d(t.data), t.apres_cpf_cnpj, t.apres_nome,
-                     t.dev_cpf_cnpj, t.dev_nome, t.dev_cep, t.dev_endereco, t.dev_bairro, t.dev_cidade, t.dev_uf,
-                     t.dev_tipodoc, t.dev_doc, t.sac_cpf_cnpj, t.sac_nome, t.sac_cep, t.sac_endereco, t.sac_cidade,
-                     t.sac_uf, t.ced_nome, t.ced_codigo, t.lc_operacao, t.lc_contrato, t.lc_parcela, t.lc_tipo,
-                     t.tit_especie_sigla, t.tit_especie, t.tit_endosso, t.tit_nosson, t.tit_numero, t.tit_aceite,
-                     t.tit_motivo, t.tit_vr_total.toDecimalText(2), t.tit_vr_saldo.toDecimalText(2),
-                     QString::number(t.tit_moeda), d(t.tit_dtemissao), d(t.tit_dtvencimento)}
+  return QStringList{t.proc_ds_protocolo(), d(t.proc_ds_data()), t.proc_ds_vrsvalor().toDecimalText(2), t.proc_centralizadora(),
+                     t.proc_rem_ibge(), QString::number(t.proc_rem_seg()), d(t.data()), t.apres_cpf_cnpj(), t.apres_nome(),
+                     t.dev_cpf_cnpj(), t.dev_nome(), t.dev_cep(), t.dev_endereco(), t.dev_bairro(), t.dev_cidade(), t.dev_uf(),
+                     t.dev_tipodoc(), t.dev_doc(), t.sac_cpf_cnpj(), t.sac_nome(), t.sac_cep(), t.sac_endereco(), t.sac_cidade(),
+                     t.sac_uf(), t.ced_nome(), t.ced_codigo(), t.lc_operacao(), t.lc_contrato(), t.lc_parcela(), t.lc_tipo(),
+                     t.tit_especie_sigla(), t.tit_especie(), t.tit_endosso(), t.tit_nosson(), t.tit_numero(), t.tit_aceite(),
+                     t.tit_motivo(), t.tit_vr_total().toDecimalText(2), t.tit_vr_saldo().toDecimalText(2),
+                     QString::number(t.tit_moeda()), d(t.tit_dtemissao()), d(t.tit_dtvencimento())}
       .join(u'|');
 }
 
@@ -95,6 +96,75 @@ QStringList lerInteiro(const QByteArray& bytes) {
   return out;
 }
 
+// Titles whose fields take every path of the reader and of the entry's
+// quoting: quotes, backslashes, letters of the code page outside Latin-1,
+// blank and short fields, documents that are not numbers or do not check,
+// unknown kinds, due dates of every form, the presenter 074.
+QList<QByteArray> variados() {
+  const auto patch = [](QByteArray& file, int line, int column, const char* latin1) {
+    const QByteArray b = Cp1252::encode(QString::fromUtf8(latin1));
+    file.replace(qsizetype(602) * (line - 1) + column - 1, b.size(), b);
+  };
+  fixture::Remessa r;
+  r.nome = QString::fromUtf8("BANCO D'OESTE \\ S.A. – €");
+  fixture::Titulo a;
+  a.protocolo = 11;
+  fixture::Titulo b = a;
+  b.protocolo = 12;
+  b.devedor = QString::fromUtf8("O'BRIEN \"X\" \\ D'ÁGUA €Œ ÿŠ");
+  b.cidade = QString::fromUtf8("SÃO JOSÉ D'EL REI");
+  b.bairro = QString::fromUtf8("AÇUDE'");
+  b.tipoDoc = QStringLiteral("001");
+  b.documento = 11222333000181;
+  b.especie = QStringLiteral("DMI");
+  b.endosso = QStringLiteral(" ");
+  b.aceite = QStringLiteral("N");
+  b.falencia = QStringLiteral("F");
+  b.vencimento = QStringLiteral("90000030");
+  b.cedente = QString::fromUtf8("CEDENTE “ASPAS” ‰");
+  b.codigoCedente = QString::fromUtf8("€/1");
+  fixture::Titulo c = a;
+  c.protocolo = 13;
+  c.especie = QStringLiteral("CDA");
+  c.tipoDoc = QStringLiteral("003");
+  c.nossoNumero.clear();
+  c.numero.clear();
+  c.cedente.clear();
+  c.codigoCedente.clear();
+  c.sacador.clear();
+  c.endereco.clear();
+  c.bairro.clear();
+  fixture::Titulo d = a;
+  d.protocolo = 14;
+  d.documento = 12345678900;  // does not check
+  d.especie = QStringLiteral("XX ");
+  d.vencimento = QStringLiteral("99999999");
+  d.docSacador = 99222333000181;
+  fixture::Titulo e = a;
+  e.protocolo = 15;
+  e.escritorio = 2;
+  fixture::Titulo f = a;
+  f.protocolo = 16;
+  f.especie = QStringLiteral("N");
+  f.devedor = QStringLiteral("A");
+  r.titulos = {a, b, c, d, e, f};
+  QByteArray um = fixture::bytes(r);
+  patch(um, 5, 349, "i12-A      ");  // the document as it stands
+  patch(um, 4, 110, "ISENTO        ");
+  patch(um, 5, 534, "OP1  CONTR'\\     P1 X");
+  patch(um, 3, 360, "RG 'Ç'     ");
+  fixture::Remessa r074;
+  r074.apresentante = 74;
+  fixture::Titulo g = a;
+  g.protocolo = 21;
+  fixture::Titulo h = a;
+  h.protocolo = 22;
+  h.nossoNumero = QStringLiteral("'\\");
+  h.numero.clear();
+  r074.titulos = {g, h};
+  return {um, fixture::bytes(r074)};
+}
+
 }  // namespace
 
 class TestCraRemessaEletronica : public QObject {
@@ -127,37 +197,37 @@ class TestCraRemessaEletronica : public QObject {
     QVERIFY(ReadCraRemessa(*db_, path, rows, 1, QDate(2026, 12, 15)));
     QCOMPARE(rows.size(), size_t(2));
     const TituloRemessa& a = rows[0];
-    QCOMPARE(a.proc_ds_protocolo, QStringLiteral("0000000101"));
-    QCOMPARE(a.proc_ds_data, QDate(2026, 12, 14));
-    QCOMPARE(a.proc_ds_vrsvalor, Money::parseDecimal(u"8.70").value());
-    QCOMPARE(a.proc_centralizadora, QStringLiteral("123456"));
-    QCOMPARE(a.proc_rem_ibge, QStringLiteral("2304400"));
-    QCOMPARE(a.proc_rem_seg, qint64(12));
-    QCOMPARE(a.data, QDate(2026, 12, 15));
-    QCOMPARE(a.apres_cpf_cnpj, QStringLiteral("237"));
-    QCOMPARE(a.apres_nome, QStringLiteral("BANCO BRADESCO S.A.").leftJustified(40));
-    QCOMPARE(a.dev_cpf_cnpj, QStringLiteral("529.982.247-25"));
-    QCOMPARE(a.dev_cep, QStringLiteral("60.123-456"));
-    QCOMPARE(a.sac_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
-    QCOMPARE(a.sac_cep, QStringLiteral("60.000-000"));
-    QCOMPARE(a.ced_codigo, QStringLiteral("    1234/567890"));  // as the file pads it
-    QCOMPARE(a.tit_especie_sigla, QStringLiteral("DM"));
-    QVERIFY(!a.tit_especie.isEmpty());  // "DM " finds its kind
-    QCOMPARE(a.tit_endosso, QStringLiteral("MANDATO"));
-    QCOMPARE(a.tit_aceite, QStringLiteral("SIM"));
-    QCOMPARE(a.tit_motivo, QStringLiteral("POR FALTA DE PAGAMENTO"));
-    QCOMPARE(a.tit_dtemissao, QDate(2026, 12, 1));
-    QCOMPARE(a.tit_dtvencimento, QDate(2026, 12, 15));
-    QCOMPARE(a.tit_vr_total, Money::parseDecimal(u"123.45").value());
-    QCOMPARE(a.tit_vr_saldo, Money::parseDecimal(u"120").value());
-    QCOMPARE(a.tit_moeda, qint64(1));
+    QCOMPARE(a.proc_ds_protocolo(), QStringLiteral("0000000101"));
+    QCOMPARE(a.proc_ds_data(), QDate(2026, 12, 14));
+    QCOMPARE(a.proc_ds_vrsvalor(), Money::parseDecimal(u"8.70").value());
+    QCOMPARE(a.proc_centralizadora(), QStringLiteral("123456"));
+    QCOMPARE(a.proc_rem_ibge(), QStringLiteral("2304400"));
+    QCOMPARE(a.proc_rem_seg(), qint64(12));
+    QCOMPARE(a.data(), QDate(2026, 12, 15));
+    QCOMPARE(a.apres_cpf_cnpj(), QStringLiteral("237"));
+    QCOMPARE(a.apres_nome(), QStringLiteral("BANCO BRADESCO S.A.").leftJustified(40));
+    QCOMPARE(a.dev_cpf_cnpj(), QStringLiteral("529.982.247-25"));
+    QCOMPARE(a.dev_cep(), QStringLiteral("60.123-456"));
+    QCOMPARE(a.sac_cpf_cnpj(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(a.sac_cep(), QStringLiteral("60.000-000"));
+    QCOMPARE(a.ced_codigo(), QStringLiteral("    1234/567890"));  // as the file pads it
+    QCOMPARE(a.tit_especie_sigla(), QStringLiteral("DM"));
+    QVERIFY(!a.tit_especie().isEmpty());  // "DM " finds its kind
+    QCOMPARE(a.tit_endosso(), QStringLiteral("MANDATO"));
+    QCOMPARE(a.tit_aceite(), QStringLiteral("SIM"));
+    QCOMPARE(a.tit_motivo(), QStringLiteral("POR FALTA DE PAGAMENTO"));
+    QCOMPARE(a.tit_dtemissao(), QDate(2026, 12, 1));
+    QCOMPARE(a.tit_dtvencimento(), QDate(2026, 12, 15));
+    QCOMPARE(a.tit_vr_total(), Money::parseDecimal(u"123.45").value());
+    QCOMPARE(a.tit_vr_saldo(), Money::parseDecimal(u"120").value());
+    QCOMPARE(a.tit_moeda(), qint64(1));
     const TituloRemessa& c = rows[1];
-    QCOMPARE(c.proc_ds_protocolo, QStringLiteral("0000000103"));
-    QCOMPARE(c.dev_cpf_cnpj, QStringLiteral("11.222.333/0001-81"));
-    QCOMPARE(c.tit_dtvencimento, c.tit_dtemissao);  // at sight
-    QCOMPARE(c.tit_endosso, QStringLiteral("TRANSLATIVO"));
-    QCOMPARE(c.tit_aceite, QStringLiteral("NÃO"));
-    QCOMPARE(c.tit_motivo,
+    QCOMPARE(c.proc_ds_protocolo(), QStringLiteral("0000000103"));
+    QCOMPARE(c.dev_cpf_cnpj(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(c.tit_dtvencimento(), c.tit_dtemissao());  // at sight
+    QCOMPARE(c.tit_endosso(), QStringLiteral("TRANSLATIVO"));
+    QCOMPARE(c.tit_aceite(), QStringLiteral("NÃO"));
+    QCOMPARE(c.tit_motivo(),
              QStringLiteral("POR FALTA DE PAGAMENTO, PARA FINS DE FALÊNCIA (Decreto-Lei  n.º 7.661/1945)"));
   }
 
@@ -184,8 +254,8 @@ class TestCraRemessaEletronica : public QObject {
     std::vector<TituloRemessa> rows;
     CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].tit_dtvencimento, esperado);
-    QCOMPARE(rows[0].dev_cpf_cnpj, documento);
+    QCOMPARE(rows[0].tit_dtvencimento(), esperado);
+    QCOMPARE(rows[0].dev_cpf_cnpj(), documento);
   }
 
   void presenter074JoinsOurNumberAndTitleNumber() {
@@ -195,8 +265,35 @@ class TestCraRemessaEletronica : public QObject {
     r.titulos = {t};
     std::vector<TituloRemessa> rows;
     CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(fixture::bytes(r)), 1, QDate(2026, 12, 15), rows);
-    QCOMPARE(rows[0].tit_numero, QStringLiteral("         NN0001        T-1"));
-    QVERIFY(rows[0].tit_nosson.isEmpty());
+    QCOMPARE(rows[0].tit_numero(), QStringLiteral("         NN0001        T-1"));
+    QVERIFY(rows[0].tit_nosson().isEmpty());
+  }
+
+  // Every field of every title and the values the entry writes for it, as
+  // listed in the golden file.
+  void titlesAndTheirEntryValuesMatchTheirListing() {
+    QStringList out;
+    int n = 0;
+    for (const QByteArray& file : variados()) {
+      std::vector<TituloRemessa> rows;
+      CraRemessaEletronica::Titulos(CraRemessaEletronica::Linhas(file), 1, QDate(2026, 12, 15), rows);
+      for (const TituloRemessa& t : rows) {
+        ++n;
+        out << campos(t) << CraRemessaEletronica::InsertTitulo(*db_, t, QStringLiteral("S5%1").arg(n), QStringLiteral("S1%1").arg(n))
+            << CraRemessaEletronica::InsertTitulo(*db_, t, QString(), QString());
+      }
+    }
+    const QByteArray listing = (out.join(u'\n') + u'\n').toUtf8();
+    const QString golden = SourceTree::testData("/cra_remessa_campos.txt");
+    if (qEnvironmentVariableIsSet("LEDRANO_WRITE_GOLDEN")) {
+      QFile w(golden);
+      QVERIFY(w.open(QIODevice::WriteOnly));
+      w.write(listing);
+    }
+    QFile g(golden);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(listing), QString::fromUtf8(g.readAll()));
+    QCOMPARE(n, 7);
   }
 
   void anotherLayoutIsIgnored_data() {
