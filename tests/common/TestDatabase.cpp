@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "core/db/SchemaLoader.h"
 #include "core/kernel/IniFile.h"
@@ -109,6 +110,127 @@ bool dropNamedSchema(DbConnection& db, const QString& name) {
 }
 }  // namespace
 
+namespace {
+// Making a schema from its steps takes seconds of the server's time; copying
+// a finished one takes a fraction of that. The run's server keeps one model
+// schema per version of the steps (and of the loader, which adds keys and
+// routines of its own); the first test to need it makes it.
+QString modelName() {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  QStringList files = SchemaLoader::schemaFiles(SourceTree::root());
+  files << SourceTree::path("/core/db/SchemaLoader.cpp");
+  for (const QString& f : files) {
+    QFile file(f);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + f.toStdString());
+    h.addData(QFileInfo(f).fileName().toUtf8());
+    h.addData(file.readAll());
+  }
+  return QStringLiteral("t__modelo_") + QString::fromLatin1(h.result().toHex().left(16));
+}
+
+const char* kModelReady = "ledrano_modelo_pronto";
+
+bool modelReady(DbConnection& db, const QString& model) {
+  return db.query(QStringLiteral("select count(*) from information_schema.tables where table_schema = %1 and "
+                                 "table_name = '%2'")
+                      .arg(db.quote(model), QString::fromLatin1(kModelReady)))
+             .text(0, 0) == QLatin1String("1");
+}
+
+void ensureModel(DbConnection& db, const QString& model) {
+  if (modelReady(db, model)) return;
+  if (db.query(QStringLiteral("select get_lock(%1, 900)").arg(db.quote(model))).text(0, 0) != QLatin1String("1"))
+    throw EDatabaseError(QStringLiteral("model schema busy: ") + model, 0, QStringLiteral("HY000"));
+  struct Unlock {
+    DbConnection& db;
+    QString model;
+    ~Unlock() {
+      try {
+        db.query(QStringLiteral("select release_lock(%1)").arg(db.quote(model)));
+      } catch (...) {
+      }
+    }
+  } unlock{db, model};
+  if (modelReady(db, model)) return;
+  // Models of other versions of the steps are of no further use.
+  const DbResult old = db.query(QStringLiteral("select schema_name from information_schema.schemata where "
+                                               "schema_name like 't\\_\\_modelo\\_%'"));
+  for (int i = 0; i < old.rowCount(); ++i) dropNamedSchema(db, old.text(i, 0));
+  SchemaLoader::createSchema(db, model, SourceTree::root());
+  db.exec(QStringLiteral("CREATE TABLE `%1`.`%2` (id int)").arg(model, QString::fromLatin1(kModelReady)));
+}
+
+QString rename(QString text, const QString& from, const QString& to) {
+  return text.replace(u'`' + from + QStringLiteral("`."), u'`' + to + QStringLiteral("`."));
+}
+
+// Tables with their keys, rows and next auto-increment values, views,
+// routines and triggers (in their order), each made as its own statement
+// showed it.
+void copySchema(DbConnection& db, const QString& from, const QString& to) {
+  const QString created = db.query(QStringLiteral("SHOW CREATE DATABASE `%1`").arg(from)).text(0, 1);
+  db.exec(QString(created).replace(u'`' + from + u'`', u'`' + to + u'`'));
+  db.exec(QStringLiteral("USE `%1`").arg(to));
+  const QString sqlMode = db.query(QStringLiteral("select @@session.sql_mode")).text(0, 0);
+  db.exec(QStringLiteral("SET SESSION foreign_key_checks = 0"));
+  const DbResult tables = db.query(QStringLiteral("select table_name, table_type from information_schema.tables where "
+                                                  "table_schema = %1 order by table_name")
+                                       .arg(db.quote(from)));
+  const DbResult columns =
+      db.query(QStringLiteral("select table_name, group_concat(concat('`', column_name, '`') order by ordinal_position) "
+                              "from information_schema.columns where table_schema = %1 and extra not like "
+                              "'%%GENERATED%%' group by table_name")
+                   .arg(db.quote(from)));
+  QHash<QString, QString> columnList;
+  for (int i = 0; i < columns.rowCount(); ++i) columnList.insert(columns.text(i, 0), columns.text(i, 1));
+  QStringList views;
+  QStringList script;
+  for (int i = 0; i < tables.rowCount(); ++i) {
+    const QString t = tables.text(i, 0);
+    if (t == QLatin1String(kModelReady)) continue;
+    if (tables.text(i, 1) == QLatin1String("VIEW")) {
+      views << t;
+      continue;
+    }
+    script << db.query(QStringLiteral("SHOW CREATE TABLE `%1`.`%2`").arg(from, t)).text(0, 1);
+    script << QStringLiteral("INSERT INTO `%1`.`%2` (%3) SELECT %3 FROM `%4`.`%2`").arg(to, t, columnList.value(t), from);
+  }
+  if (!script.isEmpty()) db.exec(script.join(QStringLiteral(";\n")));
+  // A view may read another: those whose tables are not there yet wait a round.
+  for (int round = 0; !views.isEmpty(); ++round) {
+    QStringList later;
+    for (const QString& v : views) {
+      try {
+        db.exec(rename(db.query(QStringLiteral("SHOW CREATE VIEW `%1`.`%2`").arg(from, v)).text(0, 1), from, to));
+      } catch (const EDatabaseError&) {
+        if (round > views.size()) throw;
+        later << v;
+      }
+    }
+    views = later;
+  }
+  const DbResult routines = db.query(QStringLiteral("select routine_name, routine_type from information_schema.routines "
+                                                    "where routine_schema = %1 order by routine_type, routine_name")
+                                         .arg(db.quote(from)));
+  for (int i = 0; i < routines.rowCount(); ++i) {
+    const DbResult r =
+        db.query(QStringLiteral("SHOW CREATE %1 `%2`.`%3`").arg(routines.text(i, 1), from, routines.text(i, 0)));
+    db.exec(QStringLiteral("SET SESSION sql_mode = %1").arg(db.quote(r.text(0, 1))));
+    db.exec(r.text(0, 2));
+  }
+  const DbResult triggers = db.query(QStringLiteral("select trigger_name from information_schema.triggers where "
+                                                    "trigger_schema = %1 order by event_object_table, action_timing, "
+                                                    "event_manipulation, action_order")
+                                         .arg(db.quote(from)));
+  for (int i = 0; i < triggers.rowCount(); ++i) {
+    const DbResult r = db.query(QStringLiteral("SHOW CREATE TRIGGER `%1`.`%2`").arg(from, triggers.text(i, 0)));
+    db.exec(QStringLiteral("SET SESSION sql_mode = %1").arg(db.quote(r.text(0, 1))));
+    db.exec(r.text(0, 2));
+  }
+  db.exec(QStringLiteral("SET SESSION sql_mode = %1, SESSION foreign_key_checks = 1").arg(db.quote(sqlMode)));
+}
+}  // namespace
+
 DbParams freshSchema() {
   DbParams p = serverParams();
   DbConnection db(QStringLiteral("test-setup"));
@@ -122,7 +244,14 @@ DbParams freshSchema() {
     qputenv("LEDRANO_TEST_NAME", base.toLocal8Bit());
     if (!dropNamedSchema(db, schemaName())) throw EDatabaseError(QStringLiteral("cannot remove ") + schemaName(), 1010, QStringLiteral("HY000"));
   }
-  SchemaLoader::createSchema(db, schemaName(), SourceTree::root());
+  // A cluster makes each schema from its steps, as an office's does.
+  if (nodeList().empty() && qgetenv("LEDRANO_TEST_FROM_STEPS").isEmpty()) {
+    const QString model = modelName();
+    ensureModel(db, model);
+    copySchema(db, model, schemaName());
+  } else {
+    SchemaLoader::createSchema(db, schemaName(), SourceTree::root());
+  }
   p.database = schemaName();
   return p;
 }

@@ -23,7 +23,9 @@ DbParams onNode(const DbParams& params, int i);
 DbParams allNodes(const DbParams& params, int i = 0);
 // The name of this executable's schema.
 QString schemaName();
-// Drops and recreates this executable's schema with every subsystem's tables;
+// Drops and recreates this executable's schema with every subsystem's tables
+// (copied from the run's model schema, made once from the steps; made from
+// the steps themselves on a cluster or with LEDRANO_TEST_FROM_STEPS set);
 // returns parameters that connect to it.
 DbParams freshSchema();
 // Drops this executable's schema.
