@@ -7,6 +7,7 @@
 // after the other.
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 
 #include "common/ClusterDesks.h"
@@ -219,13 +220,14 @@ class TestLockOrder : public QObject {
     numbersAreGapless(numbered);
   }
 
-  // Per round: desks 0 and 1 each bind a free seal to their own act line
-  // (giving the line's old seal back to the stock), and desk 2 plays a desk
-  // that died holding seals (its reservations carry a session that is gone)
-  // and sweeps them. The bindings sweep too, inside their own unit.
+  // Per round: desks 0 to 3 each bind one of the first free seals to their
+  // own act line (giving the line's old seal back to the stock, where the
+  // next binding may take it again), and desk 4 sweeps; every few rounds a
+  // desk dies holding seals (its reservations carry a session that is gone).
+  // The bindings sweep too, inside their own unit.
   void sealBindingsAndTheStaleSweepCrosswise() {
-    constexpr int kRounds = 60;
-    constexpr int kBinders = 2;
+    constexpr int kRounds = 100;
+    constexpr int kBinders = 4;
     constexpr int kTipo = 5;
     constexpr int kStock = 400;
     db_.exec(QStringLiteral("delete from caixa_selos_utilizados"));
@@ -237,6 +239,13 @@ class TestLockOrder : public QObject {
     std::vector<Line> lines;
     for (int d = 0; d < kBinders; ++d) lines.push_back(act("5001", "10"));
     save(db_, request(kNewAttendance, QStringLiteral("SELADO")), lines);
+    constexpr int kRoundsPerDeath = 2;
+    std::vector<std::unique_ptr<DbConnection>> deadDesks;
+    for (int k = 0; k < kRounds / kRoundsPerDeath; ++k) {
+      deadDesks.push_back(std::make_unique<DbConnection>(QStringLiteral("dead%1").arg(k)));
+      deadDesks.back()->setParams(ClusterDesks::forDesk(params_, kBinders));
+      deadDesks.back()->open();
+    }
     const long retriedBefore = DbConnection::conflictsRetried();
     std::atomic<int> taken{0};
     const QString error = ClusterDesks::runAtOnce(kBinders + 1, [&](int d) {
@@ -247,11 +256,11 @@ class TestLockOrder : public QObject {
       const SealHolder holder = SealProgram::SealProgramHolder(QStringLiteral("MESA%1").arg(d));
       for (int i = 0; i < kRounds; ++i) {
         if (d == kBinders) {
-          // The dead desk: it reserves the next free seals and is gone.
-          {
-            DbConnection dead(QStringLiteral("dead%1").arg(i));
-            dead.setParams(ClusterDesks::forDesk(params_, d));
-            dead.open();
+          // A dead desk every few rounds: it reserves the next free seals
+          // and is gone. Its session was opened before the run, as a desk's
+          // is at login.
+          if (i % kRoundsPerDeath == 0) {
+            DbConnection& dead = *deadDesks[size_t(i / kRoundsPerDeath)];
             Seals::reserveNext(dead, kTipo, 3, SealProgram::SealProgramHolder(QStringLiteral("MORTA")));
             dead.close();
           }
@@ -263,7 +272,7 @@ class TestLockOrder : public QObject {
         for (int attempt = 0;; ++attempt) {
           const QStringList free = SealProgram::FreeSeals(c, kTipo, QString());
           if (free.isEmpty()) throw Exception(QStringLiteral("sem selos livres"));
-          const QString seal = free.at(std::min<qsizetype>(free.size() - 1, d * 5 + attempt % 5));
+          const QString seal = free.at(std::min<qsizetype>(free.size() - 1, (d + attempt) % 4));
           try {
             SealProgram::BindSeal(c, {lines[size_t(d)].id, kTipo, seal, QDate::currentDate()}, holder);
             ++taken;
