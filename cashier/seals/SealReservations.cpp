@@ -222,13 +222,15 @@ int releaseStale(DbConnection& db) {
   const DbResult found = db.query(QStringLiteral("SELECT id FROM caixa_selos_estoque WHERE") + stale);
   if (found.rowCount() == 0) return 0;
   return inSealTransaction(db, [&] {
-    const DbResult free = db.query(QStringLiteral("SELECT id FROM caixa_selos_estoque WHERE id IN (%1) AND")
-                                       .arg(idList(found)) +
-                                   stale + QStringLiteral(" ORDER BY id FOR UPDATE SKIP LOCKED"));
+    // By the primary key alone: through the index of reservations the
+    // statement would lock the entries of rows other units are changing.
+    const DbResult free = db.query(
+        QStringLiteral("SELECT id FROM caixa_selos_estoque FORCE INDEX (PRIMARY) WHERE id IN (%1) AND").arg(idList(found)) +
+        stale + QStringLiteral(" ORDER BY id FOR UPDATE SKIP LOCKED"));
     if (free.rowCount() == 0) return 0;
-    db.exec(QStringLiteral("/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r WHERE id IN (%2) AND")
-                .arg(QLatin1String(kFreeSet), idList(free)) +
-            stale);
+    // Locked and found stale just now: freed by key.
+    db.exec(QStringLiteral("/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r WHERE id IN (%2)")
+                .arg(QLatin1String(kFreeSet), idList(free)));
     return int(db.lastAffectedRows());
   });
 }

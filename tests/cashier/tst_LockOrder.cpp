@@ -220,16 +220,20 @@ class TestLockOrder : public QObject {
     numbersAreGapless(numbered);
   }
 
-  // Per round: desks 0 to 3 each bind one of the first free seals to their
-  // own act line (giving the line's old seal back to the stock, where the
-  // next binding may take it again), and desk 4 sweeps; every few rounds a
+  // Per round: desks 0 to 3 each bind one of the first free seals of their
+  // block to their own act line (giving the line's old seal back to the
+  // stock, where the next binding may take it again), and desk 4 sweeps; every few rounds a
   // desk dies holding seals (its reservations carry a session that is gone).
   // The bindings sweep too, inside their own unit.
   void sealBindingsAndTheStaleSweepCrosswise() {
     constexpr int kRounds = 100;
     constexpr int kBinders = 4;
     constexpr int kTipo = 5;
-    constexpr int kStock = 400;
+    // Each binder takes the seals of a block of its own (the dead desks take
+    // the first block); seals of one block are taken, given back and taken
+    // again.
+    constexpr int kBlock = 100;
+    constexpr int kStock = kBlock * (kBinders + 1) - 1;
     db_.exec(QStringLiteral("delete from caixa_selos_utilizados"));
     db_.exec(QStringLiteral("delete from caixa_selos_estoque"));
     QStringList rows;
@@ -270,9 +274,11 @@ class TestLockOrder : public QObject {
         // Another desk may take the chosen seal first: the binding refuses it
         // whole and the desk chooses again, as the clerk would.
         for (int attempt = 0;; ++attempt) {
-          const QStringList free = SealProgram::FreeSeals(c, kTipo, QString());
+          QStringList free;
+          for (const QString& s : SealProgram::FreeSeals(c, kTipo, QString()))
+            if (s.mid(2).toInt() / kBlock == d + 1) free << s;
           if (free.isEmpty()) throw Exception(QStringLiteral("sem selos livres"));
-          const QString seal = free.at(std::min<qsizetype>(free.size() - 1, (d + attempt) % 4));
+          const QString seal = free.at(std::min<qsizetype>(free.size() - 1, attempt % 2));
           try {
             SealProgram::BindSeal(c, {lines[size_t(d)].id, kTipo, seal, QDate::currentDate()}, holder);
             ++taken;
