@@ -218,7 +218,11 @@ int main(int argc, char** argv) {
     // The yardstick: the same inserts one request each, in one transaction.
     std::vector<Attendance::Line> fresh(w.tabDetalhe().begin(), w.tabDetalhe().end());
     for (auto& l : fresh) l.id = 0;
-    const QStringList one = Attendance::buildSaveScript(desk, Attendance::SaveRequest{}, fresh).split(QLatin1Char('\n'));
+    // The save sends its new lines in one insert: the yardstick one insert per line.
+    QStringList one = Attendance::buildSaveScript(desk, Attendance::SaveRequest{}, {}).split(QLatin1Char('\n'));
+    for (const Attendance::Line& l : fresh)
+      for (const QString& st : Attendance::buildSaveScript(desk, Attendance::SaveRequest{}, {l}).split(QLatin1Char('\n')))
+        if (st.startsWith(QLatin1String("insert caixa_mov_itens"))) one << st;
     const long before3 = proxy.commands();
     QElapsedTimer y;
     y.start();

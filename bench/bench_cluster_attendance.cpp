@@ -270,10 +270,13 @@ int main(int argc, char** argv) {
   std::printf("\n%-22s", "time (s)");
   for (const Side& s : sides) std::printf("%20.2f", median(s.seconds));
   if (sides.size() == 2) std::printf("%10.2f", median(sides[1].seconds) / median(sides[0].seconds));
+  // The ratio column from here on: the cluster's figure over one server's.
   std::printf("\n%-22s", "saves per second");
   for (const Side& s : sides) std::printf("%20.0f", desks * saves / median(s.seconds));
+  if (sides.size() == 2) std::printf("%9.2fx", median(sides[0].seconds) / median(sides[1].seconds));
   std::printf("\n%-22s", "one desk alone, /s");
   for (const Side& s : sides) std::printf("%20.0f", saves / median(s.single));
+  if (sides.size() == 2) std::printf("%9.2fx", median(sides[0].single) / median(sides[1].single));
   std::printf("\n%-22s", "desks / one desk");
   for (const Side& s : sides) std::printf("%19.2fx", (desks * saves / median(s.seconds)) / (saves / median(s.single)));
   std::printf("\n%-22s", "unnumbered, /s");

@@ -11,16 +11,24 @@ namespace {
 QString number(Money m) { return QLatin1Char('\'') + m.toDecimalText(4) + QLatin1Char('\''); }
 QString date(const QDate& d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); }
 
+// The line's columns and their values, in one order for the insert and the update.
+std::vector<std::pair<QString, QString>> fields(DbConnection& db, const Line& l) {
+  std::vector<std::pair<QString, QString>> f{{QStringLiteral("indice"), QStringLiteral("@atd")},
+                                             {QStringLiteral("ato_codigo"), db.quote(l.codigo)},
+                                             {QStringLiteral("ato_referencia"), db.quote(l.referencia)},
+                                             {QStringLiteral("ato_descricao"), db.quote(l.descricao)},
+                                             {QStringLiteral("ato_qtde_auxiliar"), QString::number(l.aux)},
+                                             {QStringLiteral("ato_valor_doc"), number(l.doc)}};
+  for (int a = 0; a < AmountCount; ++a) f.emplace_back(amountColumn(a), number(l.valor[a]));
+  f.emplace_back(QStringLiteral("ato_valor_desc"), number(l.desc));
+  for (int a = 0; a < AmountCount; ++a) f.emplace_back(deductionColumn(a), number(l.dlegal[a]));
+  return f;
+}
+
 QString assignments(DbConnection& db, const Line& l) {
-  QString s = QStringLiteral("indice=@atd,ato_codigo=") + db.quote(l.codigo) +
-              QStringLiteral(",ato_referencia=") + db.quote(l.referencia) + QStringLiteral(",ato_descricao=") +
-              db.quote(l.descricao) + QStringLiteral(",ato_qtde_auxiliar=") + QString::number(l.aux) +
-              QStringLiteral(",ato_valor_doc=") + number(l.doc);
-  for (int a = 0; a < AmountCount; ++a) s += QLatin1Char(',') + amountColumn(a) + QLatin1Char('=') + number(l.valor[a]);
-  s += QStringLiteral(",ato_valor_desc=") + number(l.desc);
-  for (int a = 0; a < AmountCount; ++a)
-    s += QLatin1Char(',') + deductionColumn(a) + QLatin1Char('=') + number(l.dlegal[a]);
-  return s;
+  QStringList s;
+  for (const auto& [column, value] : fields(db, l)) s << column + QLatin1Char('=') + value;
+  return s.join(QLatin1Char(','));
 }
 }  // namespace
 
@@ -29,37 +37,57 @@ QString buildSaveScript(DbConnection& db, const SaveRequest& r, const std::vecto
   // Locks are taken in the order of every attendance unit: the attendance
   // row, its lines, the day's counter last. The payment state is worked out
   // before the counter (as numbered when it is being numbered), so from the
-  // counter to the commit only the number is written.
+  // counter to the commit only the number is written. A cluster gets the
+  // unit statement by statement, one round trip each: the new lines go in
+  // one insert, a new attendance gets its header with its row, and the new
+  // lines' ids come back with the state.
+  const QString header = QStringLiteral("data=") + date(r.header.data) + QStringLiteral(",cliente=") +
+                         db.quote(r.header.cliente) + QStringLiteral(",cliente_cpf_cnpj=") +
+                         db.quote(FormatCpfCnpj(r.header.documento)) + QStringLiteral(",observacao=") +
+                         db.quote(r.header.observacao);
+  QString kept = QStringLiteral("0");
+  for (const Line& l : lines)
+    if (l.id > 0) kept += QLatin1Char(',') + QString::number(l.id);
   if (r.id == kNewAttendance) {
-    out << QStringLiteral("insert into caixa_mov_atendimento set usuario_id = %1, data = %2;")
-               .arg(QString::number(r.usuarioId), date(r.hoje));
+    out << QStringLiteral("insert into caixa_mov_atendimento set usuario_id = %1, %2;")
+               .arg(QString::number(r.usuarioId), header);
     out << QStringLiteral("set @atd = last_insert_id();");
-    out << QStringLiteral("set @ids = '';");
   } else {
     out << QStringLiteral("set @atd = %1;").arg(r.id);
-    out << QStringLiteral("set @ids = '';");
     out << QStringLiteral("select id into @atd from caixa_mov_atendimento where id = @atd for update;");
     // A new attendance has no lines to drop: the range delete would lock the
     // gap every other desk inserts its new lines into, and two desks holding
     // it while inserting deadlock.
-    QString kept = QStringLiteral("0");
-    for (const Line& l : lines)
-      if (l.id > 0) kept += QLatin1Char(',') + QString::number(l.id);
     out << QStringLiteral("delete from caixa_mov_itens where indice = @atd and id not in (%1);").arg(kept);
   }
+  // The new lines in their order: one insert numbers them in that order.
+  QStringList rows;
+  QString columns;
   for (const Line& l : lines) {
-    if (l.id < 1) {
-      out << QStringLiteral("insert caixa_mov_itens set ") + assignments(db, l) + QLatin1Char(';');
-      out << QStringLiteral("set @ids = concat(@ids, ',', last_insert_id());");
-    } else {
+    if (l.id > 0) continue;
+    QStringList names, values;
+    for (const auto& [column, value] : fields(db, l)) {
+      names << column;
+      values << value;
+    }
+    if (columns.isEmpty()) columns = names.join(QLatin1Char(','));
+    rows << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+  }
+  if (!rows.isEmpty()) out << QStringLiteral("insert caixa_mov_itens (%1) values %2;").arg(columns, rows.join(QLatin1Char(',')));
+  for (const Line& l : lines)
+    if (l.id > 0)
       out << QStringLiteral("update caixa_mov_itens set ") + assignments(db, l) +
                  QStringLiteral(" where id = %1 and indice = @atd;").arg(l.id);
-    }
-  }
-  out << QStringLiteral("update caixa_mov_atendimento set data=") + date(r.header.data) + QStringLiteral(",cliente=") +
-             db.quote(r.header.cliente) + QStringLiteral(",cliente_cpf_cnpj=") +
-             db.quote(FormatCpfCnpj(r.header.documento)) + QStringLiteral(",observacao=") +
-             db.quote(r.header.observacao) + QStringLiteral(" where id = @atd;");
+  if (r.id != kNewAttendance) out << QStringLiteral("update caixa_mov_atendimento set ") + header + QStringLiteral(" where id = @atd;");
+  // The attendance row is held, so its lines other than the kept ones are
+  // the new ones. Read apart from the state functions, which write the rows
+  // a statement of theirs may not read.
+  if (rows.isEmpty())
+    out << QStringLiteral("set @ids = '';");
+  else
+    out << QStringLiteral("set @ids = (select ifnull(group_concat(id order by id), '') from caixa_mov_itens "
+                          "where indice = @atd and id not in (%1));")
+               .arg(kept);
   if (r.numerar) {
     out << QStringLiteral("select @atd as id, caixa_mov_itens_pgto_estado(@atd, 1) as status_pgto, @ids as ids;");
     out << QStringLiteral("select caixa_mov_atendimento_gerar(@atd) as atendimento;");

@@ -66,8 +66,10 @@ QString BuildPostingScript(DbConnection& db, const PostingHeader& h, const std::
     const QString taken = QStringLiteral("Ato já lançado no caixa: %1 N. %2.").arg(a->servico.left(60), a->nOrdem);
     l << QStringLiteral("if row_count() <> 1 then signal sqlstate '45000' set message_text = %1; end if;").arg(q(taken));
   }
-  l << QStringLiteral("select caixa_mov_atendimento_gerar(@atd);")
-    << QStringLiteral("select caixa_mov_itens_pgto_update(@atd);");
+  // The payment state first, as numbered (the posting always numbers it):
+  // from the day's counter to the commit only the number is written.
+  l << QStringLiteral("select caixa_mov_itens_pgto_estado(@atd, 1);")
+    << QStringLiteral("select caixa_mov_atendimento_gerar(@atd);");
   return l.join(QStringLiteral("\r\n"));
 }
 

@@ -202,9 +202,23 @@ QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const S
   if (shown.size() > 300) shown = shown.left(300) + QStringLiteral("...");
   const QString message =
       QStringLiteral("Selo(s) não reservado(s) para esta estação ou já utilizado(s): %1").arg(shown);
-  // Both statements read the stock by its (tipo, selo) key: the rows are
-  // locked in seal order, and only the listed seals' rows (a scan of the
-  // whole stock would lock every seal of the office until the act commits).
+  // The update reads the stock by its (tipo, selo) key: the rows are locked
+  // in seal order, and only the listed seals' rows (a scan of the whole stock
+  // would lock every seal of the office until the act commits).
+  // One row of values per seal, not INSERT … SELECT: on one server that form
+  // holds the table's auto-increment lock to the end of the statement, and a
+  // desk waiting there for a seal record another desk gave back (deleted)
+  // deadlocks with that desk's own insert.
+  const QString caixa = use.caixa > 0 ? QString::number(use.caixa) : QStringLiteral("NULL");
+  const QString local = db.quote(use.local.left(200)), numero = db.quote(use.numero.left(20));
+  QStringList rows;
+  rows.reserve(list.size());
+  for (const QString& seal : list) {
+    const QString key = QStringLiteral("tipo = %1 AND selo = %2").arg(QString::number(tipo), db.quote(seal));
+    rows << QStringLiteral("(%1, %2, (SELECT observacao FROM caixa_selos_estoque WHERE %3),"
+                           " (SELECT data FROM caixa_selos_estoque WHERE %3), CURDATE(), %4, %5, %6)")
+                .arg(QString::number(tipo), db.quote(seal), key, caixa, local, numero);
+  }
   return QStringLiteral(
              "/*ERRO_STM_000031*/\r"
              "BEGIN NOT ATOMIC\r"
@@ -215,12 +229,10 @@ QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const S
              "  END IF;\r"
              "  INSERT INTO caixa_selos_utilizados\r"
              "    (tipo, selo, observacao, entrada_data, saida_data, saida_caixa, saida_local, saida_numero)\r"
-             "  SELECT tipo, selo, observacao, data, CURDATE(), %6, %7, %8\r"
-             "    FROM caixa_selos_estoque FORCE INDEX (ux_caixa_selos_estoque) WHERE tipo = %1 AND %2;\r"
+             "  VALUES %6;\r"
              "END;\r")
       .arg(QString::number(tipo), selection, db.quote(holder.key), QString::number(list.size()), db.quote(message),
-           use.caixa > 0 ? QString::number(use.caixa) : QStringLiteral("NULL"), db.quote(use.local.left(200)),
-           db.quote(use.numero.left(20)));
+           rows.join(QStringLiteral(",\r    ")));
 }
 
 void consume(DbConnection& db, int tipo, const QStringList& seals, const SealUse& use, const SealHolder& holder) {
@@ -265,13 +277,22 @@ int releaseStale(DbConnection& db) {
       "        OR (empenho_servidor <> " LEDRANO_SEAL_SERVER " AND empenho_data < NOW() - INTERVAL 1 DAY))");
   // Found by a plain read, which locks nothing, and freed by key with the
   // rule checked again: the sweep locks only the rows it frees, never the
-  // free seals other desks are taking.
+  // free seals other desks are taking. It waits for no row: one that another
+  // unit holds (a seal being bound, say, when the read was older than that
+  // unit) is left to a later sweep. A sweep inside a unit that already holds
+  // seals would otherwise wait on another such unit that waits on it.
   const DbResult found = db.query(QStringLiteral("SELECT id FROM caixa_selos_estoque WHERE") + stale);
   if (found.rowCount() == 0) return 0;
   return inSealTransaction(db, [&] {
-    db.exec(QStringLiteral("/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r WHERE id IN (%2) AND")
-                .arg(QLatin1String(kFreeSet), idList(found)) +
-            stale);
+    // By the primary key alone: through the index of reservations the
+    // statement would lock the entries of rows other units are changing.
+    const DbResult free = db.query(
+        QStringLiteral("SELECT id FROM caixa_selos_estoque FORCE INDEX (PRIMARY) WHERE id IN (%1) AND").arg(idList(found)) +
+        stale + QStringLiteral(" ORDER BY id FOR UPDATE SKIP LOCKED"));
+    if (free.rowCount() == 0) return 0;
+    // Locked and found stale just now: freed by key.
+    db.exec(QStringLiteral("/*ERRO_STM_000033*/ UPDATE caixa_selos_estoque %1\r WHERE id IN (%2)")
+                .arg(QLatin1String(kFreeSet), idList(free)));
     return int(db.lastAffectedRows());
   });
 }

@@ -473,10 +473,11 @@ class TestCharging : public QObject {
   }
 
   void failureInTheLastStatementLeavesNothing() {
-    const QString original = admin_.query(u"show create function caixa_mov_itens_pgto_update"_s).text(0, 2);
-    exec(u"drop function caixa_mov_itens_pgto_update"_s);
-    exec(u"create function caixa_mov_itens_pgto_update(p_id int) returns int modifies sql data"
-         " begin signal sqlstate '45000' set message_text = 'falha no fim'; return 0; end"_s);
+    // The posting's last statement numbers the attendance.
+    const QString original = admin_.query(u"show create function caixa_mov_atendimento_gerar"_s).text(0, 2);
+    exec(u"drop function caixa_mov_atendimento_gerar"_s);
+    exec(u"create function caixa_mov_atendimento_gerar(p_id int) returns varchar(14) modifies sql data"
+         " begin signal sqlstate '45000' set message_text = 'falha no fim'; return null; end"_s);
     TAtd_Faturado w(nullptr, &db());
     w.fatDtLimite->setDate(kLimit);
     w.fatCbSetor->setCurrentText(QStringLiteral("PROTESTO"));
@@ -484,7 +485,7 @@ class TestCharging : public QObject {
     QCOMPARE(int(w.tbFaturadoServicos().size()), 3);
     answerAll();
     w.fatbtConfSelosClick();
-    exec(u"drop function caixa_mov_itens_pgto_update"_s);
+    exec(u"drop function caixa_mov_atendimento_gerar"_s);
     exec(original);
     QCOMPARE(DialogScript::texts().last(),
              QStringLiteral("Ocorreu um erro. Tente novamente, se o problema persistir contate o suporte.\r\rMsg: falha no fim"));
