@@ -26,7 +26,7 @@ QString schemaName();
 // Drops and recreates this executable's schema with every subsystem's tables;
 // returns parameters that connect to it.
 DbParams freshSchema();
-// Drops this executable's schema.
+// Drops this executable's schema; leaves it when LEDRANO_TEST_KEEP_SCHEMA is set.
 void dropSchema();
 // For a test's cleanup(): when the test just failed, copies the tables (rows
 // included) into a schema of their own, "<schema>_falha_<n>", which no run
