@@ -113,8 +113,8 @@ constexpr int kOldSessionWaitMs = 30000;
 // The pauses between two reconnect attempts after the first failed.
 constexpr int kReconnectPausesMs[] = {250, 500, 1000, 2000};
 constexpr int kReconnectPauses = int(std::size(kReconnectPausesMs));
-constexpr const char* kPruneTokens =
-    "delete from sistema_unidades_gravadas where gravado < now() - interval 7 day";
+// Old tokens are read without locks and deleted by key, a batch at a time.
+constexpr int kPruneBatch = 1000;
 
 // Connect failures and losses in the office's words; the driver's text stays
 // in parentheses for whoever looks into it.
@@ -609,11 +609,32 @@ void DbConnection::connectTo(const DbServer& server) {
   }
   if (hasTokenTable_) {
     try {
-      executeOnce(QString::fromLatin1(kPruneTokens));
+      pruneTokens();
     } catch (const EDatabaseError& e) {
       if (e.isConnectionLoss()) throw;
     }
   }
+}
+
+// Not one delete over the date range: its scan locks the first row past the
+// range as well, and where that is the token of a unit still in flight (the
+// oldest recent one: a new office, a table just pruned) the delete waits for
+// that unit. Every session that opened then hung behind it, and so did the
+// probe of a desk whose own unit waited on a lock, which took its healthy
+// node for frozen. Rows read without locks and deleted by key take only
+// their own locks.
+void DbConnection::pruneTokens() {
+  const QString old = QStringLiteral("select token from sistema_unidades_gravadas where gravado < now() - "
+                                     "interval 7 day limit %1")
+                          .arg(kPruneBatch);
+  const DbResult r =
+      std::move(executeOnce(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ") + old : old).back());
+  if (r.rowCount() == 0) return;
+  QStringList keys;
+  keys.reserve(r.rowCount());
+  for (int i = 0; i < r.rowCount(); ++i) keys << quote(r.text(i, 0));
+  executeOnce(QStringLiteral("delete from sistema_unidades_gravadas where token in (%1)")
+                  .arg(keys.join(QLatin1Char(','))));
 }
 
 void DbConnection::open() {
@@ -967,7 +988,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
       if (tokened && ++unitsSincePrune_ >= 5000) {
         unitsSincePrune_ = 0;
         try {
-          executeOnce(QString::fromLatin1(kPruneTokens));
+          pruneTokens();
         } catch (const EDatabaseError&) {
         }
       }

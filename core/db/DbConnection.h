@@ -303,6 +303,8 @@ class DbConnection {
   bool serverAnswers() const;
   static constexpr unsigned kProbeTimeoutSeconds = 5;
   std::vector<DbResult> runUnit(const std::function<QString()>& build, bool rebuildOnDuplicateKey);
+  // Removes tokens older than a week, never waiting on a unit in flight.
+  void pruneTokens();
   void rollbackQuietly();
   void pauseUnlocked(int milliseconds, std::unique_lock<ConnectionMutex>& guard);
   struct Depth {

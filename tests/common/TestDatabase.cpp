@@ -257,6 +257,12 @@ DbParams freshSchema() {
 }
 
 void dropSchema() {
+  // A run kept for inspection (scripts/test with LEDRANO_KEEP_CLUSTER) leaves
+  // every schema as its test left it; the next run of the test drops it.
+  if (!qEnvironmentVariableIsEmpty("LEDRANO_TEST_KEEP_SCHEMA")) {
+    std::fprintf(stderr, "schema %s kept (LEDRANO_TEST_KEEP_SCHEMA)\n", qPrintable(schemaName()));
+    return;
+  }
   DbConnection db(QStringLiteral("test-teardown"));
   db.setParams(serverParams());
   db.open();

@@ -28,7 +28,7 @@ QString schemaName();
 // the steps themselves on a cluster or with LEDRANO_TEST_FROM_STEPS set);
 // returns parameters that connect to it.
 DbParams freshSchema();
-// Drops this executable's schema.
+// Drops this executable's schema; leaves it when LEDRANO_TEST_KEEP_SCHEMA is set.
 void dropSchema();
 // For a test's cleanup(): when the test just failed, copies the tables (rows
 // included) into a schema of their own, "<schema>_falha_<n>", which no run

@@ -16,34 +16,66 @@ class TestClusterAbort : public QObject {
   DbParams params_;
   std::unique_ptr<DbConnection> db_;
   std::unique_ptr<DbConnection> other_;
+  QString interfereError_;
 
   QString scalar(const QString& sql) { return db_->query(sql).text(0, 0); }
 
-  // Once the desk on the first node sleeps inside its transaction (its
-  // session seen at the sleep on its node, however slow the machine), a desk
-  // on the second node changes the row the first one holds.
+  // The desk's unit, after its first statement, waits on a row of abort_gate
+  // that a watcher on the desk's node holds. Once the desk is there, a
+  // desk on the second node changes the row the first one holds, and the
+  // watcher lets the gate go only when that change is committed on the desk's
+  // node. The other node's write set is thus always ordered before the desk's
+  // commit and the desk's transaction is the one aborted, however slow the
+  // machine.
   std::thread interfere() {
     const unsigned long desk = db_->threadId();
-    // Connected beforehand, and reading the node's own list without a causal
-    // wait: the desk sleeps only two seconds.
     auto watch = std::make_shared<DbConnection>(QStringLiteral("watch"));
     watch->setParams(ClusterDesks::forDesk(params_, 0));
     watch->open();
+    watch->beginTransaction();
+    watch->exec(QStringLiteral("select g from abort_gate where id = 1 for update"));
+    interfereError_.clear();
     return std::thread([this, desk, watch] {
-      const QString asleep = QStringLiteral(
-                                 "set statement wsrep_sync_wait = 0 for select count(*) from "
-                                 "information_schema.processlist where id = %1 and state = 'User sleep'")
-                                 .arg(desk);
-      QDeadlineTimer limit(30000);
-      while (!limit.hasExpired() && watch->query(asleep).text(0, 0) == QLatin1String("0"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      other_->exec(QStringLiteral("update abort_t set v = v + 100 where id = 1"));
+      try {
+        gate(desk, *watch);
+      } catch (const std::exception& e) {
+        interfereError_ = QString::fromUtf8(e.what());
+        try {
+          watch->rollbackTransaction();
+        } catch (const std::exception&) {
+        }
+      }
     });
+  }
+  void gate(unsigned long desk, DbConnection& watch) {
+    // The node's own list, without waiting for the cluster: the desk runs
+    // the statement after its first one (the server's list of transactions
+    // is a cache that may be a moment old).
+    const QString waiting = QStringLiteral(
+                                "set statement wsrep_sync_wait = 0 for select count(*) from "
+                                "information_schema.processlist where id = %1 and info like "
+                                "'select g from abort_gate%'")
+                                .arg(desk);
+    QDeadlineTimer limit(60000);
+    while (!limit.hasExpired() && watch.query(waiting).text(0, 0) == QLatin1String("0"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    other_->exec(QStringLiteral("update abort_t set v = v + 100 where id = 1"));
+    // A causal read on the desk's node: it answers once the node has
+    // applied the change, which takes the row from the desk.
+    DbConnection reader(QStringLiteral("reader"));
+    reader.setParams(ClusterDesks::forDesk(params_, 0));
+    reader.open();
+    reader.exec(QStringLiteral("set session wsrep_sync_wait = 1"));
+    QDeadlineTimer applied(60000);
+    while (!applied.hasExpired() &&
+           reader.query(QStringLiteral("select v from abort_t where id = 1")).text(0, 0).toInt() < 100)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    watch.rollbackTransaction();
   }
 
   static QString work() {
     return QStringLiteral("update abort_t set v = v + 1 where id = 1;\n"
-                          "do sleep(2);\n"
+                          "select g from abort_gate where id = 1 for update;\n"
                           "insert into abort_u (w) values ('unit');");
   }
 
@@ -56,11 +88,16 @@ class TestClusterAbort : public QObject {
     other_ = std::make_unique<DbConnection>(QStringLiteral("other"));
     other_->setParams(ClusterDesks::forDesk(params_, 1));
     db_->exec(QStringLiteral("create table abort_t (id int primary key, v int) engine=InnoDB;"
-                             "create table abort_u (id int auto_increment primary key, w varchar(20)) engine=InnoDB"));
+                             "create table abort_u (id int auto_increment primary key, w varchar(20)) engine=InnoDB;"
+                             "create table abort_gate (id int primary key, g int) engine=InnoDB;"
+                             "insert into abort_gate values (1, 0)"));
   }
   void init() {
     db_->exec(QStringLiteral("delete from abort_u; replace into abort_t values (1, 0)"));
     db_->exec(QStringLiteral("set session wsrep_sync_wait = 1"));
+    // The other node's change must find the row just put back: it waits
+    // until its node has applied what the cluster committed before it.
+    other_->exec(QStringLiteral("set session wsrep_sync_wait = 3"));
   }
   void cleanupTestCase() {
     if (!db_) return;
@@ -72,8 +109,15 @@ class TestClusterAbort : public QObject {
   void aUnitAbortedHalfWayIsRepeatedWhole() {
     std::thread t = interfere();
     const long before = DbConnection::conflictsRetried();
-    db_->executeUnit(work());
+    QString unitError;
+    try {
+      db_->executeUnit(work());
+    } catch (const std::exception& e) {
+      unitError = QString::fromUtf8(e.what());
+    }
     t.join();
+    QVERIFY2(unitError.isEmpty(), qPrintable(unitError));
+    QVERIFY2(interfereError_.isEmpty(), qPrintable(interfereError_));
     QVERIFY(DbConnection::conflictsRetried() > before);
     QCOMPARE(scalar(QStringLiteral("select v from abort_t where id = 1")).toInt(), 101);
     QCOMPARE(scalar(QStringLiteral("select count(*) from abort_u")).toInt(), 1);
@@ -92,6 +136,7 @@ class TestClusterAbort : public QObject {
       db_->rollbackTransaction();
     }
     t.join();
+    QVERIFY2(interfereError_.isEmpty(), qPrintable(interfereError_));
     QVERIFY(refused);
     QCOMPARE(scalar(QStringLiteral("select v from abort_t where id = 1")).toInt(), 100);
     QCOMPARE(scalar(QStringLiteral("select count(*) from abort_u")).toInt(), 0);

@@ -374,6 +374,68 @@ class TestWriteUnits : public QObject {
     QCOMPARE(desk->query(QStringLiteral("select 12")).text(0, 0), QStringLiteral("12"));
     QCOMPARE(asked, 2);
   }
+
+  // Every session that opens prunes the week-old tokens. A unit in flight
+  // holds its token row, the only recent one on a new office's table: a
+  // session opening meanwhile (a desk's probe of its node among them) neither
+  // waits for that unit nor leaves the old token behind.
+  void aSessionOpensWhileAUnitIsInFlight() {
+    DbConnection gate(QStringLiteral("gate"));
+    gate.setParams(params_);
+    gate.beginTransaction();
+    gate.exec(QStringLiteral("select v from wu_pair where id = 2 for update"));
+    DbConnection desk(QStringLiteral("desk"));
+    desk.setParams(params_);
+    desk.open();
+    // The unit outwaits the server's lock wait of any other session.
+    desk.exec(QStringLiteral("set session innodb_lock_wait_timeout = 600"));
+    const unsigned long deskId = desk.threadId();
+    admin_->exec(QStringLiteral("delete from sistema_unidades_gravadas; insert into sistema_unidades_gravadas "
+                                "(token, gravado) values ('velho', now() - interval 8 day)"));
+    std::atomic<bool> stored{false};
+    QString unitError;
+    // The unit stops at the row the gate holds, its token stored.
+    std::thread unit([&] {
+      try {
+        desk.executeUnit(QStringLiteral("insert into wu_rows (trial, n) values (7, 0);\n"
+                                        "select v from wu_pair where id = 2 for update"));
+        stored = true;
+      } catch (const std::exception& e) {
+        unitError = QString::fromUtf8(e.what());
+      }
+    });
+    const QString atGate = QStringLiteral("select count(*) from information_schema.processlist where id = %1 and "
+                                          "info like 'select v from wu_pair%'")
+                               .arg(deskId);
+    QDeadlineTimer limit(60000);
+    while (!limit.hasExpired() && admin_->query(atGate).text(0, 0) == QLatin1String("0"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> opened{false}, finished{false};
+    std::thread other([&] {
+      DbConnection c(QStringLiteral("other"));
+      c.setParams(params_);
+      try {
+        c.open();
+        opened = true;
+      } catch (const std::exception&) {
+      }
+      finished = true;
+    });
+    // Its prune, refused after the server's lock wait where it waited on the
+    // unit, would leave the old token.
+    QDeadlineTimer openLimit(120000);
+    while (!finished && !openLimit.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool openedWhileHeld = opened;
+    const QString oldLeft =
+        admin_->query(QStringLiteral("select count(*) from sistema_unidades_gravadas where token = 'velho'")).text(0, 0);
+    gate.rollbackTransaction();
+    other.join();
+    unit.join();
+    QVERIFY(openedWhileHeld);
+    QCOMPARE(oldLeft, QStringLiteral("0"));
+    QVERIFY2(stored, qPrintable(unitError));
+    QCOMPARE(count(QStringLiteral("trial = 7")), 1);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestWriteUnits)

@@ -39,6 +39,11 @@ class TestProtestoTitulo : public QObject {
     db_.close();
     TestDatabase::dropSchema();
   }
+  // A failed test's rows stay for inspection.
+  void cleanup() {
+    TestDatabase::keepIfFailed({QStringLiteral("tb_protesto"), QStringLiteral("tb_protesto_numeracao"),
+                                QStringLiteral("sistema_usuarios_auditoria")});
+  }
 
   void businessDays_data() {
     QTest::addColumn<QString>("from");
