@@ -148,6 +148,11 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
         pause(attempt);
         continue;
       }
+      // Refused every time (a cluster losing a node refuses many in a row):
+      // the clerk gets the layer's words, not the server's.
+      if (isConflict(e, options.retryLockWait))
+        throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
+                             kDeadlock, QStringLiteral("40001"));
       if (db.isConnected() && db.isCluster() && DbConnection::isSpacingClash(e) &&
           ++clashes <= DbConnection::kSpacingClashRetries) {
         pause(attempt);

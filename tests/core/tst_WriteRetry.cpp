@@ -111,6 +111,32 @@ class TestWriteRetry : public QObject {
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas")), repeated ? QStringLiteral("2") : QStringLiteral("0"));
   }
 
+  // Refused at every attempt: the unit ends with the layer's message and
+  // stores nothing.
+  void aUnitRefusedEveryTimeEndsInTheOfficesWords() {
+    auto db = desk(params_);
+    WriteRetry::Options o;
+    o.attempts = 3;
+    int runs = 0;
+    QString message;
+    try {
+      WriteRetry::run(
+          *db,
+          [&] {
+            ++runs;
+            db->exec(QStringLiteral("insert into wr_linhas (unidade, n) values (1, %1)").arg(runs));
+            db->exec(QStringLiteral("SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'"));
+          },
+          o);
+    } catch (const EDatabaseError& e) {
+      message = e.message();
+      QCOMPARE(int(e.code()), 1213);
+    }
+    QCOMPARE(runs, 3);
+    QCOMPARE(message, QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas")), QStringLiteral("0"));
+  }
+
   // The look-up of the mark after the commit waits too long (here for a
   // table lock; on a cluster, a causal read that timed out) and answers 1205,
   // a conflict's code: the unit is done and is not drawn again.
