@@ -205,19 +205,31 @@ QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const S
   // The update reads the stock by its (tipo, selo) key: the rows are locked
   // in seal order, and only the listed seals' rows (a scan of the whole stock
   // would lock every seal of the office until the act commits).
-  // One row of values per seal, not INSERT … SELECT: on one server that form
-  // holds the table's auto-increment lock to the end of the statement, and a
-  // desk waiting there for a seal record another desk gave back (deleted)
-  // deadlocks with that desk's own insert.
+  // An act's few seals go in as one row of values each, not INSERT … SELECT:
+  // on one server that form holds the table's auto-increment lock to the end
+  // of the statement, and a desk waiting there for a seal record another desk
+  // gave back (deleted) deadlocks with that desk's own insert. A remittance's
+  // tens of thousands are read from the stock rows this unit has just locked
+  // (a statement of that many rows of values takes minutes to prepare).
+  constexpr qsizetype kRowsOfValues = 500;
   const QString caixa = use.caixa > 0 ? QString::number(use.caixa) : QStringLiteral("NULL");
   const QString local = db.quote(use.local.left(200)), numero = db.quote(use.numero.left(20));
-  QStringList rows;
-  rows.reserve(list.size());
-  for (const QString& seal : list) {
-    const QString key = QStringLiteral("tipo = %1 AND selo = %2").arg(QString::number(tipo), db.quote(seal));
-    rows << QStringLiteral("(%1, %2, (SELECT observacao FROM caixa_selos_estoque WHERE %3),"
-                           " (SELECT data FROM caixa_selos_estoque WHERE %3), CURDATE(), %4, %5, %6)")
-                .arg(QString::number(tipo), db.quote(seal), key, caixa, local, numero);
+  QString insert;
+  if (list.size() <= kRowsOfValues) {
+    QStringList rows;
+    rows.reserve(list.size());
+    for (const QString& seal : list) {
+      const QString key = QStringLiteral("tipo = %1 AND selo = %2").arg(QString::number(tipo), db.quote(seal));
+      rows << QStringLiteral("(%1, %2, (SELECT observacao FROM caixa_selos_estoque WHERE %3),"
+                             " (SELECT data FROM caixa_selos_estoque WHERE %3), CURDATE(), %4, %5, %6)")
+                  .arg(QString::number(tipo), db.quote(seal), key, caixa, local, numero);
+    }
+    insert = QStringLiteral("  VALUES ") + rows.join(QStringLiteral(",\r    ")) + QStringLiteral(";\r");
+  } else {
+    insert = QStringLiteral("  SELECT tipo, selo, observacao, data, CURDATE(), ") + caixa + QStringLiteral(", ") + local +
+             QStringLiteral(", ") + numero +
+             QStringLiteral("\r    FROM caixa_selos_estoque FORCE INDEX (ux_caixa_selos_estoque) WHERE tipo = ") +
+             QString::number(tipo) + QStringLiteral(" AND ") + selection + QStringLiteral(";\r");
   }
   return QStringLiteral(
              "/*ERRO_STM_000031*/\r"
@@ -229,10 +241,10 @@ QString consumeSql(DbConnection& db, int tipo, const QStringList& seals, const S
              "  END IF;\r"
              "  INSERT INTO caixa_selos_utilizados\r"
              "    (tipo, selo, observacao, entrada_data, saida_data, saida_caixa, saida_local, saida_numero)\r"
-             "  VALUES %6;\r"
+             "%6"
              "END;\r")
       .arg(QString::number(tipo), selection, db.quote(holder.key), QString::number(list.size()), db.quote(message),
-           rows.join(QStringLiteral(",\r    ")));
+           insert);
 }
 
 void consume(DbConnection& db, int tipo, const QStringList& seals, const SealUse& use, const SealHolder& holder) {

@@ -234,12 +234,16 @@ class TestSealReservations : public QObject {
     QTest::newRow("a run through a seal of another desk")
         << (series + QStringList{"AB000015", "AB000016"}) << true << false;
     QTest::newRow("a run reaching a used seal") << (QStringList{"AB000002"} + series) << true << false;
+    // More than an act's few: the used seals are read from the stock rows.
+    QStringList remittance;
+    for (int i = 20; i < 620; ++i) remittance << QStringLiteral("AB%1").arg(i, 6, 10, QLatin1Char('0'));
+    QTest::newRow("a remittance's series") << remittance << true << true;
   }
   void aSeriesIsUsedSealForSeal() {
     QFETCH(QStringList, seals);
     QFETCH(bool, ranges);
     QFETCH(bool, saved);
-    stock(*db_, 5, 30);
+    stock(*db_, 5, 640);
     // Look-alikes inside the ranges, all held by the desk; a seal of the
     // same numbers in another type.
     db_->exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) values (5, 'AB00000A', curdate()),"
