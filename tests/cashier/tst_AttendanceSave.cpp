@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "ActLines.h"
 #include "CashierFixture.h"
 #include "ClusterDesks.h"
 #include "TestDatabase.h"
@@ -17,15 +18,8 @@ using namespace CashierFixture;
 using namespace Attendance;
 
 namespace {
-Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
-
-Line act(const char* codigo, const char* emol) {
-  Line l;
-  l.codigo = QString::fromLatin1(codigo);
-  l.descricao = QStringLiteral("ATO ") + l.codigo;
-  l.valor = {m(emol), m("1.1"), m("2.5"), m("0.5"), m("0.3"), m("0.5")};
-  return l;
-}
+using ActLines::act;
+using ActLines::m;
 
 SaveRequest request(const QString& cliente = QStringLiteral("MARIA DA SILVA")) {
   SaveRequest r;

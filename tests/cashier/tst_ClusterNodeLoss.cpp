@@ -5,6 +5,7 @@
 // LEDRANO_TEST_DB_SERVERS names its nodes and LEDRANO_TEST_CLUSTER_DIR the
 // folder `scripts/db cluster` keeps them in (their pid files; the killed node
 // is started again at the end).
+#include "ActLines.h"
 #include "SourceTree.h"
 #include <QProcess>
 #include <QThread>
@@ -24,15 +25,8 @@ namespace {
 constexpr int kDesks = 8;
 constexpr int kSaves = 120;
 
-Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
-
-Line act(const char* codigo, const char* emol) {
-  Line l;
-  l.codigo = QString::fromLatin1(codigo);
-  l.descricao = QStringLiteral("ATO ") + l.codigo;
-  l.valor = {m(emol), m("1.1"), m("2.5"), m("0.5"), m("0.3"), m("0.5")};
-  return l;
-}
+using ActLines::act;
+using ActLines::m;
 
 // Every node, the desk's own first, then round the list: where the desk
 // goes when its node is lost.

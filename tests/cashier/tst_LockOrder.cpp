@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ActLines.h"
 #include "common/ClusterDesks.h"
 #include "common/TestDatabase.h"
 #include "cashier/attendance/AttendanceSave.h"
@@ -26,15 +27,8 @@
 using namespace Attendance;
 
 namespace {
-Money m(const char* t) { return *Money::parseDecimal(QString::fromLatin1(t)); }
-
-Line act(const char* codigo, const char* emol) {
-  Line l;
-  l.codigo = QString::fromLatin1(codigo);
-  l.descricao = QStringLiteral("ATO ") + l.codigo;
-  l.valor = {m(emol), m("1.1"), m("2.5"), m("0.5"), m("0.3"), m("0.5")};
-  return l;
-}
+using ActLines::act;
+using ActLines::m;
 
 SaveRequest request(int id, const QString& cliente) {
   SaveRequest r;
