@@ -27,8 +27,9 @@ struct Run {
   long maxRssKiB = 0;
 };
 
+// The client's output goes to outPath (/dev/null unless a run's output is compared).
 inline Run once(const QString& host, const QString& port, const QString& user, const QString& password,
-                const QString& schema, const QString& sql) {
+                const QString& schema, const QString& sql, const char* outPath = "/dev/null") {
   QList<QByteArray> args = {"mariadb",
                             ("--host=" + host).toUtf8(),
                             ("--port=" + port).toUtf8(),
@@ -53,7 +54,7 @@ inline Run once(const QString& host, const QString& port, const QString& user, c
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   QElapsedTimer t;
   t.start();
   pid_t pid = 0;
@@ -78,23 +79,60 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Median time of the query by the client with its start and connect taken off,
-// and its peak memory.
-inline Run query(const QString& host, const QString& port, const QString& user, const QString& password,
-                 const QString& schema, const QString& sql, int runs) {
-  std::vector<double> base, full;
-  long rss = 0;
-  for (int i = 0; i < runs; ++i) {
-    base.push_back(once(host, port, user, password, schema, QStringLiteral("SELECT 1")).ms);
-    const Run q = once(host, port, user, password, schema, sql);
-    full.push_back(q.ms);
-    rss = std::max(rss, q.maxRssKiB);
+// Rows written as the client's --batch output writes them: the values of a
+// row separated by tabs, a line each, NULL as "NULL", and a tab, a newline, a
+// backslash and a NUL escaped; in Latin-1, the connection's character set.
+class BatchWriter {
+ public:
+  explicit BatchWriter(const char* path = "/dev/null") : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600)) {
+    buf_.reserve(kFlush + 4096);
   }
-  Run r;
-  r.ms = median(full) - median(base);
-  r.maxRssKiB = rss;
-  return r;
-}
+  ~BatchWriter() {
+    flush();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // A value of the row; a null string is SQL NULL.
+  void value(const QString& v) {
+    if (!first_) buf_.push_back('\t');
+    first_ = false;
+    if (v.isNull()) {
+      buf_.append("NULL");
+      return;
+    }
+    for (const QChar ch : v) {
+      const char c = ch.toLatin1();
+      switch (c) {
+        case '\t': buf_.append("\\t"); break;
+        case '\n': buf_.append("\\n"); break;
+        case '\\': buf_.append("\\\\"); break;
+        case '\0': buf_.append("\\0"); break;
+        default: buf_.push_back(c);
+      }
+    }
+  }
+  void endRow() {
+    buf_.push_back('\n');
+    first_ = true;
+    if (buf_.size() >= kFlush) flush();
+  }
+  void flush() {
+    for (qsizetype off = 0; off < buf_.size();) {
+      const ssize_t w = fd_ < 0 ? -1 : ::write(fd_, buf_.constData() + off, size_t(buf_.size() - off));
+      if (w <= 0) break;
+      off += w;
+    }
+    buf_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kFlush = 1 << 16;
+  int fd_;
+  QByteArray buf_;
+  bool first_ = true;
+};
 
 // Resident memory of this process now, in KiB.
 inline long selfRssKiB() {
