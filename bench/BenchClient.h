@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/db/DbConnection.h"
+
 extern char** environ;
 
 namespace BenchClient {
@@ -133,6 +135,20 @@ class BatchWriter {
   QByteArray buf_;
   bool first_ = true;
 };
+
+// A bench's schema, made when missing and made the connection's own. True when
+// the build can be skipped: LEDRANO_BENCH_REBUILD is not set and countSql
+// (a count of the table the build fills last) gives the rows a build gives.
+inline bool reusable(DbConnection& db, const char* schema, const QString& countSql, qint64 rows) {
+  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(schema)));
+  db.exec(QStringLiteral("USE %1").arg(QLatin1String(schema)));
+  if (!qEnvironmentVariableIsEmpty("LEDRANO_BENCH_REBUILD")) return false;
+  try {
+    return db.query(countSql).text(0, 0).toLongLong() == rows;
+  } catch (const EDatabaseError&) {
+    return false;  // no table yet
+  }
+}
 
 // Resident memory of this process now, in KiB.
 inline long selfRssKiB() {

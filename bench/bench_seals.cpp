@@ -27,6 +27,7 @@
 
 #include "cashier/Caixa_Selos_Selecionar_Unit.h"
 #include "cashier/seals/SealReservations.h"
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
 
@@ -42,14 +43,7 @@ QString env(const char* name, const QString& def = QString()) {
 }
 
 void buildStock(DbConnection& db) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (qgetenv("LEDRANO_BENCH_REBUILD").isEmpty()) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque")).text(0, 0).toInt() == kRows) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque"), kRows)) return;
   std::printf("building the stock of %d seals...\n", kRows);
   std::fflush(stdout);
   db.exec(QStringLiteral("DROP TABLE IF EXISTS caixa_selos_estoque, caixa_selos_utilizados, tb_digits"));

@@ -27,14 +27,11 @@
 
 #include "BenchClient.h"
 #include "core/data/sist_DModule_Unit.h"
-#include "core/dataset/TDBGrid.h"
 #include "core/db/DbConnection.h"
 #include "core/db/sist_KernelDB_Unit.h"
-#include "core/editor/TTabela.h"
-#include "core/editor/sist_KernelBT_Unit.h"
-#include "core/editor/sist_KernelPQ_Unit.h"
 #include "core/kernel/UiHooks.h"
 #include "core/ui/AppStyle.h"
+#include "tests/common/SearchFormHost.h"
 
 namespace {
 constexpr int kRows = 1000000;
@@ -48,14 +45,7 @@ struct Size {
 constexpr Size kSizes[] = {{25000, 7}, {100000, 7}, {1000000, 5}};
 
 void buildTable(DbConnection& db) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (qEnvironmentVariableIsEmpty("LEDRANO_BENCH_REBUILD")) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_fill")).text(0, 0).toInt() == kRows) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM tb_fill"), kRows)) return;
   std::printf("building the table of %d rows...\n", kRows);
   std::fflush(stdout);
   // Names with the office's accents, in an order unlike the id's.
@@ -86,36 +76,18 @@ QString writeConfig(const QTemporaryDir& dir, const DbParams& p) {
   return path;
 }
 
-// A register window: its data set with the table's fields, the record
-// editor, the bar and the search form.
-struct Register {
-  QWidget window;
-  QWidget cadastro{&window}, consulta{&window};
-  TClientDataSet* ds;
-  Tsist_KernelBT bar{&window};
-  std::unique_ptr<TTabela> editor;
-  Tsist_KernelPQ* pq;
-  explicit Register(DbConnection& db) {
-    window.setObjectName(QStringLiteral("frmBenchFill"));
-    ds = new TClientDataSet(QStringLiteral("tb_fill"), &window);
-    const DbResult shape = db.query(QStringLiteral("SELECT * FROM tb_fill LIMIT 0"));
-    for (int c = 0; c < shape.columnCount(); ++c)
-      ds->addField(shape.column(c).name, TClientDataSet::fieldTypeOf(shape.column(c)));
-    editor = std::make_unique<TTabela>(ds, nullptr, &bar);
-    bar.pnCadastro = &cadastro;
-    bar.pnConsulta = &consulta;
-    pq = new Tsist_KernelPQ(&window);
-    pq->Tabela = editor.get();
-    pq->CarregarPreferencias();
+// A register window over the bench table, shown.
+struct Register : SearchFormHost {
+  explicit Register(DbConnection& db)
+      : SearchFormHost(QStringLiteral("frmBenchFill"), QStringLiteral("tb_fill"), [&db](TClientDataSet& d) {
+          const DbResult shape = db.query(QStringLiteral("SELECT * FROM tb_fill LIMIT 0"));
+          for (int c = 0; c < shape.columnCount(); ++c)
+            d.addField(shape.column(c).name, TClientDataSet::fieldTypeOf(shape.column(c)));
+        }) {
     pq->setGeometry(0, 0, 1200, 700);
     window.resize(1200, 700);
     window.show();
     QApplication::processEvents();
-  }
-  int column(const QString& field) const {
-    for (int i = 0; i < pq->DBGrid->columns().size(); ++i)
-      if (pq->DBGrid->columns()[i].fieldName == field) return i;
-    qFatal("no column %s", qPrintable(field));
   }
 };
 
@@ -162,7 +134,7 @@ int main(int argc, char** argv) {
   const QString schema = QString::fromLatin1(kSchema);
 
   // The clerk picks the name, searches a first page and clicks its title.
-  reg.pq->DBGrid->setSelectedIndex(reg.column(QStringLiteral("nome")));
+  reg.selectColumn(QStringLiteral("nome"));
   dm.LIMITE = 100;
   search(reg);
   reg.pq->DBGridTitleClick(reg.column(QStringLiteral("nome")), false);
