@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/db/DbConnection.h"
+#include "core/kernel/Cp1252.h"
 
 extern char** environ;
 
@@ -83,7 +84,7 @@ inline double median(std::vector<double> v) {
 
 // Rows written as the client's --batch output writes them: the values of a
 // row separated by tabs, a line each, NULL as "NULL", and a tab, a newline, a
-// backslash and a NUL escaped; in Latin-1, the connection's character set.
+// backslash and a NUL escaped; in Windows-1252, what the connection's latin1 is.
 class BatchWriter {
  public:
   explicit BatchWriter(const char* path = "/dev/null") : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600)) {
@@ -105,7 +106,9 @@ class BatchWriter {
       return;
     }
     for (const QChar ch : v) {
-      const char c = ch.toLatin1();
+      // Latin-1's characters are Windows-1252's bytes; the code page's others go through its table.
+      const char16_t u = ch.unicode();
+      const char c = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? char(u) : Cp1252::encode(QString(ch)).at(0);
       switch (c) {
         case '\t': buf_.append("\\t"); break;
         case '\n': buf_.append("\\n"); break;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                          " SELECT concat('k', seq), concat('CLIENTE NÚMERO ', seq), lpad(seq, 11, '0'),"
                          " concat('RUA DAS FLORES, ', seq), 'CENTRO', 'SÃO PAULO', 'SP', '01000-000', seq / 7, seq / 13,"
                          " '2026-12-14' - interval (seq % 3000) day, '2026-12-14 10:00:00' - interval seq minute,"
-                         " repeat('observação ', 5), 'ATIVO', seq"
+                         " concat(repeat('observação ', 5), '– R$ 10 €'), 'ATIVO', seq"
                          " FROM seq_1_to_%1").arg(rows));
   const QString sql = QStringLiteral("select * from wide");
   const QString schema = QStringLiteral("ledrano_bench");
