@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/db/DbConnection.h"
+#include "core/kernel/Cp1252.h"
+
 extern char** environ;
 
 namespace BenchClient {
@@ -27,8 +30,9 @@ struct Run {
   long maxRssKiB = 0;
 };
 
+// The client's output goes to outPath (/dev/null unless a run's output is compared).
 inline Run once(const QString& host, const QString& port, const QString& user, const QString& password,
-                const QString& schema, const QString& sql) {
+                const QString& schema, const QString& sql, const char* outPath = "/dev/null") {
   QList<QByteArray> args = {"mariadb",
                             ("--host=" + host).toUtf8(),
                             ("--port=" + port).toUtf8(),
@@ -53,7 +57,7 @@ inline Run once(const QString& host, const QString& port, const QString& user, c
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   QElapsedTimer t;
   t.start();
   pid_t pid = 0;
@@ -78,22 +82,75 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Median time of the query by the client with its start and connect taken off,
-// and its peak memory.
-inline Run query(const QString& host, const QString& port, const QString& user, const QString& password,
-                 const QString& schema, const QString& sql, int runs) {
-  std::vector<double> base, full;
-  long rss = 0;
-  for (int i = 0; i < runs; ++i) {
-    base.push_back(once(host, port, user, password, schema, QStringLiteral("SELECT 1")).ms);
-    const Run q = once(host, port, user, password, schema, sql);
-    full.push_back(q.ms);
-    rss = std::max(rss, q.maxRssKiB);
+// Rows written as the client's --batch output writes them: the values of a
+// row separated by tabs, a line each, NULL as "NULL", and a tab, a newline, a
+// backslash and a NUL escaped; in Windows-1252, what the connection's latin1 is.
+class BatchWriter {
+ public:
+  explicit BatchWriter(const char* path = "/dev/null") : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600)) {
+    buf_.reserve(kFlush + 4096);
   }
-  Run r;
-  r.ms = median(full) - median(base);
-  r.maxRssKiB = rss;
-  return r;
+  ~BatchWriter() {
+    flush();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // A value of the row; a null string is SQL NULL.
+  void value(const QString& v) {
+    if (!first_) buf_.push_back('\t');
+    first_ = false;
+    if (v.isNull()) {
+      buf_.append("NULL");
+      return;
+    }
+    for (const QChar ch : v) {
+      // Latin-1's characters are Windows-1252's bytes; the code page's others go through its table.
+      const char16_t u = ch.unicode();
+      const char c = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ? char(u) : Cp1252::encode(QString(ch)).at(0);
+      switch (c) {
+        case '\t': buf_.append("\\t"); break;
+        case '\n': buf_.append("\\n"); break;
+        case '\\': buf_.append("\\\\"); break;
+        case '\0': buf_.append("\\0"); break;
+        default: buf_.push_back(c);
+      }
+    }
+  }
+  void endRow() {
+    buf_.push_back('\n');
+    first_ = true;
+    if (buf_.size() >= kFlush) flush();
+  }
+  void flush() {
+    for (qsizetype off = 0; off < buf_.size();) {
+      const ssize_t w = fd_ < 0 ? -1 : ::write(fd_, buf_.constData() + off, size_t(buf_.size() - off));
+      if (w <= 0) break;
+      off += w;
+    }
+    buf_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kFlush = 1 << 16;
+  int fd_;
+  QByteArray buf_;
+  bool first_ = true;
+};
+
+// A bench's schema, made when missing and made the connection's own. True when
+// the build can be skipped: LEDRANO_BENCH_REBUILD is not set and countSql
+// (a count of the table the build fills last) gives the rows a build gives.
+inline bool reusable(DbConnection& db, const char* schema, const QString& countSql, qint64 rows) {
+  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(schema)));
+  db.exec(QStringLiteral("USE %1").arg(QLatin1String(schema)));
+  if (!qEnvironmentVariableIsEmpty("LEDRANO_BENCH_REBUILD")) return false;
+  try {
+    return db.query(countSql).text(0, 0).toLongLong() == rows;
+  } catch (const EDatabaseError&) {
+    return false;  // no table yet
+  }
 }
 
 // Resident memory of this process now, in KiB.

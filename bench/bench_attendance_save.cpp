@@ -2,8 +2,8 @@
 // (the line, the regrouping and the grid's refill, as "Novo [Ins]" does it,
 // grouped and in the detailed view), then the save. The save goes through a
 // counting proxy that tells how many requests reach the server; beside it the
-// same 500 inserts are sent one request each, in one transaction, as the
-// yardstick.
+// same 500 inserts are sent one request each, in one transaction committed as
+// the save's is, as the yardstick.
 //
 // Run it against a private server, for instance:
 //   scripts/build
@@ -229,10 +229,15 @@ int main(int argc, char** argv) {
     desk.exec(QStringLiteral("start transaction"));
     for (const QString& st : one)
       if (!st.startsWith(QLatin1String("select"))) desk.exec(st);
-    desk.exec(QStringLiteral("rollback"));
+    // Committed, as the save's unit ends.
+    desk.exec(QStringLiteral("commit"));
     const double yardMs = y.nsecsElapsed() / 1e6;
-    std::printf("yardstick, the same %d inserts one request each: %.1f ms, %ld requests; ratio %.1f\n", kLines, yardMs,
-                proxy.commands() - before3, yardMs / saveMs);
+    const long yardRequests = proxy.commands() - before3;
+    // Its rows go again after the clock, so each view's save finds the tables alike.
+    desk.exec(QStringLiteral("delete from caixa_mov_itens where indice = @atd"));
+    desk.exec(QStringLiteral("delete from caixa_mov_atendimento where id = @atd"));
+    std::printf("yardstick, the same %d inserts one request each, then the commit: %.1f ms, %ld requests; ratio %.1f\n",
+                kLines, yardMs, yardRequests, yardMs / saveMs);
   }
   TDBContainerFactory::SetConnection(nullptr);
   admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(kSchema)));

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchClient.h"
 #include "core/controller/ControlesSQL.h"
 #include "core/controller/ListCatalog.h"
 #include "core/controller/ListPager.h"
@@ -50,15 +51,7 @@ QString env(const char* name, const QString& def = QString()) {
 }
 
 void buildTable(DbConnection& db) {
-  const bool rebuild = !qgetenv("LEDRANO_BENCH_REBUILD").isEmpty();
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (!rebuild) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_bench")).text(0, 0).toInt() == kRows) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM tb_bench"), kRows)) return;
   std::printf("building tb_bench with %d rows...\n", kRows);
   std::fflush(stdout);
   // Names repeat (about four rows each), so the tie-break by number matters.

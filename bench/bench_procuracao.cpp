@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
 #include "notes/procuracao/ProcuracaoFinalizacao.h"
 #include "notes/procuracao/ProcuracaoPesquisa.h"
@@ -35,14 +36,7 @@ QString env(const char* name, const QString& def = QString()) {
 }
 
 void build(DbConnection& db) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (qgetenv("LEDRANO_BENCH_REBUILD").isEmpty()) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM tb_notas_procuracao")).text(0, 0).toInt() == kRows) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM tb_notas_procuracao"), kRows)) return;
   std::printf("building %d powers of attorney...\n", kRows);
   std::fflush(stdout);
   db.exec(QStringLiteral("DROP TABLE IF EXISTS tb_notas_procuracao, tb_notas_proc_partes, tb_notas_proc_modelos, "

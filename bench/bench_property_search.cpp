@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
 #include "real_estate/real/RealEntrada.h"
 #include "tests/common/SourceTree.h"
@@ -41,14 +42,7 @@ void runFile(DbConnection& db, const char* file) {
 }
 
 void build(DbConnection& db) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (qgetenv("LEDRANO_BENCH_REBUILD").isEmpty()) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM db_ri_04_real")).text(0, 0).toInt() == kRecords) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM db_ri_04_real"), kRecords)) return;
   std::printf("building %d records...\n", kRecords);
   db.exec(QStringLiteral("SET max_recursive_iterations = 1000000"));
   std::fflush(stdout);

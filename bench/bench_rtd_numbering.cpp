@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
 #include "core/db/WriteRetry.h"
 #include "core/kernel/RecordKey.h"
@@ -43,13 +44,7 @@ QString file(const char* path) {
 }
 
 void build(DbConnection& db, int rows) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  const bool rebuild = !qgetenv("LEDRANO_BENCH_REBUILD").isEmpty();
-  try {
-    if (!rebuild && db.query(QStringLiteral("SELECT COUNT(*) FROM tb_rtd_b_registro")).text(0, 0).toInt() == rows) return;
-  } catch (const EDatabaseError&) {
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM tb_rtd_b_registro"), rows)) return;
   std::printf("building a book of %d registrations...\n", rows);
   db.exec(QStringLiteral("DROP TABLE IF EXISTS tb_rtd_b_registro, tb_rpj_b_registro, tb_rtd_b_registro_partes, "
                          "tb_rtd_b_registro_ocorrencia, sistema_cadastro"));

@@ -1,9 +1,12 @@
 // Taking seals from a mature stock: 1,000,000 seals of one type of which the
-// first 990,000 are used. A reservation (the skip-locked read of the next
-// free seals plus their update, rolled back so every round starts alike) is
-// timed through the free-seal index the stock has, and beside it the same
-// statement forced through the (type, seal) key, which walks past every used
-// seal. The picker's list of the free seals is timed the same way.
+// first 990,000 are used. A reservation is timed as the desk makes it, through
+// the program's own Seals::reserveNext (the stale sweep, the skip-locked read
+// of the next three free seals and their update, committed), and given back
+// with Seals::release after the clock stops, so every round starts alike.
+// Beside it, in alternated rounds, the same call with the free-seal index
+// ignored by the server, so the statement is read through the (type, seal)
+// key and walks past every used seal. The picker's list of the free seals
+// (TCaixa_Selos_Selecionar::Carregar) is timed the same way.
 //
 // Run it against a private server, for instance:
 //   scripts/build
@@ -14,19 +17,24 @@
 // The stock is built once in the schema `ledrano_bench_seals` and reused;
 // LEDRANO_BENCH_REBUILD=1 builds it again.
 #include "tests/common/SourceTree.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "cashier/Caixa_Selos_Selecionar_Unit.h"
+#include "cashier/seals/SealReservations.h"
+#include "BenchClient.h"
 #include "core/db/DbConnection.h"
+#include "core/db/sist_KernelDB_Unit.h"
 
 namespace {
 constexpr int kRows = 1000000;
 constexpr int kUsed = 990000;
-constexpr int kRounds = 25;
+constexpr int kRounds = 15;
 const char kSchema[] = "ledrano_bench_seals";
 
 QString env(const char* name, const QString& def = QString()) {
@@ -35,20 +43,17 @@ QString env(const char* name, const QString& def = QString()) {
 }
 
 void buildStock(DbConnection& db) {
-  db.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(QLatin1String(kSchema)));
-  db.exec(QStringLiteral("USE %1").arg(QLatin1String(kSchema)));
-  if (qgetenv("LEDRANO_BENCH_REBUILD").isEmpty()) {
-    try {
-      if (db.query(QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque")).text(0, 0).toInt() == kRows) return;
-    } catch (const EDatabaseError&) {
-    }
-  }
+  if (BenchClient::reusable(db, kSchema, QStringLiteral("SELECT COUNT(*) FROM caixa_selos_estoque"), kRows)) return;
   std::printf("building the stock of %d seals...\n", kRows);
   std::fflush(stdout);
-  QFile schema(SourceTree::path("/cashier/schema/002_caixa_selos.sql"));
-  if (!schema.open(QIODevice::ReadOnly)) qFatal("schema file not found");
   db.exec(QStringLiteral("DROP TABLE IF EXISTS caixa_selos_estoque, caixa_selos_utilizados, tb_digits"));
-  db.exec(QString::fromUtf8(schema.readAll()));
+  // The stock's table as the office's schema steps leave it.
+  for (const char* step : {"/cashier/schema/002_caixa_selos.sql", "/seal_program/schema/002_selos_digitais.sql",
+                           "/cashier/schema/055_caixa_selos_empenhos.sql"}) {
+    QFile schema(SourceTree::path(step));
+    if (!schema.open(QIODevice::ReadOnly)) qFatal("schema file %s not found", step);
+    db.exec(QString::fromUtf8(schema.readAll()));
+  }
   db.exec(QStringLiteral(
       "CREATE TABLE tb_digits (n INT NOT NULL PRIMARY KEY);"
       "INSERT INTO tb_digits VALUES (0),(1),(2),(3),(4),(5),(6),(7),(8),(9);"
@@ -66,43 +71,39 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Milliseconds of one reservation of three seals, undone after the clock stops.
-double reserve(DbConnection& db, const QString& hint) {
+// With the free-seal index ignored, the server reads the program's
+// statements through the other keys, as if that index were not there.
+void ignoreFreeIndex(DbConnection& db, bool ignored) {
+  db.exec(QStringLiteral("ALTER TABLE caixa_selos_estoque ALTER INDEX ix_caixa_selos_estoque_livres %1")
+              .arg(ignored ? QStringLiteral("IGNORED") : QStringLiteral("NOT IGNORED")));
+}
+
+// Milliseconds of one reservation of three seals, given back after the clock stops.
+double reserve(DbConnection& db, const SealHolder& holder) {
   QElapsedTimer t;
   t.start();
-  db.exec(QStringLiteral("START TRANSACTION"));
-  const DbResult r = db.query(QStringLiteral("SELECT id, selo FROM caixa_selos_estoque %1"
-                                             " WHERE tipo = 5 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
-                                             " ORDER BY selo LIMIT 3 FOR UPDATE SKIP LOCKED")
-                                  .arg(hint));
-  QStringList ids;
-  for (int i = 0; i < r.rowCount(); ++i) ids << r.text(i, 0);
-  db.exec(QStringLiteral("UPDATE caixa_selos_estoque SET EMPENHO = 'bench', empenho_data = NOW() WHERE id IN (%1)")
-              .arg(ids.join(',')));
+  const QStringList seals = Seals::reserveNext(db, 5, 3, holder);
   const double ms = t.nsecsElapsed() / 1e6;
-  db.exec(QStringLiteral("ROLLBACK"));
-  if (r.rowCount() != 3) qFatal("reservation found %d seals", r.rowCount());
+  if (seals.size() != 3) qFatal("reservation found %d seals", int(seals.size()));
+  if (Seals::release(db, 5, seals, holder) != 3) qFatal("the reservation was not given back");
   return ms;
 }
 
-double list(DbConnection& db, const QString& hint) {
+// Milliseconds of the picker's list of the free seals.
+double list(TCaixa_Selos_Selecionar& picker) {
   QElapsedTimer t;
   t.start();
-  const DbResult r = db.query(QStringLiteral("SELECT SELO FROM CAIXA_SELOS_ESTOQUE %1"
-                                             " WHERE TIPO = 5 AND UTILIZADO IS NULL AND EMPENHO IS NULL ORDER BY SELO")
-                                  .arg(hint));
-  QStringList items;
-  for (int i = 0; i < r.rowCount(); ++i) items << QStringLiteral(" ") + r.text(i, 0);
+  picker.Carregar();
   const double ms = t.nsecsElapsed() / 1e6;
-  if (items.size() != kRows - kUsed) qFatal("list found %d seals", int(items.size()));
+  if (picker.ListNUMERO->count() != kRows - kUsed) qFatal("list found %d seals", picker.ListNUMERO->count());
   return ms;
 }
 
-QString plan(DbConnection& db, const QString& hint) {
-  const DbResult r = db.query(QStringLiteral("EXPLAIN SELECT id, selo FROM caixa_selos_estoque %1"
+// The plan of the reservation's read as the program sends it.
+QString plan(DbConnection& db) {
+  const DbResult r = db.query(QStringLiteral("EXPLAIN SELECT id, selo FROM caixa_selos_estoque"
                                              " WHERE tipo = 5 AND UTILIZADO IS NULL AND EMPENHO IS NULL"
-                                             " ORDER BY selo LIMIT 3")
-                                  .arg(hint));
+                                             " ORDER BY selo LIMIT 3"));
   return QStringLiteral("key=%1 type=%2 rows=%3 extra=%4")
       .arg(r.text(0, r.columnIndex(u"key")), r.text(0, r.columnIndex(u"type")), r.text(0, r.columnIndex(u"rows")),
            r.text(0, r.columnIndex(u"Extra")));
@@ -110,7 +111,8 @@ QString plan(DbConnection& db, const QString& hint) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   DbParams p;
   p.server = env("LEDRANO_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
   p.port = env("LEDRANO_TEST_DB_PORT", QStringLiteral("3308"));
@@ -120,21 +122,33 @@ int main(int argc, char** argv) {
   db.setParams(p);
   db.open();
   buildStock(db);
-  const QString freeIndex = QStringLiteral("FORCE INDEX (ix_caixa_selos_estoque_livres)");
-  const QString sealKey = QStringLiteral("FORCE INDEX (ux_caixa_selos_estoque)");
-  std::printf("plan, free-seal index: %s\n", qPrintable(plan(db, freeIndex)));
-  std::printf("plan, (type, seal) key: %s\n", qPrintable(plan(db, sealKey)));
-  std::printf("plan, as the program sends it: %s\n", qPrintable(plan(db, QString())));
+  ignoreFreeIndex(db, false);  // a run stopped half-way may have left it ignored
+  SetDefaultConnection(&db);
+  SealHolder holder;
+  holder.key = QStringLiteral("bench");
+  holder.usuario = QStringLiteral("bench");
+  TCaixa_Selos_Selecionar picker;
+  picker.SELO = 5;
+  std::printf("plan as the program sends it: %s\n", qPrintable(plan(db)));
+  ignoreFreeIndex(db, true);
+  std::printf("plan with the free-seal index ignored: %s\n", qPrintable(plan(db)));
+  ignoreFreeIndex(db, false);
   std::vector<double> a, b, la, lb;
   for (int i = 0; i < kRounds; ++i) {
-    a.push_back(reserve(db, freeIndex));
-    b.push_back(reserve(db, sealKey));
-    la.push_back(list(db, freeIndex));
-    lb.push_back(list(db, sealKey));
+    // The order within a round changes every round; after each change of the
+    // index a call outside the clock lets the server open the table anew.
+    for (const bool ignored : {i % 2 == 1, i % 2 == 0}) {
+      ignoreFreeIndex(db, ignored);
+      reserve(db, holder);
+      (ignored ? b : a).push_back(reserve(db, holder));
+      (ignored ? lb : la).push_back(list(picker));
+    }
   }
-  std::printf("reserve 3 seals: free-seal index %.3f ms, (type, seal) key %.3f ms, ratio %.1f\n", median(a), median(b),
-              median(b) / median(a));
-  std::printf("picker list of %d free seals: free-seal index %.3f ms, (type, seal) key %.3f ms, ratio %.1f\n",
+  ignoreFreeIndex(db, false);
+  SetDefaultConnection(nullptr);
+  std::printf("reserve 3 seals (Seals::reserveNext): %.3f ms; free-seal index ignored %.3f ms, ratio %.1f\n",
+              median(a), median(b), median(b) / median(a));
+  std::printf("picker list of %d free seals (Carregar): %.3f ms; free-seal index ignored %.3f ms, ratio %.1f\n",
               kRows - kUsed, median(la), median(lb), median(lb) / median(la));
   return 0;
 }

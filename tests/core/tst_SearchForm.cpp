@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/SearchFormHost.h"
 #include "common/TestDatabase.h"
 #include "core/data/sist_DModule_Unit.h"
 #include "core/dataset/ModalDialog.h"
@@ -21,34 +22,17 @@
 #include "core/kernel/UiHooks.h"
 
 namespace {
-// A register window with its dataset, editor, bar and search form.
-struct Host {
-  QWidget window;
-  QWidget cadastro{&window}, consulta{&window};
-  TClientDataSet* ds;
-  Tsist_KernelBT bar{&window};
-  std::unique_ptr<TTabela> editor;
-  Tsist_KernelPQ* pq;
-  explicit Host(const QString& table = QStringLiteral("tb_busca"), bool withNumero = true) {
-    window.setObjectName(QStringLiteral("frmBusca"));
-    ds = new TClientDataSet(table, &window);
-    ds->addField(QStringLiteral("id"), FieldType::AutoInc)->DisplayLabel = QStringLiteral("Código");
-    if (withNumero) ds->addField(QStringLiteral("numero"), FieldType::Integer)->DisplayLabel = QStringLiteral("Número");
-    ds->addField(QStringLiteral("nome"), FieldType::String)->DisplayLabel = QStringLiteral("Nome");
-    ds->addField(QStringLiteral("cpf_cnpj"), FieldType::String);
-    ds->addField(QStringLiteral("dt"), FieldType::Date)->DisplayLabel = QStringLiteral("Data");
-    ds->addField(QStringLiteral("interno"), FieldType::String)->Visible = false;
-    editor = std::make_unique<TTabela>(ds, nullptr, &bar);
-    bar.pnCadastro = &cadastro;
-    bar.pnConsulta = &consulta;
-    pq = new Tsist_KernelPQ(&window);
-    pq->Tabela = editor.get();
-    pq->CarregarPreferencias();
-  }
-  void selectColumn(const QString& field) {
-    for (int i = 0; i < pq->DBGrid->columns().size(); ++i)
-      if (pq->DBGrid->columns()[i].fieldName == field) pq->DBGrid->setSelectedIndex(i);
-  }
+// The test's register window over tb_busca (or a table like it).
+struct Host : SearchFormHost {
+  explicit Host(const QString& table = QStringLiteral("tb_busca"), bool withNumero = true)
+      : SearchFormHost(QStringLiteral("frmBusca"), table, [withNumero](TClientDataSet& d) {
+          d.addField(QStringLiteral("id"), FieldType::AutoInc)->DisplayLabel = QStringLiteral("Código");
+          if (withNumero) d.addField(QStringLiteral("numero"), FieldType::Integer)->DisplayLabel = QStringLiteral("Número");
+          d.addField(QStringLiteral("nome"), FieldType::String)->DisplayLabel = QStringLiteral("Nome");
+          d.addField(QStringLiteral("cpf_cnpj"), FieldType::String);
+          d.addField(QStringLiteral("dt"), FieldType::Date)->DisplayLabel = QStringLiteral("Data");
+          d.addField(QStringLiteral("interno"), FieldType::String)->Visible = false;
+        }) {}
   QString buttons() const {
     QStringList out;
     for (QPushButton* b : pq->btP) out << b->text() + (b->isEnabled() ? QString() : QStringLiteral("-"));
@@ -260,9 +244,7 @@ void TestSearchForm::searchFillsThePageAndPagerMoves() {
   QCOMPARE(h.pq->LimitMIN, 0);
   QCOMPARE(h.ds->recordCount(), 100);
   // After a title click every page filled keeps that order.
-  int numeroCol = -1;
-  for (int i = 0; i < h.pq->DBGrid->columns().size(); ++i)
-    if (h.pq->DBGrid->columns()[i].fieldName == QLatin1String("numero")) numeroCol = i;
+  const int numeroCol = h.column(QStringLiteral("numero"));
   h.pq->DBGridTitleClick(numeroCol, false);
   h.pq->btP[1]->click();
   QCOMPARE(h.pq->LimitMIN, 100);
