@@ -14,6 +14,9 @@
 //   scripts/build
 //   scripts/db start var/bench 3399
 //   scripts/db cluster start var/bench-cluster        # prints the nodes' ports
+// (LEDRANO_CLUSTER_CPUS="0 1 2" before it gives each node a core of its own, as
+// on machines of their own; then start the one server under `taskset -c 0` and
+// run this under taskset on a core of neither.)
 //   LEDRANO_BENCH_DB_PORT=3399 LEDRANO_BENCH_DB_PASSWORD="$(scripts/db password var/bench)" \
 //   LEDRANO_BENCH_CLUSTER_PORTS="$(scripts/db cluster ports var/bench-cluster)" \
 //   LEDRANO_BENCH_CLUSTER_PASSWORD="$(cat var/bench-cluster.admin)" build/bench/bench_cluster_attendance
