@@ -225,10 +225,11 @@ class TestWriteRetry : public QObject {
   }
 
   // On a cluster: saves through another node that follow each other without
-  // a gap (its desks hand the row over locally) refuse every attempt of a
-  // unit on the desk's node that takes the same row. After a few refusals in
-  // a row the desk goes over to the next node, which holds those saves, and
-  // waits for the row there: the unit is stored once, not refused 40 times.
+  // a gap (its desks hand the row over locally) refuse nearly every attempt
+  // of a unit on the desk's node that holds the same row a while. After a
+  // few refusals in a row the desk goes over to the next node, which holds
+  // those saves, and waits for the row there: the unit is stored once, not
+  // refused 40 times. (A unit that slipped in between them stays.)
   void aDeskRefusedByAnotherNodesSavesGoesOverToIt_data() {
     QTest::addColumn<bool>("oneBatch");
     QTest::newRow("read, decide, write") << false;
@@ -242,7 +243,7 @@ class TestWriteRetry : public QObject {
     std::atomic<bool> stop{false};
     std::atomic<int> othersSaved{0};
     std::vector<std::thread> others;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
       others.emplace_back([&] {
         DbConnection other(QStringLiteral("other"));
         other.setParams(TestDatabase::onNode(params_, 1));
@@ -258,9 +259,10 @@ class TestWriteRetry : public QObject {
     while (othersSaved < 50) QThread::msleep(5);
     // The unit holds the row a moment, as a unit of several statements does.
     const QString unit = QStringLiteral(
-        "update wr_fila set vezes = vezes + 1000 where id = 1; do sleep(0.02);"
+        "update wr_fila set vezes = vezes + 1000 where id = 1; do sleep(0.1);"
         " insert into wr_linhas (unidade, n) values (9, 1)");
     QString error;
+    const long refusedBefore = DbConnection::conflictsRetried();
     try {
       if (oneBatch) {
         db->executeUnit(unit);
@@ -275,9 +277,12 @@ class TestWriteRetry : public QObject {
     }
     stop = true;
     for (auto& t : others) t.join();
+    const long refused = DbConnection::conflictsRetried() - refusedBefore;
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(db->currentServer(), TestDatabase::nodes().value(1));
-    QVERIFY(home != db->currentServer());
+    if (refused >= DbConnection::kConflictsBeforeMove) {
+      QCOMPARE(db->currentServer(), TestDatabase::nodes().value(1));
+      QVERIFY(home != db->currentServer());
+    }
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas where unidade = 9")), QStringLiteral("1"));
   }
 
