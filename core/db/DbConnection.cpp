@@ -422,6 +422,32 @@ int DbConnection::conflictPauseMs(int attempt) {
   return base / 2 + int(QRandomGenerator::global()->bounded(base));
 }
 
+EDatabaseError DbConnection::refusedEveryTime() {
+  return EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
+                        ER_LOCK_DEADLOCK, QStringLiteral("40001"));
+}
+
+bool DbConnection::moveAfterConflicts(int& refusedInARow) {
+  std::unique_lock<ConnectionMutex> guard(mutex_);
+  if (refusedInARow < kConflictsBeforeMove || !cluster_ || servers_.size() < 2 || depth_ > 0 || recovering_ > 0 ||
+      transactionOpen_ || transactionLost_ || !isConnected())
+    return false;
+  refusedInARow = 0;
+  const int from = serverIndex_;
+  startAt_ = (from + 1) % int(servers_.size());
+  try {
+    // Passes over nodes out of the primary component; back on this one when
+    // no other answers.
+    open();
+  } catch (const EDatabaseError& e) {
+    if (!e.isConnectionLoss() && e.code() != CR_UNKNOWN_HOST) throw;
+    // None answers: the next operation asks, as after a lost connection.
+    unansweredLoss_ = e;
+    return false;
+  }
+  return serverIndex_ != from;
+}
+
 DbConnection::DbConnection(QString name) : name_(std::move(name)), h_(new Handle) {}
 
 DbConnection::~DbConnection() {
@@ -951,6 +977,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
   ensureOpen(guard);
   QString sql = build();
   int conflicts = 0;
+  int refusedInARow = 0;
   int duplicates = 0;
   int clashes = 0;
   int reopenings = 0;
@@ -1027,9 +1054,13 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
       if (isConflict(e.code()) &&
           conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
+        refusedInARow = e.code() == ER_LOCK_WAIT_TIMEOUT ? 0 : refusedInARow + 1;
+        moveAfterConflicts(refusedInARow);
         pauseUnlocked(conflictPauseMs(conflicts), guard);
         continue;
       }
+      if (isConflict(e.code())) throw refusedEveryTime();
+      refusedInARow = 0;
       if (cluster_ && isSpacingClash(e) && clashes < kSpacingClashRetries) {
         ++clashes;
         pauseUnlocked(conflictPauseMs(clashes), guard);

@@ -202,6 +202,18 @@ class DbConnection {
     std::lock_guard<ConnectionMutex> g(mutex_);
     return cluster_;
   }
+  // On a cluster, saves through one node that follow each other without a
+  // gap (its desks hand the row over locally) refuse every unit on another
+  // node that takes the same row: a desk whose unit was refused that many
+  // times in a row goes over to the next node of the primary component,
+  // where it waits for the row in the node's own queue. Called between two
+  // attempts, outside a transaction, with the refusals counted so far (set
+  // back to 0 when the move was tried); true when the desk is on another node.
+  static constexpr int kConflictsBeforeMove = 8;
+  // A unit refused for conflicts at every attempt, in the office's words
+  // (a cluster losing a node refuses many in a row), not the server's.
+  static EDatabaseError refusedEveryTime();
+  bool moveAfterConflicts(int& refusedInARow);
   // The random pause before repeat number attempt of a conflicting unit,
   // growing to half a second, so that desks that collided do not collide
   // again in step; counted in conflictsRetried.

@@ -9,7 +9,11 @@
 // at commit (or at any statement, when the first one's rows reach its node)
 // with a deadlock; an INSERT … SELECT refused that way may report a failed
 // auto-increment read instead. Every such refusal means nothing of the unit
-// was written, so the unit is repeated after a short random pause.
+// was written, so the unit is repeated after a short random pause. Saves
+// through one node that follow each other without a gap (its desks hand the
+// row over locally) refuse a unit on another node at every attempt, while
+// its pauses grow and the others' do not: after a few refusals in a row the
+// desk goes over to the next node (DbConnection::moveAfterConflicts).
 //
 // A connection lost in the middle: the layer reconnects (when the user says
 // so), looks the commit token up and either reports the unit done or says the
@@ -113,6 +117,8 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
   if (db.inTransaction()) return work();
   int clashes = 0;
   int reopenings = 0;
+  // Refused for another node's saves, one attempt after the other.
+  int refusedInARow = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -130,9 +136,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
         db.commitTransaction();
         if (!open || markedAfterCommit(db, m)) return out;
       }
-      if (attempt >= options.attempts)
-        throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
-                             kDeadlock, QStringLiteral("40001"));
+      if (attempt >= options.attempts) throw DbConnection::refusedEveryTime();
       pause(attempt);
     } catch (const EDatabaseError& e) {
       rollbackQuietly(db);
@@ -145,14 +149,13 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
         continue;
       }
       if ((lostAndBack || isConflict(e, options.retryLockWait)) && attempt < options.attempts) {
+        refusedInARow = lostAndBack || e.code() == kLockWaitTimeout ? 0 : refusedInARow + 1;
+        db.moveAfterConflicts(refusedInARow);
         pause(attempt);
         continue;
       }
-      // Refused every time (a cluster losing a node refuses many in a row):
-      // the clerk gets the layer's words, not the server's.
-      if (isConflict(e, options.retryLockWait))
-        throw EDatabaseError(QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."),
-                             kDeadlock, QStringLiteral("40001"));
+      refusedInARow = 0;
+      if (isConflict(e, options.retryLockWait)) throw DbConnection::refusedEveryTime();
       if (db.isConnected() && db.isCluster() && DbConnection::isSpacingClash(e) &&
           ++clashes <= DbConnection::kSpacingClashRetries) {
         pause(attempt);

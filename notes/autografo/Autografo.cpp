@@ -106,9 +106,11 @@ int Salvar(DbConnection& db, TTabela& editor, const QString& seloReservado, cons
     const QString cpf = ds.fieldByName(QStringLiteral("cpf_cnpj"))->asString().trimmed();
     const int id = ds.fieldByName(QStringLiteral("id"))->asInteger();
     if (!cpf.isEmpty()) {
-      // The holder's row is the lock: a second desk waits here until the first commits.
+      // The holder's row is the lock: a second desk waits here until the first
+      // commits. It is changed, so that on a cluster the second is refused at
+      // commit and repeated.
       db.exec(QStringLiteral("INSERT INTO tb_notas_autografo_titular (cpf_cnpj) VALUES (%1) "
-                             "ON DUPLICATE KEY UPDATE cpf_cnpj = VALUES(cpf_cnpj)")
+                             "ON DUPLICATE KEY UPDATE vez = vez + 1")
                   .arg(db.quote(cpf)));
       db.query(QStringLiteral("SELECT cpf_cnpj FROM tb_notas_autografo_titular WHERE cpf_cnpj = %1 FOR UPDATE").arg(db.quote(cpf)));
       const QDate abertura = ds.fieldByName(QStringLiteral("dtabertura"))->asDate();

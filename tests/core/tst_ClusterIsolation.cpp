@@ -171,6 +171,9 @@ class TestClusterIsolation : public QObject {
     for (const QString& r : refusals) {
       QVERIFY2(!r.contains(QStringLiteral("Lock wait timeout")), qPrintable(r));
       QVERIFY2(r.contains(QStringLiteral("banco de dados")), qPrintable(r));
+      // Never refused for the other desks' saves: a desk that keeps losing
+      // the number to another node's desks goes over to that node.
+      QVERIFY2(!r.contains(QStringLiteral("desfeita")), qPrintable(r));
     }
     // The desks that began on the lost node went on through another.
     QCOMPARE(movedFrom.size(), (kDesks + 2) / 3);

@@ -52,7 +52,9 @@ class TestWriteRetry : public QObject {
         "CREATE TABLE wr_numeros (id INT AUTO_INCREMENT PRIMARY KEY, numero INT NOT NULL, quem VARCHAR(20),"
         " UNIQUE KEY ux_wr_numeros_numero (numero)) ENGINE=InnoDB;"
         "CREATE TABLE wr_linhas (id INT AUTO_INCREMENT PRIMARY KEY, unidade INT NOT NULL, n INT NOT NULL,"
-        " UNIQUE KEY ux_wr_linhas (unidade, n)) ENGINE=InnoDB"));
+        " UNIQUE KEY ux_wr_linhas (unidade, n)) ENGINE=InnoDB;"
+        "CREATE TABLE wr_fila (id INT PRIMARY KEY, vezes INT NOT NULL) ENGINE=InnoDB;"
+        "INSERT INTO wr_fila VALUES (1, 0)"));
   }
   void cleanupTestCase() {
     admin_.reset();
@@ -60,7 +62,7 @@ class TestWriteRetry : public QObject {
   }
   void cleanup() {
     TestDatabase::keepIfFailed({QStringLiteral("wr_contador"), QStringLiteral("wr_numeros"), QStringLiteral("wr_linhas"),
-                                QStringLiteral("sistema_unidades_gravadas")});
+                                QStringLiteral("wr_fila"), QStringLiteral("sistema_unidades_gravadas")});
   }
   void init() {
     admin_->exec(QStringLiteral("delete from wr_linhas; delete from wr_numeros; update wr_contador set ultimo = 0"));
@@ -112,27 +114,42 @@ class TestWriteRetry : public QObject {
   }
 
   // Refused at every attempt: the unit ends with the layer's message and
-  // stores nothing.
+  // stores nothing (a one-batch unit after the layer's own 40 attempts).
+  void aUnitRefusedEveryTimeEndsInTheOfficesWords_data() {
+    QTest::addColumn<bool>("oneBatch");
+    QTest::newRow("read, decide, write") << false;
+    QTest::newRow("one batch") << true;
+  }
   void aUnitRefusedEveryTimeEndsInTheOfficesWords() {
+    QFETCH(bool, oneBatch);
     auto db = desk(params_);
     WriteRetry::Options o;
     o.attempts = 3;
     int runs = 0;
     QString message;
+    const QString refuse =
+        QStringLiteral("SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'");
     try {
-      WriteRetry::run(
-          *db,
-          [&] {
-            ++runs;
-            db->exec(QStringLiteral("insert into wr_linhas (unidade, n) values (1, %1)").arg(runs));
-            db->exec(QStringLiteral("SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found'"));
-          },
-          o);
+      if (oneBatch) {
+        db->executeUnit([&] {
+          ++runs;
+          return QStringLiteral("insert into wr_linhas (unidade, n) values (1, %1); %2").arg(runs).arg(refuse);
+        });
+      } else {
+        WriteRetry::run(
+            *db,
+            [&] {
+              ++runs;
+              db->exec(QStringLiteral("insert into wr_linhas (unidade, n) values (1, %1)").arg(runs));
+              db->exec(refuse);
+            },
+            o);
+      }
     } catch (const EDatabaseError& e) {
       message = e.message();
       QCOMPARE(int(e.code()), 1213);
     }
-    QCOMPARE(runs, 3);
+    if (!oneBatch) QCOMPARE(runs, 3);
     QCOMPARE(message, QStringLiteral("A gravação foi desfeita pelo servidor de banco de dados. Tente de novo."));
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas")), QStringLiteral("0"));
   }
@@ -205,6 +222,68 @@ class TestWriteRetry : public QObject {
     }
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_numeros")), QString::number(kUnits));
     QCOMPARE(scalar(QStringLiteral("select ultimo from wr_contador")), QString::number(kUnits));
+  }
+
+  // On a cluster: saves through another node that follow each other without
+  // a gap (its desks hand the row over locally) refuse nearly every attempt
+  // of a unit on the desk's node that holds the same row a while. After a
+  // few refusals in a row the desk goes over to the next node, which holds
+  // those saves, and waits for the row there: the unit is stored once, not
+  // refused 40 times. (A unit that slipped in between them stays.)
+  void aDeskRefusedByAnotherNodesSavesGoesOverToIt_data() {
+    QTest::addColumn<bool>("oneBatch");
+    QTest::newRow("read, decide, write") << false;
+    QTest::newRow("one batch") << true;
+  }
+  void aDeskRefusedByAnotherNodesSavesGoesOverToIt() {
+    if (!ClusterDesks::onCluster()) QSKIP("cluster run only");
+    QFETCH(bool, oneBatch);
+    auto db = desk(TestDatabase::allNodes(params_, 0));
+    const QString home = db->currentServer();
+    std::atomic<bool> stop{false};
+    std::atomic<int> othersSaved{0};
+    std::vector<std::thread> others;
+    for (int k = 0; k < 4; ++k)
+      others.emplace_back([&] {
+        DbConnection other(QStringLiteral("other"));
+        other.setParams(TestDatabase::onNode(params_, 1));
+        while (!stop) {
+          try {
+            other.exec(QStringLiteral("update wr_fila set vezes = vezes + 1 where id = 1"));
+            ++othersSaved;
+          } catch (const EDatabaseError&) {
+            // refused by the desk's save, or the desk's lock waited for
+          }
+        }
+      });
+    while (othersSaved < 50) QThread::msleep(5);
+    // The unit holds the row a moment, as a unit of several statements does.
+    const QString unit = QStringLiteral(
+        "update wr_fila set vezes = vezes + 1000 where id = 1; do sleep(0.1);"
+        " insert into wr_linhas (unidade, n) values (9, 1)");
+    QString error;
+    const long refusedBefore = DbConnection::conflictsRetried();
+    try {
+      if (oneBatch) {
+        db->executeUnit(unit);
+      } else {
+        WriteRetry::run(*db, [&] {
+          db->query(QStringLiteral("select vezes from wr_fila where id = 1 for update"));
+          db->exec(unit);
+        });
+      }
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    stop = true;
+    for (auto& t : others) t.join();
+    const long refused = DbConnection::conflictsRetried() - refusedBefore;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (refused >= DbConnection::kConflictsBeforeMove) {
+      QCOMPARE(db->currentServer(), TestDatabase::nodes().value(1));
+      QVERIFY(home != db->currentServer());
+    }
+    QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas where unidade = 9")), QStringLiteral("1"));
   }
 
   // Eight desks (over the nodes of a cluster, when the tests run on one)

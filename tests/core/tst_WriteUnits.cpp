@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "FailureOf.h"
 #include "FaultProxy.h"
 #include "TestDatabase.h"
 #include "core/db/DbConnection.h"
@@ -42,6 +43,24 @@ class TestWriteUnits : public QObject {
     c->onConnectionLost = [](const EDatabaseError&) { return true; };
     c->open();
     return c;
+  }
+
+  // Trial t's unit as a script or through ExecInTransaction; what went
+  // wrong, empty when it was stored (a failing unit fails the test, never
+  // aborts the program).
+  QString runUnit(DbConnection& desk, int t, bool explicitCall) {
+    bool stored = true;
+    QString failure = failureOf([&] {
+      if (explicitCall) {
+        stored = ExecInTransaction(unitScript(t), &desk);
+      } else {
+        TQrySCRIPT s(&desk);
+        s.setSQL(unitScript(t));
+        s.execute();
+      }
+    });
+    if (failure.isEmpty() && !stored) failure = QStringLiteral("not stored");
+    return failure.isEmpty() ? failure : QStringLiteral("trial %1: %2").arg(t).arg(failure);
   }
 
  private slots:
@@ -86,13 +105,8 @@ class TestWriteUnits : public QObject {
     int fired = 0;
     for (int t = 0; t < kTrials; ++t) {
       proxy.arm(FaultProxy::Fault(fault), trigger);
-      if (explicitCall) {
-        QVERIFY(ExecInTransaction(unitScript(t), desk.get()));
-      } else {
-        TQrySCRIPT s(desk.get());
-        s.setSQL(unitScript(t));
-        s.execute();
-      }
+      const QString failure = runUnit(*desk, t, explicitCall);
+      QVERIFY2(failure.isEmpty(), qPrintable(failure));
       if (proxy.fired()) ++fired;
       QCOMPARE(count(QStringLiteral("trial = %1").arg(t)), kStatements);
     }
@@ -127,13 +141,8 @@ class TestWriteUnits : public QObject {
       desk.open();
       QCOMPARE(desk.currentServer(), viaProxy);
       proxy.arm(FaultProxy::Fault(fault), trigger);
-      if (explicitCall) {
-        QVERIFY(ExecInTransaction(unitScript(t), &desk));
-      } else {
-        TQrySCRIPT s(&desk);
-        s.setSQL(unitScript(t));
-        s.execute();
-      }
+      const QString failure = runUnit(desk, t, explicitCall);
+      QVERIFY2(failure.isEmpty(), qPrintable(failure));
       QVERIFY(proxy.fired());
       if (desk.currentServer() == direct) ++moved;
       QCOMPARE(count(QStringLiteral("trial = %1").arg(t)), kStatements);

@@ -234,8 +234,17 @@ class tst_PageStore : public QObject {
     }
     kinds.removeAll(QStringLiteral("select"));  // the layer's own look-ups
     kinds.removeAll(QStringLiteral("set"));
-    QCOMPARE(kinds, (QStringList{"start", "delete", "insert", "insert", "insert", "commit"}));
-    QCOMPARE(inserts, (QList<int>{53, 53, 14}));
+    if (c->isCluster()) {
+      // A cluster node gets a transaction's statements one by one (the
+      // layer's token insert among them), each script's still in one go.
+      QStringList oneByOne{"start", "delete"};
+      for (int i = 0; i < 121; ++i) oneByOne << QStringLiteral("insert");
+      QCOMPARE(kinds, oneByOne << QStringLiteral("commit"));
+      QCOMPARE(inserts, QList<int>(120, 1));
+    } else {
+      QCOMPARE(kinds, (QStringList{"start", "delete", "insert", "insert", "insert", "commit"}));
+      QCOMPARE(inserts, (QList<int>{53, 53, 14}));
+    }
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_notas_escritura_livro")), QStringLiteral("120"));
   }
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "common/ClusterDesks.h"
 #include "FailureOf.h"
@@ -207,13 +208,17 @@ class tst_ProcuracaoFinalizacao : public QObject, ModuleDesk {
     db().exec(QStringLiteral("insert into tb_notas_procuracao (descricao) select concat('rascunho ', seq) from "
                              "seq_1_to_%1")
                   .arg(kDesks * kActs));
-    const int first = scalar(QStringLiteral("select min(id) from tb_notas_procuracao")).toInt();
+    // The keys have gaps on a cluster (its nodes space their auto-increment values).
+    std::vector<int> ids;
+    const DbResult all = db().query(QStringLiteral("select id from tb_notas_procuracao order by id"));
+    for (int r = 0; r < all.rowCount(); ++r) ids.push_back(all.text(r, 0).toInt());
+    QCOMPARE(int(ids.size()), kDesks * kActs);
     std::atomic<int> refused{0};
     const QString firstError = ClusterDesks::runAtOnce(kDesks, [&](int d) {
       auto c = desk();
       const SealHolder h = holder(QStringLiteral("mesa-%1").arg(d));
       for (int i = 0; i < kActs; ++i) {
-        const int id = first + d * kActs + i;
+        const int id = ids[size_t(d * kActs + i)];
         const QStringList s6 = Seals::reserveNext(*c, 6, 1, h);
         const QStringList s1 = Seals::reserveNext(*c, 1, 1, h);
         for (;;) {
