@@ -880,10 +880,21 @@ bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, 
   // On a cluster node the read waits until the node has applied everything
   // the cluster committed before it, the other node's unit included.
   const QString lookUp = QStringLiteral("select count(*) from sistema_unidades_gravadas where token = '%1'").arg(token);
-  return executeOnce(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 1 for ") + lookUp : lookUp)
-             .back()
-             .text(0, 0)
-             .toInt() > 0;
+  const QString sql = cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 1 for ") + lookUp : lookUp;
+  // A failure of the look-up itself says nothing of the unit (a loaded node's
+  // causal read that timed out answers 1205, a conflict's code, and the unit
+  // must not be run again for it): it is asked again, and an answer that never
+  // comes leaves the save unconfirmed.
+  constexpr int kLookUps = 8;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return executeOnce(sql).back().text(0, 0).toInt() > 0;
+    } catch (const EDatabaseError& e) {
+      if (e.isConnectionLoss()) throw;
+      if (attempt >= kLookUps) throw unconfirmedUnit();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1000, 50 << attempt)));
+  }
 }
 
 void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qint64 serverStart) {

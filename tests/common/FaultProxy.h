@@ -22,7 +22,10 @@
 
 class FaultProxy {
  public:
-  enum class Fault { None, DropRequest, DropAnswer, CallBefore, CallAfter };
+  // AnswerLockWait: the proxy answers the request itself with the server's
+  // "Lock wait timeout exceeded" (1205), as a cluster node's causal read that
+  // timed out does, and the request never reaches the server.
+  enum class Fault { None, DropRequest, DropAnswer, CallBefore, CallAfter, AnswerLockWait };
 
   explicit FaultProxy(unsigned short serverPort) : serverPort_(serverPort) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -65,7 +68,8 @@ class FaultProxy {
     fault_ = fault;
   }
   // The next request containing trigger runs call before (CallBefore) or
-  // after (CallAfter) it reaches the server, once.
+  // after (CallAfter) it reaches the server, or once its answer was dropped
+  // (DropAnswer), once.
   void arm(Fault fault, const QByteArray& trigger, std::function<void()> call) {
     std::lock_guard<std::mutex> l(m_);
     trigger_ = trigger;
@@ -118,6 +122,7 @@ class FaultProxy {
   void relay(int client, int server) {
     std::vector<char> buf(1 << 16);
     bool swallowAnswer = false;
+    std::function<void()> afterDrop;
     for (;;) {
       pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
       const int r = ::poll(fds, 2, 200);
@@ -138,17 +143,37 @@ class FaultProxy {
           }
         }
         if (f == Fault::DropRequest) break;
+        if (f == Fault::AnswerLockWait) {
+          // An error packet in answer to a command (sequence number 1).
+          const QByteArray text = "Lock wait timeout exceeded; try restarting transaction";
+          QByteArray payload("\xff\xb5\x04#HY000", 9);
+          payload += text;
+          QByteArray packet(4, '\0');
+          packet[0] = char(payload.size() & 0xff);
+          packet[1] = char((payload.size() >> 8) & 0xff);
+          packet[2] = char((payload.size() >> 16) & 0xff);
+          packet[3] = 1;
+          packet += payload;
+          if (!sendAll(client, packet.constData(), packet.size())) break;
+          continue;
+        }
         if (f == Fault::CallBefore && call) call();
         if (!sendAll(server, buf.data(), n)) break;
         if (f == Fault::CallAfter && call) call();
-        if (f == Fault::DropAnswer) swallowAnswer = true;
+        if (f == Fault::DropAnswer) {
+          swallowAnswer = true;
+          afterDrop = std::move(call);
+        }
       }
       if (fds[1].revents) {
         const ssize_t n = ::recv(server, buf.data(), buf.size(), 0);
         if (n <= 0) break;
         if (swallowAnswer) {
-          std::lock_guard<std::mutex> l(m_);
-          fired_ = true;
+          {
+            std::lock_guard<std::mutex> l(m_);
+            fired_ = true;
+          }
+          if (afterDrop) afterDrop();
           break;
         }
         if (!sendAll(client, buf.data(), n)) break;

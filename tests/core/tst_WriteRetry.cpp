@@ -185,6 +185,29 @@ class TestWriteRetry : public QObject {
     QCOMPARE(scalar(QStringLiteral("select ultimo from wr_contador")), QStringLiteral("1"));
   }
 
+  // The commit's answer is lost, and the look-up of the unit's token on the
+  // new session answers 1205 (on a loaded cluster node, a causal read that
+  // timed out): the look-up is asked again, and the committed unit is done,
+  // neither drawn again nor reported with the server's error.
+  void aLookUpThatTimesOutAfterALostCommitIsAskedAgain() {
+    FaultProxy proxy(parsePort(params_.port).value());
+    DbParams p = params_;
+    p.port = QString::number(proxy.port());
+    auto db = desk(p);
+    bool lookUpRefused = false;
+    // The commit (on a cluster a request of its own).
+    proxy.arm(FaultProxy::Fault::DropAnswer, "commit", [&] {
+      proxy.arm(FaultProxy::Fault::AnswerLockWait, "where token =");
+      lookUpRefused = true;
+    });
+    QCOMPARE(draw(*db, QStringLiteral("a")), 1);
+    QVERIFY(lookUpRefused);
+    QVERIFY(proxy.fired());
+    QCOMPARE(scalar(QStringLiteral("select count(*) from wr_numeros")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("select ultimo from wr_contador")), QStringLiteral("1"));
+    QCOMPARE(draw(*db, QStringLiteral("a")), 2);
+  }
+
   void failureInTheLastStatementLeavesNothing() {
     auto db = desk(params_);
     QCOMPARE(draw(*db, QStringLiteral("a")), 1);
