@@ -631,6 +631,9 @@ class tst_ProtocolBooks : public QObject {
     std::vector<std::unique_ptr<QThread>> threads;
     RegistryBook::Settings s;
     s.city = u"Fortaleza"_s;
+    // What is checked is each entry numbered once, not the office's 10 s: on a
+    // loaded cluster the desks queued on the holder's node wait longer than that.
+    BookLock::setWaitSeconds(60);
     for (int k = 0; k < desks; ++k) {
       threads.emplace_back(QThread::create([this, k, &errors, s] {
         try {
@@ -642,7 +645,7 @@ class tst_ProtocolBooks : public QObject {
       }));
       threads.back()->start();
     }
-    for (auto& t : threads) QVERIFY(t->wait(60000));
+    for (auto& t : threads) QVERIFY(t->wait(150000));
     for (const QString& e : errors) QCOMPARE(e, QString());
     QCOMPARE(scalar(u"select count(*) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
     QCOMPARE(scalar(u"select count(distinct numero) from tb_rpj_a_protocolo where numero > 0"_s), u"40"_s);
