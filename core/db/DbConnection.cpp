@@ -866,8 +866,11 @@ bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, 
       } catch (const EDatabaseError& e) {
         if (e.isConnectionLoss()) throw;  // unknown thread: it ended by itself
       }
-      const QString alive =
-          QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(oldThread);
+      // The node's own list, without waiting for the cluster (a loaded
+      // node's causal wait may time out with 1205).
+      const QString alive = QStringLiteral("%1select count(*) from information_schema.processlist where id = %2")
+                                .arg(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ") : QString())
+                                .arg(oldThread);
       auto start = std::chrono::steady_clock::now();
       for (;;) {
         if (executeOnce(alive).back().text(0, 0).toInt() == 0) break;
