@@ -888,13 +888,12 @@ bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, 
   // causal read that timed out answers 1205, a conflict's code, and the unit
   // must not be run again for it): it is asked again, and an answer that never
   // comes leaves the save unconfirmed.
-  constexpr int kLookUps = 8;
   for (int attempt = 1;; ++attempt) {
     try {
       return executeOnce(sql).back().text(0, 0).toInt() > 0;
     } catch (const EDatabaseError& e) {
       if (e.isConnectionLoss()) throw;
-      if (attempt >= kLookUps) throw unconfirmedUnit();
+      if (attempt >= kTokenLookUps) throw unconfirmedUnit();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1000, 50 << attempt)));
   }

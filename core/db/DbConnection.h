@@ -197,6 +197,9 @@ class DbConnection {
   // conflict, a few times (a key the unit gives itself fails every time).
   static bool isSpacingClash(const EDatabaseError& e);
   static constexpr int kSpacingClashRetries = 3;
+  // How often a unit's token (or mark) is looked up when the look-up itself
+  // fails, before the save is reported unconfirmed.
+  static constexpr int kTokenLookUps = 8;
   // Whether this connection is on a node of a Galera cluster.
   bool isCluster() const {
     std::lock_guard<ConnectionMutex> g(mutex_);

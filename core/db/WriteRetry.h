@@ -96,12 +96,11 @@ inline bool marked(DbConnection& db, const QString& m) {
 // answers 1205, a conflict's code): it is asked again, never the unit
 // repeated, and an answer that never comes is reported as an unconfirmed save.
 inline bool markedAfterCommit(DbConnection& db, const QString& m) {
-  constexpr int kLookUps = 8;
   for (int attempt = 1;; ++attempt) {
     try {
       return marked(db, m);
     } catch (const EDatabaseError&) {
-      if (attempt >= kLookUps || !db.isConnected())
+      if (attempt >= DbConnection::kTokenLookUps || !db.isConnected())
         throw EDatabaseError(QStringLiteral("A gravação foi enviada ao banco de dados, mas não foi possível confirmar "
                                             "se ela foi concluída. Confira os dados antes de gravar de novo."),
                              0, QStringLiteral("HY000"));
