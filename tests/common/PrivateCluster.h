@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -85,8 +86,16 @@ class PrivateCluster {
   }
   // Brings back whatever node is not running; returns once all three are synced.
   bool restore() { return run({QStringLiteral("cluster"), QStringLiteral("start"), data_}); }
+  // Node i's error log from byte `from` on (0: all of it); its size with no `from`.
+  qint64 logSize(int i) const { return QFileInfo(logPath(i)).size(); }
+  QString log(int i, qint64 from = 0) const {
+    QFile f(logPath(i));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) return QString();
+    return QString::fromLatin1(f.readAll());
+  }
 
  private:
+  QString logPath(int i) const { return data_ + QStringLiteral("/n%1.err").arg(i % 3 + 1); }
   bool run(const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);

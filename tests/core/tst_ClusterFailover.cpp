@@ -131,7 +131,15 @@ class TestClusterFailover : public QObject {
     QCOMPARE(desk.query(QStringLiteral("select 1")).text(0, 0), QStringLiteral("1"));
     QVERIFY(desk.currentServer() != cluster_->node(victim));
     QCOMPARE(asked, 0);
+    const qint64 before = cluster_->logSize(victim);
     QVERIFY(cluster_->restore());
+    // The killed node came back from its own recovered position, taking only
+    // what it missed from another's cache, not a whole copy.
+    const QString rejoin = cluster_->log(victim, before);
+    QVERIFY2(rejoin.contains(QStringLiteral("Recovered position")), qPrintable(rejoin.right(3000)));
+    // Galera logs an "IST received" after a whole copy too; these two tell them apart.
+    QVERIFY2(rejoin.contains(QStringLiteral("Receiving IST: ")), qPrintable(rejoin.right(3000)));
+    QVERIFY2(!rejoin.contains(QStringLiteral("rsync SST completed")), qPrintable(rejoin.right(3000)));
     QCOMPARE(rowsPerUnit(trial), QList<int>(kUnits, kStatements));
   }
 };
