@@ -54,6 +54,8 @@ void awaitEveryNode(DbConnection& db) {
 // schema, reopens the schema's tables with triggers on the server it runs on
 // only (a flush would otherwise go to every node of a cluster and abort their
 // sessions), waiting a few seconds at most for each.
+// The triggers are found by their table's schema, which the server reads
+// alone; by the trigger's own schema it would open every database's tables.
 const QString kReopenTriggerTables = QStringLiteral(
     "CREATE OR REPLACE PROCEDURE ledrano_reabre_gatilhos()\n"
     "SQL SECURITY DEFINER\n"
@@ -63,7 +65,7 @@ const QString kReopenTriggerTables = QStringLiteral(
     "  DECLARE v_wsrep INT DEFAULT @@session.wsrep_on;\n"
     "  DECLARE v_espera BIGINT DEFAULT @@session.lock_wait_timeout;\n"
     "  DECLARE c CURSOR FOR SELECT DISTINCT event_object_table FROM information_schema.triggers\n"
-    "    WHERE trigger_schema = DATABASE();\n"
+    "    WHERE event_object_schema = DATABASE();\n"
     "  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;\n"
     "  DECLARE EXIT HANDLER FOR SQLEXCEPTION\n"
     "  BEGIN\n"
@@ -215,16 +217,19 @@ void createSchema(DbConnection& db, const QString& schema, const QString& source
 }
 
 QStringList ensureRecordKeyIndexes(DbConnection& db, const QString& schema) {
+  // Each information_schema table names the schema as a constant: a schema
+  // matched only through a join makes the server open every table of every
+  // database on it, and on a cluster a schema change elsewhere aborts that read.
   const DbResult r = db.query(
       QStringLiteral("select c.table_name from information_schema.columns c"
-                     " join information_schema.tables t on t.table_schema = c.table_schema"
+                     " join information_schema.tables t on t.table_schema = %1"
                      "  and t.table_name = c.table_name and t.table_type = 'BASE TABLE'"
                      " where c.table_schema = %1 and c.column_name = 'chave'"
                      " and not exists (select 1 from information_schema.statistics s"
-                     "  where s.table_schema = c.table_schema and s.table_name = c.table_name"
+                     "  where s.table_schema = %1 and s.table_name = c.table_name"
                      "  and s.non_unique = 0 and s.column_name = 'chave' and s.seq_in_index = 1"
                      "  and not exists (select 1 from information_schema.statistics s2"
-                     "   where s2.table_schema = s.table_schema and s2.table_name = s.table_name"
+                     "   where s2.table_schema = %1 and s2.table_name = s.table_name"
                      "   and s2.index_name = s.index_name and s2.seq_in_index = 2))")
           .arg(db.quote(schema)));
   QStringList warnings;

@@ -219,7 +219,7 @@ void copySchema(DbConnection& db, const QString& from, const QString& to) {
     db.exec(r.text(0, 2));
   }
   const DbResult triggers = db.query(QStringLiteral("select trigger_name from information_schema.triggers where "
-                                                    "trigger_schema = %1 order by event_object_table, action_timing, "
+                                                    "event_object_schema = %1 order by event_object_table, action_timing, "
                                                     "event_manipulation, action_order")
                                          .arg(db.quote(from)));
   for (int i = 0; i < triggers.rowCount(); ++i) {

@@ -51,7 +51,7 @@ class TestClusterSchema : public QObject {
         QStringLiteral("select routine_name from information_schema.routines where routine_schema = %1\n"
                        "  and (upper(routine_definition) like '%GET_LOCK%' or upper(routine_definition) like '%LOCK TABLE%')\n"
                        "union all\n"
-                       "select trigger_name from information_schema.triggers where trigger_schema = %1\n"
+                       "select trigger_name from information_schema.triggers where event_object_schema = %1\n"
                        "  and (upper(action_statement) like '%GET_LOCK%' or upper(action_statement) like '%LOCK TABLE%')")
             .arg(schema));
     QCOMPARE(r.rowCount(), 0);
@@ -64,7 +64,7 @@ class TestClusterSchema : public QObject {
     const QString schema = db_->quote(params_.database);
     const QString sql = QStringLiteral(
         "select concat('trigger ', trigger_name, ': ', md5(action_statement)) from information_schema.triggers\n"
-        " where trigger_schema = %1\n"
+        " where event_object_schema = %1\n"
         "union all\n"
         "select concat(routine_type, ' ', routine_name, ': ', md5(routine_definition)) from information_schema.routines\n"
         " where routine_schema = %1\n"

@@ -72,6 +72,40 @@ class TestSchemaLoader : public QObject {
     db.exec(QStringLiteral("DROP DATABASE `%1`").arg(schema));
   }
 
+  // The record-key check reads its own schema's tables only: another
+  // database's tables are neither given an index nor opened (on a cluster a
+  // change to a table the check has open aborts the check).
+  void recordKeyIndexesReadOnlyTheirOwnSchema() {
+    constexpr int kOtherTables = 30;
+    DbConnection db;
+    db.setParams(TestDatabase::serverParams());
+    const QString schema = TestDatabase::schemaName() + QStringLiteral("_k");
+    const QString other = TestDatabase::schemaName() + QStringLiteral("_o");
+    QStringList script{QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(schema),
+                       QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other),
+                       QStringLiteral("CREATE DATABASE `%1`").arg(schema), QStringLiteral("CREATE DATABASE `%1`").arg(other),
+                       QStringLiteral("CREATE TABLE `%1`.vk (id INT, chave VARCHAR(11))").arg(schema)};
+    QStringList others;
+    for (int i = 0; i < kOtherTables; ++i) {
+      script << QStringLiteral("CREATE TABLE `%1`.o%2 (id INT, chave VARCHAR(11))").arg(other).arg(i);
+      others << QStringLiteral("`%1`.o%2").arg(other).arg(i);
+    }
+    db.exec(script.join(QStringLiteral(";\n")));
+    // Out of the server's cache, so that opening any of them counts.
+    db.exec(QStringLiteral("FLUSH LOCAL TABLES ") + others.join(QStringLiteral(", ")));
+    db.exec(QStringLiteral("USE `%1`").arg(schema));
+    const QString opened = QStringLiteral("show session status like 'Opened_table_definitions'");
+    const int before = db.query(opened).text(0, 1).toInt();
+    QCOMPARE(SchemaLoader::ensureRecordKeyIndexes(db, schema), QStringList());
+    QVERIFY2(db.query(opened).text(0, 1).toInt() - before < kOtherTables,
+             qPrintable(QStringLiteral("%1 table definitions opened").arg(db.query(opened).text(0, 1).toInt() - before)));
+    const QString indexed = QStringLiteral("select count(*) from information_schema.statistics where table_schema = %1"
+                                           " and column_name = 'chave' and non_unique = 0");
+    QCOMPARE(scalar(db, indexed.arg(db.quote(schema))), 1);
+    QCOMPARE(scalar(db, indexed.arg(db.quote(other))), 0);
+    db.exec(QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(schema, other));
+  }
+
   void interruptedCreationStartsOverOnTheNextRun() {
     QTemporaryDir root;
     writeFile(root.path(), "core/schema/001_a.sql", "CREATE TABLE va (id INT);");
