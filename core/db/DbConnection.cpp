@@ -13,11 +13,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <optional>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 #include "core/kernel/Cp1252.h"
@@ -427,14 +429,26 @@ EDatabaseError DbConnection::refusedEveryTime() {
                         ER_LOCK_DEADLOCK, QStringLiteral("40001"));
 }
 
-bool DbConnection::moveAfterConflicts(int& refusedInARow) {
+int DbConnection::moveTarget(const std::vector<DbServer>& servers, int current, int& moves) {
+  const int n = int(servers.size());
+  if (n < 2) return current;
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return servers[size_t(a)].text() < servers[size_t(b)].text(); });
+  int target = order[size_t(moves++ % n)];
+  if (target == current) target = order[size_t(moves++ % n)];
+  return target;
+}
+
+bool DbConnection::moveAfterConflicts(int& refusedInARow, int& moves) {
   std::unique_lock<ConnectionMutex> guard(mutex_);
   if (refusedInARow < kConflictsBeforeMove || !cluster_ || servers_.size() < 2 || depth_ > 0 || recovering_ > 0 ||
       transactionOpen_ || transactionLost_ || !isConnected())
     return false;
   refusedInARow = 0;
   const int from = serverIndex_;
-  startAt_ = (from + 1) % int(servers_.size());
+  startAt_ = moveTarget(servers_, from, moves);
   try {
     // Passes over nodes out of the primary component; back on this one when
     // no other answers.
@@ -991,6 +1005,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
   QString sql = build();
   int conflicts = 0;
   int refusedInARow = 0;
+  int moves = 0;
   int duplicates = 0;
   int clashes = 0;
   int reopenings = 0;
@@ -1068,7 +1083,7 @@ std::vector<DbResult> DbConnection::runUnit(const std::function<QString()>& buil
           conflicts < (e.code() == ER_LOCK_WAIT_TIMEOUT ? kLockWaitRetries : kConflictRetries)) {
         ++conflicts;
         refusedInARow = e.code() == ER_LOCK_WAIT_TIMEOUT ? 0 : refusedInARow + 1;
-        moveAfterConflicts(refusedInARow);
+        moveAfterConflicts(refusedInARow, moves);
         pauseUnlocked(conflictPauseMs(conflicts), guard);
         continue;
       }

@@ -208,15 +208,24 @@ class DbConnection {
   // On a cluster, saves through one node that follow each other without a
   // gap (its desks hand the row over locally) refuse every unit on another
   // node that takes the same row: a desk whose unit was refused that many
-  // times in a row goes over to the next node of the primary component,
-  // where it waits for the row in the node's own queue. Called between two
+  // times in a row goes over to another node of the primary component, where
+  // it waits for the row in the node's own queue. Called between two
   // attempts, outside a transaction, with the refusals counted so far (set
-  // back to 0 when the move was tried); true when the desk is on another node.
+  // back to 0 when the move was tried) and the unit's moves so far (starting
+  // at 0); true when the desk is on another node.
   static constexpr int kConflictsBeforeMove = 8;
   // A unit refused for conflicts at every attempt, in the office's words
   // (a cluster losing a node refuses many in a row), not the server's.
   static EDatabaseError refusedEveryTime();
-  bool moveAfterConflicts(int& refusedInARow);
+  bool moveAfterConflicts(int& refusedInARow, int& moves);
+  // The node a unit's next move goes to (an index into servers). Every desk
+  // takes the nodes in one order, their names sorted, whatever the order of
+  // its own list: the first move goes to the first of them (the second for a
+  // desk already there), each further move of the unit to the next. Desks
+  // refused on different nodes thus meet on one node and queue there, instead
+  // of each going on to its own next node and refusing the others again; a
+  // unit refused there too tries the other nodes in turn.
+  static int moveTarget(const std::vector<DbServer>& servers, int current, int& moves);
   // The random pause before repeat number attempt of a conflicting unit,
   // growing to half a second, so that desks that collided do not collide
   // again in step; counted in conflictsRetried.

@@ -13,7 +13,8 @@
 // through one node that follow each other without a gap (its desks hand the
 // row over locally) refuse a unit on another node at every attempt, while
 // its pauses grow and the others' do not: after a few refusals in a row the
-// desk goes over to the next node (DbConnection::moveAfterConflicts).
+// desk goes over to another node, the one every desk goes to first
+// (DbConnection::moveAfterConflicts).
 //
 // A connection lost in the middle: the layer reconnects (when the user says
 // so), looks the commit token up and either reports the unit done or says the
@@ -118,6 +119,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
   int reopenings = 0;
   // Refused for another node's saves, one attempt after the other.
   int refusedInARow = 0;
+  int moves = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       if (options.readCommitted) db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -149,7 +151,7 @@ auto run(DbConnection& db, F&& work, const Options& options = {}) -> decltype(wo
       }
       if ((lostAndBack || isConflict(e, options.retryLockWait)) && attempt < options.attempts) {
         refusedInARow = lostAndBack || e.code() == kLockWaitTimeout ? 0 : refusedInARow + 1;
-        db.moveAfterConflicts(refusedInARow);
+        db.moveAfterConflicts(refusedInARow, moves);
         pause(attempt);
         continue;
       }

@@ -449,6 +449,48 @@ class TestDbConnection : public QObject {
     QCOMPARE(got, expected);
   }
 
+  // Desks refused again and again on a cluster move to the same node, however
+  // their own lists are ordered, and a unit refused there too tries the others.
+  void movesAfterConflictsMeetOnOneNode_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("moves");
+    const QString a = QStringLiteral("10.0.0.11:3308"), b = QStringLiteral("10.0.0.12:3308"),
+                  c = QStringLiteral("10.0.0.13:3308");
+    // Whatever a desk's list, its first move goes where every other's does.
+    QTest::newRow("list in order, on the second") << QStringLiteral("10.0.0.11,10.0.0.12,10.0.0.13") << b
+                                                  << QStringList{a, b, c};
+    QTest::newRow("list in another order, on its last") << QStringLiteral("10.0.0.13,10.0.0.11,10.0.0.12") << b
+                                                        << QStringList{a, b, c};
+    QTest::newRow("list in a third order, on its second") << QStringLiteral("10.0.0.12,10.0.0.13,10.0.0.11") << c
+                                                          << QStringList{a, b, c};
+    QTest::newRow("already where the others come") << QStringLiteral("10.0.0.13,10.0.0.11,10.0.0.12") << a
+                                                   << QStringList{b, c, a};
+    QTest::newRow("two nodes") << QStringLiteral("10.0.0.12,10.0.0.11") << b << QStringList{a, b, a};
+  }
+  void movesAfterConflictsMeetOnOneNode() {
+    QFETCH(QString, server);
+    QFETCH(QString, current);
+    QFETCH(QStringList, moves);
+    DbParams p;
+    p.server = server;
+    p.port = QStringLiteral("3308");
+    const std::vector<DbServer> servers = serverList(p);
+    auto index = [&](const QString& text) {
+      for (size_t i = 0; i < servers.size(); ++i)
+        if (servers[i].text() == text) return int(i);
+      return -1;
+    };
+    int at = index(current);
+    int made = 0;
+    QStringList got;
+    for (int k = 0; k < moves.size(); ++k) {
+      at = DbConnection::moveTarget(servers, at, made);
+      got << servers[size_t(at)].text();
+    }
+    QCOMPARE(got, moves);
+  }
+
   void firstServerThatAnswersIsTaken() {
     const QString live = DbServer{params_.server, params_.port}.text();
     DbParams p = params_;
