@@ -250,9 +250,10 @@ class TestWriteRetry : public QObject {
   // On a cluster: saves through another node that follow each other without
   // a gap (its desks hand the row over locally) refuse nearly every attempt
   // of a unit on the desk's node that holds the same row a while. After a
-  // few refusals in a row the desk goes over to the next node, which holds
-  // those saves, and waits for the row there: the unit is stored once, not
-  // refused 40 times. (A unit that slipped in between them stays.)
+  // few refusals in a row the desk goes over to the node every desk goes to
+  // first, and on to the next when refused there too, until it waits for the
+  // row in the queue of the node that holds those saves or slips in between
+  // them: the unit is stored once, not refused 40 times.
   void aDeskRefusedByAnotherNodesSavesGoesOverToIt_data() {
     QTest::addColumn<bool>("oneBatch");
     QTest::newRow("read, decide, write") << false;
@@ -302,9 +303,14 @@ class TestWriteRetry : public QObject {
     for (auto& t : others) t.join();
     const long refused = DbConnection::conflictsRetried() - refusedBefore;
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    if (refused >= DbConnection::kConflictsBeforeMove) {
-      QCOMPARE(db->currentServer(), TestDatabase::nodes().value(1));
-      QVERIFY(home != db->currentServer());
+    // Refused fewer times than a second move takes: moved once, to the node
+    // every desk goes to first.
+    if (refused >= DbConnection::kConflictsBeforeMove && refused < 2 * DbConnection::kConflictsBeforeMove) {
+      const std::vector<DbServer> servers = serverList(db->params());
+      int from = 0;
+      while (from < int(servers.size()) && servers[size_t(from)].text() != home) ++from;
+      int moves = 0;
+      QCOMPARE(db->currentServer(), servers[size_t(DbConnection::moveTarget(servers, from, moves))].text());
     }
     QCOMPARE(scalar(QStringLiteral("select count(*) from wr_linhas where unidade = 9")), QStringLiteral("1"));
   }
