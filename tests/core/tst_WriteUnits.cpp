@@ -175,8 +175,22 @@ class TestWriteUnits : public QObject {
       s.setSQL(QStringLiteral("insert into wu_rows (trial, n) values (%1, 0); do sleep(0.01);"
                               " insert into wu_rows (trial, n) values (%1, 1)")
                    .arg(t));
-      s.execute();
+      QString error;
+      try {
+        s.execute();
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
       killer.join();
+      if (!error.isEmpty()) {
+        // What the server still runs, the killed session among it.
+        const DbResult r = admin_->query(QStringLiteral(
+            "select id, command, state, time, left(info, 80) from information_schema.processlist order by id"));
+        for (int i = 0; i < r.rowCount(); ++i)
+          qWarning("%s %s %s %s %s", qPrintable(r.text(i, 0)), qPrintable(r.text(i, 1)), qPrintable(r.text(i, 2)),
+                   qPrintable(r.text(i, 3)), qPrintable(r.text(i, 4)));
+      }
+      QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("trial %1, session %2: %3").arg(t).arg(id).arg(error)));
       if (desk->threadId() != id) ++killed;
       QCOMPARE(count(QStringLiteral("trial = %1").arg(t)), 2);
     }
