@@ -103,6 +103,17 @@ DbType typeOf(const MYSQL_FIELD& f, bool binary) {
 
 QString fromServer(const char* s) { return s ? Cp1252::decode(s, qsizetype(strlen(s))) : QString(); }
 
+// A read of the node's own state on a cluster, without the causal wait (a
+// loaded node's may time out with 1205, a cut-off node's never ends).
+QString withoutCausalWait(bool cluster, const QString& sql) {
+  return cluster ? QStringLiteral("set statement wsrep_sync_wait = 0 for ") + sql : sql;
+}
+// Whether the session is still in the node's process list.
+QString sessionAlive(bool cluster, unsigned long thread) {
+  return withoutCausalWait(
+      cluster, QStringLiteral("select count(*) from information_schema.processlist where id = %1").arg(thread));
+}
+
 // On a cluster several desks' units conflict at commit under load; each is
 // repeated with growing pauses (at most half a second) before it is reported.
 constexpr int kConflictRetries = 40;
@@ -668,7 +679,7 @@ void DbConnection::pruneTokens() {
                                      "interval 7 day limit %1")
                           .arg(kPruneBatch);
   const DbResult r =
-      std::move(executeOnce(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ") + old : old).back());
+      std::move(executeOnce(withoutCausalWait(cluster_, old)).back());
   if (r.rowCount() == 0) return;
   QStringList keys;
   keys.reserve(r.rowCount());
@@ -880,11 +891,7 @@ bool DbConnection::unitCommitted(const QString& token, unsigned long oldThread, 
       } catch (const EDatabaseError& e) {
         if (e.isConnectionLoss()) throw;  // unknown thread: it ended by itself
       }
-      // The node's own list, without waiting for the cluster (a loaded
-      // node's causal wait may time out with 1205).
-      const QString alive = QStringLiteral("%1select count(*) from information_schema.processlist where id = %2")
-                                .arg(cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ") : QString())
-                                .arg(oldThread);
+      const QString alive = sessionAlive(cluster_, oldThread);
       auto start = std::chrono::steady_clock::now();
       for (;;) {
         if (executeOnce(alive).back().text(0, 0).toInt() == 0) break;
@@ -951,11 +958,7 @@ void DbConnection::awaitSessionEndElsewhere(int server, unsigned long thread, qi
       } catch (const EDatabaseError& e) {
         if (e.isConnectionLoss()) throw;
       }
-      // The node's own list, without waiting for the cluster.
-      const QString alive = QStringLiteral("%1select count(*) from information_schema.processlist where id = %2")
-                                .arg(side.cluster_ ? QStringLiteral("set statement wsrep_sync_wait = 0 for ")
-                                                   : QString())
-                                .arg(thread);
+      const QString alive = sessionAlive(side.cluster_, thread);
       for (;;) {
         if (side.query(alive).text(0, 0).toInt() == 0) return;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kOldSessionWaitMs))

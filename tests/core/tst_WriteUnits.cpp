@@ -175,12 +175,7 @@ class TestWriteUnits : public QObject {
       s.setSQL(QStringLiteral("insert into wu_rows (trial, n) values (%1, 0); do sleep(0.01);"
                               " insert into wu_rows (trial, n) values (%1, 1)")
                    .arg(t));
-      QString error;
-      try {
-        s.execute();
-      } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-      }
+      const QString error = failureOf([&] { s.execute(); });
       killer.join();
       if (!error.isEmpty()) {
         // What the server still runs, the killed session among it.
