@@ -34,3 +34,47 @@ void TPaginacao::Calcular() {
   Livro = int(livro);
   Verso = itens > MaxItens ? QStringLiteral(":V") : QString();
 }
+
+namespace {
+void checkBookSize(int paginas, int folhasPorLivro) {
+  if (folhasPorLivro <= 0)
+    throw Exception(QStringLiteral("Paginação inválida: o número de folhas por livro deve ser maior que zero."));
+  if (paginas > folhasPorLivro)
+    throw Exception(QStringLiteral("O ato ocupa %1 folhas e não cabe em um livro de %2 folhas.")
+                        .arg(paginas)
+                        .arg(folhasPorLivro));
+}
+}  // namespace
+
+BookSpan NextBookSpan(int livro, int ultimaFolha, int paginas, int folhasPorLivro) {
+  if (paginas < 1) paginas = 1;
+  checkBookSize(paginas, folhasPorLivro);
+  BookSpan s;
+  s.livro = livro < 1 ? 1 : livro;
+  // 64-bit: a damaged stored leaf cannot overflow the sum.
+  const qint64 primeira = ultimaFolha < 1 ? 1 : qint64(ultimaFolha) + 1;
+  if (primeira + paginas - 1 > folhasPorLivro) {
+    if (s.livro == std::numeric_limits<int>::max())
+      throw Exception(QStringLiteral("Paginação inválida: posição fora do limite."));
+    ++s.livro;
+    s.folhaI = 1;
+  } else {
+    s.folhaI = int(primeira);
+  }
+  s.folhaF = s.folhaI + paginas - 1;
+  return s;
+}
+
+void CheckBookSpan(const BookSpan& span, int folhasPorLivro) {
+  if (span.livro < 1) throw Exception(QStringLiteral("Informe o número do livro."));
+  if (span.folhaI < 1) throw Exception(QStringLiteral("Informe a folha inicial."));
+  if (span.folhaF < span.folhaI)
+    throw Exception(QStringLiteral("A folha final (%1) não pode ser anterior à folha inicial (%2).")
+                        .arg(span.folhaF)
+                        .arg(span.folhaI));
+  checkBookSize(span.folhaF - span.folhaI + 1, folhasPorLivro);
+  if (span.folhaF > folhasPorLivro)
+    throw Exception(QStringLiteral("A folha final (%1) passa da última folha do livro (%2).")
+                        .arg(span.folhaF)
+                        .arg(folhasPorLivro));
+}

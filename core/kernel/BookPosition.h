@@ -19,3 +19,23 @@ struct TPaginacao {
   // MaxFolha is zero or less, as it is when the office settings are empty.
   void Calcular();
 };
+
+// A run of leaves in a book of a fixed number of leaves (deeds, registrations,
+// presence book): book, first and last leaf.
+struct BookSpan {
+  int livro = 1;
+  int folhaI = 1;
+  int folhaF = 1;
+};
+
+// The span of `paginas` leaves placed after leaf `ultimaFolha` of book
+// `livro`: in the same book when it fits, otherwise from leaf 1 of the next
+// one (a span is never split across books). A count below one is one leaf; a
+// book number below one is the first book. Throws Exception when the span is
+// longer than a book or the book size is not positive.
+BookSpan NextBookSpan(int livro, int ultimaFolha, int paginas, int folhasPorLivro);
+
+// Checks a span the clerk typed: book and first leaf at least 1, the last leaf
+// neither before the first nor past the book's last leaf. Throws Exception
+// with the reason.
+void CheckBookSpan(const BookSpan& span, int folhasPorLivro);

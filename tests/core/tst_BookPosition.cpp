@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "core/kernel/BookPosition.h"
+#include "BookSpanCases.h"
 #include "core/kernel/Exceptions.h"
 
 namespace {
@@ -137,6 +138,57 @@ class tst_BookPosition : public QObject {
       QFAIL("no exception");
     } catch (const Exception& e) {
       QVERIFY2(e.message().contains(QStringLiteral("folhas por livro")), qPrintable(e.message()));
+    }
+  }
+
+  void spanAfterTheLastLeaf_data() {
+    BookSpanCases::addColumns();
+    BookSpanCases::addRows();
+  }
+  void spanAfterTheLastLeaf() {
+    QFETCH(int, livro);
+    QFETCH(int, ultimaFolha);
+    QFETCH(int, paginas);
+    QFETCH(bool, refused);
+    if (refused) {
+      try {
+        NextBookSpan(livro, ultimaFolha, paginas, BookSpanCases::kFolhas);
+        QFAIL("a span longer than a book was placed");
+      } catch (const Exception& e) {
+        QVERIFY2(e.message().contains(QString::number(paginas)), qPrintable(e.message()));
+      }
+      return;
+    }
+    const BookSpan s = NextBookSpan(livro, ultimaFolha, paginas, BookSpanCases::kFolhas);
+    QTEST(s.livro, "novoLivro");
+    QTEST(s.folhaI, "folhaI");
+    QTEST(s.folhaF, "folhaF");
+    // What the rule proposes is what the typed-span check accepts.
+    CheckBookSpan(s, BookSpanCases::kFolhas);
+  }
+
+  void typedSpanIsChecked_data() {
+    QTest::addColumn<int>("livro");
+    QTest::addColumn<int>("folhaI");
+    QTest::addColumn<int>("folhaF");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("book 0") << 0 << 1 << 2 << QStringLiteral("livro");
+    QTest::newRow("leaf 0") << 1 << 0 << 2 << QStringLiteral("folha inicial");
+    QTest::newRow("last before first") << 1 << 250 << 10 << QStringLiteral("anterior");
+    QTest::newRow("past the last leaf") << 1 << 299 << 301 << QStringLiteral("última folha");
+    QTest::newRow("longer than a book") << 1 << 1 << 400 << QStringLiteral("não cabe");
+    QTest::newRow("fits") << 1 << 299 << 300 << QString();
+  }
+  void typedSpanIsChecked() {
+    QFETCH(int, livro);
+    QFETCH(int, folhaI);
+    QFETCH(int, folhaF);
+    QFETCH(QString, reason);
+    try {
+      CheckBookSpan(BookSpan{livro, folhaI, folhaF}, 300);
+      QVERIFY2(reason.isEmpty(), "a bad span was accepted");
+    } catch (const Exception& e) {
+      QVERIFY2(!reason.isEmpty() && e.message().contains(reason), qPrintable(e.message()));
     }
   }
 };
