@@ -6,8 +6,10 @@
 // --demo loads the demonstration act catalogue into an empty catalogue.
 // Only this tool uses the database administrator: LEDRANO_DB_ADMIN_USER
 // (default root) and LEDRANO_DB_ADMIN_PASSWORD, never config.ini.
-// The first user's password comes from LEDRANO_ADMIN_PASSWORD or is generated
-// and printed once.
+// The first users (admin of Ledrano and of the seal program Ledrano2019) get
+// their password from LEDRANO_ADMIN_PASSWORD, or one generated and printed
+// once. The program's database password is written protected with the
+// office key, as both programs read it.
 #include <openssl/rand.h>
 
 #include <QCoreApplication>
@@ -75,8 +77,11 @@ int main(int argc, char** argv) {
     // Every server (every node of a cluster) on this machine: the account
     // logs in from the loopback only.
     for (const QString& host : SchemaLoader::applicationHosts(app)) password = SchemaLoader::ensureApplicationAccount(db, schema, user, host, password);
-    if (user != app.userName || password != app.password) {
-      if (!ini.writeString(s, QStringLiteral("SRV_USER"), user) || !ini.writeString(s, QStringLiteral("SRV_PASS"), password))
+    // A password an older release wrote in clear is written again, protected.
+    const bool clear = !password.isEmpty() && !OfficeKey::isProtected(ini.readString(s, QStringLiteral("SRV_PASS"), QString()));
+    if (user != app.userName || password != app.password || clear) {
+      const QString stored = OfficeKey::protect(password, QStringLiteral("SRV_PASS"), OfficeKey::load(keyFile));
+      if (!ini.writeString(s, QStringLiteral("SRV_USER"), user) || !ini.writeString(s, QStringLiteral("SRV_PASS"), stored))
         throw Exception(QStringLiteral("Não foi possível gravar a conta do programa em ") + ini.fileName());
       std::printf("Conta do programa %s gravada em config.ini.\n", user.toLocal8Bit().constData());
     }
@@ -112,18 +117,20 @@ int main(int argc, char** argv) {
         std::printf("Tabela de atos de demonstração carregada.\n");
       }
     }
+    // One password for the first users this run makes.
+    QString firstPassword = QString::fromLocal8Bit(qgetenv("LEDRANO_ADMIN_PASSWORD"));
+    const bool generated = firstPassword.isEmpty();
+    if (generated) {
+      unsigned char raw[9];
+      RAND_bytes(raw, sizeof raw);
+      firstPassword = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw).toBase64(
+          QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    }
+    QStringList made;
     q.setSQL(QStringLiteral("select count(*) from sistema_usuarios"));
     q.clearParams();
     q.open();
     if (q.field(0).asInteger() == 0) {
-      QString password = QString::fromLocal8Bit(qgetenv("LEDRANO_ADMIN_PASSWORD"));
-      const bool generated = password.isEmpty();
-      if (generated) {
-        unsigned char raw[9];
-        RAND_bytes(raw, sizeof raw);
-        password = QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), sizeof raw).toBase64(
-            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-      }
       // The user with the proof the database's guard asks of a MASTER who
       // gives levels and rights, in one unit.
       const QString salt = UserAuth::NewProofSalt();
@@ -132,19 +139,35 @@ int main(int argc, char** argv) {
                               "values ('SR', 'ADMINISTRADOR', 'admin', :senha, 'DIGITADOR', 'MASTER');\n"
                               "insert into sistema_usuarios_prova (usuario_id, sal, verificador)"
                               " values (last_insert_id(), :sal, sha2(:prova, 256))"));
-      s.setParam(QStringLiteral("senha"), PasswordHash::make(password));
+      s.setParam(QStringLiteral("senha"), PasswordHash::make(firstPassword));
       s.setParam(QStringLiteral("sal"), salt);
-      s.setParam(QStringLiteral("prova"), UserAuth::Proof(password, salt));
+      s.setParam(QStringLiteral("prova"), UserAuth::Proof(firstPassword, salt));
       s.execute();
+      made << QStringLiteral("Ledrano");
+    }
+    // The seal program's users are its own (db_sist_usuario), with the
+    // kernel's password form.
+    q.setSQL(QStringLiteral("select count(*) from db_sist_usuario"));
+    q.clearParams();
+    q.open();
+    if (q.field(0).asInteger() == 0) {
+      TQrySCRIPT s(&db);
+      s.setSQL(QStringLiteral("insert into db_sist_usuario (login, senha) values ('admin', :senha)"));
+      s.setParam(QStringLiteral("senha"), PasswordHash::make(firstPassword));
+      s.execute();
+      made << QStringLiteral("Ledrano2019");
+    }
+    if (!made.isEmpty()) {
+      const QByteArray programs = made.join(QStringLiteral(" e ")).toLocal8Bit();
       if (generated) {
         // The last lines of the output, set apart: the one thing to write down.
         std::printf("\n==============================================================\n"
                     "  Primeiro usuário: admin, senha %s\n"
-                    "  (anote-a: não será mostrada de novo)\n"
+                    "  (%s; anote-a: não será mostrada de novo)\n"
                     "==============================================================\n",
-                    password.toLocal8Bit().constData());
+                    firstPassword.toLocal8Bit().constData(), programs.constData());
       } else {
-        std::printf("Primeiro usuário: admin, com a senha de LEDRANO_ADMIN_PASSWORD\n");
+        std::printf("Primeiro usuário: admin (%s), com a senha de LEDRANO_ADMIN_PASSWORD\n", programs.constData());
       }
     }
   } catch (const Exception& e) {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "core/kernel/OfficeKey.h"
+
 namespace {
 std::unique_ptr<TModelConfig> g_instance;
 QString g_path;
@@ -26,5 +28,5 @@ TModelConfig::TModelConfig(const QString& path) : ini_(path) {}
 QString TModelConfig::Hostname() const { return ini_.readString(kSection, QStringLiteral("SRV_IP"), QStringLiteral("127.0.0.1")); }
 int TModelConfig::Port() const { return ini_.readInteger(kSection, QStringLiteral("SRV_PORT"), 3306); }
 QString TModelConfig::UserName() const { return ini_.readString(kSection, QStringLiteral("SRV_USER"), QStringLiteral("root")); }
-QString TModelConfig::Password() const { return ini_.readString(kSection, QStringLiteral("SRV_PASS"), QString()); }
+QString TModelConfig::Password() const { return OfficeKey::iniSecret(ini_, kSection, QStringLiteral("SRV_PASS")); }
 QString TModelConfig::DataBase() const { return ini_.readString(kSection, QStringLiteral("SRV_BD"), QString()); }

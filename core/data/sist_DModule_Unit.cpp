@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "core/db/sist_KernelDB_Unit.h"
+#include "core/kernel/OfficeKey.h"
 #include "core/kernel/UiHooks.h"
 
 Tsist_DModule* sist_DModule = nullptr;
@@ -40,7 +41,8 @@ DbParams Tsist_DModule::connectionParams(const IniFile& ini) {
   p.port = ini.readString(s, QStringLiteral("SRV_PORT"), QStringLiteral("3308"));
   p.database = ini.readString(s, QStringLiteral("SRV_BD"), QStringLiteral("ledrano_v4"));
   p.userName = ini.readString(s, QStringLiteral("SRV_USER"), QStringLiteral("root"));
-  p.password = ini.readString(s, QStringLiteral("SRV_PASS"), QString());
+  // Stored protected with the office key, as the seal program reads it too.
+  p.password = OfficeKey::iniSecret(ini, s, QStringLiteral("SRV_PASS"));
   // TLS to other hosts than this machine: the authority that signed the
   // server's certificate, or plain only when the office says so explicitly.
   p.sslCa = ini.readString(s, QStringLiteral("SRV_CA"), QString());
@@ -66,9 +68,15 @@ void Tsist_DModule::DataModuleCreate() {
   LIMITE = limiteFrom(*ConfigIni);
 
   DATABASE.close();
-  DATABASE.setParams(connectionParams(*ConfigIni));
   DATABASE.afterConnect = [this](DbConnection&) { DataBaseAfterConnect(); };
   DATABASE.onConnectionLost = [this](const EDatabaseError& e) { return DATABASERecover(e); };
+  try {
+    DATABASE.setParams(connectionParams(*ConfigIni));
+  } catch (const EProtectedSetting& e) {
+    // The password cannot be read: said as such, not as a refused login.
+    UiHooks::showException(e);
+    return;
+  }
 
   try {
     DATABASE.exec(QStringLiteral("set sql_mode=\"\""));

@@ -152,6 +152,11 @@ QString userMessage(unsigned int code, const QString& driver, const DbParams& p,
       return QStringLiteral("A conexão com o servidor de banco de dados foi perdida ou o servidor deixou de "
                             "responder. (%1)")
           .arg(driver);
+    case ER_ACCESS_DENIED_ERROR:
+      return QStringLiteral("O servidor de banco de dados em %1, porta %2, recusou a conta \"%3\": o usuário ou a "
+                            "senha do banco de dados não conferem. Verifique SRV_USER e SRV_PASS na seção [SISTEMA] "
+                            "do config.ini. (%4)")
+          .arg(p.server, p.port, p.userName, driver);
     case ER_UNKNOWN_COM_ERROR:
     case ER_ERROR_DURING_COMMIT:
       return QStringLiteral("O servidor de banco de dados em %1, porta %2, não está pronto para uso: "

@@ -16,6 +16,7 @@
 #include "core/data/sist_DModule_Unit.h"
 #include "core/kernel/Exceptions.h"
 #include "core/kernel/IniFile.h"
+#include "core/kernel/OfficeKey.h"
 #include "core/kernel/UiHooks.h"
 #include "core/ui/Icons.h"
 #include "core/ui/Panels.h"
@@ -73,7 +74,7 @@ void WriteConnectionFields(IniFile& ini, const ConnectionFields& f) {
   check(ini.writeString(kSistema, QStringLiteral("SRV_IP"), server));
   check(ini.writeString(kSistema, QStringLiteral("SRV_BD"), f.banco));
   check(ini.writeString(kSistema, QStringLiteral("SRV_USER"), f.usuario));
-  check(ini.writeString(kSistema, QStringLiteral("SRV_PASS"), f.senha));
+  check(ini.writeString(kSistema, QStringLiteral("SRV_PASS"), OfficeKey::iniSecretText(ini, QStringLiteral("SRV_PASS"), f.senha)));
   check(ini.writeInteger(kSistema, QStringLiteral("SRV_PORT"), f.porta.toInt()));
   check(ini.writeInteger(kSistema, QStringLiteral("SRV_SERV"), f.servicos));
   check(ini.writeString(QStringLiteral("ATENDIMENTO"), QStringLiteral("GUICHE"), f.guiche));

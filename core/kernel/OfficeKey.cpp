@@ -115,4 +115,16 @@ QString unprotect(const QString& stored, const QString& codigo, const QByteArray
   return QString::fromUtf8(out);
 }
 
+QString iniSecret(const IniFile& ini, const QString& section, const QString& key) {
+  const QString stored = ini.readString(section, key, QString());
+  if (!isProtected(stored)) return stored;
+  return unprotect(stored, key, load(pathFromIni(ini, ini.fileName())));
+}
+
+QString iniSecretText(const IniFile& ini, const QString& key, const QString& plain) {
+  const QString keyFile = pathFromIni(ini, ini.fileName());
+  if (plain.isEmpty() || !QFileInfo::exists(keyFile)) return plain;
+  return protect(plain, key, load(keyFile));
+}
+
 }  // namespace OfficeKey

@@ -37,4 +37,13 @@ bool isProtected(const QString& stored);
 QString protect(const QString& plain, const QString& codigo, const QByteArray& key);
 // The plain value; throws EProtectedSetting for a wrong key or a damaged value.
 QString unprotect(const QString& stored, const QString& codigo, const QByteArray& key);
+
+// A key of config.ini that stands protected (the database password
+// "SRV_PASS"), bound to the key's name and opened with the key file the ini
+// names: the plain value, or a plain one as it stands. Both programs read
+// the one file through this. Throws EProtectedSetting as unprotect.
+QString iniSecret(const IniFile& ini, const QString& section, const QString& key);
+// The text to write for such a key: protected when the machine has the
+// office key file, as it is otherwise (and empty stays empty).
+QString iniSecretText(const IniFile& ini, const QString& key, const QString& plain);
 }  // namespace OfficeKey

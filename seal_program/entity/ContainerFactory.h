@@ -53,6 +53,12 @@ class TObjectSet {
     }
     return page;
   }
+  // Every row matching the condition, in that order: for the rows that make
+  // one record (an attendance's acts), which are never a list to page.
+  std::vector<std::unique_ptr<T>> FindEvery(const QString& condition, const TParams& params, const QString& orderBy) {
+    TDModule::LookupScope scope(dm_);
+    return read(Entity::pageSql(T::Mapping(), condition, orderBy, -1, 0), params);
+  }
 
  private:
   std::vector<std::unique_ptr<T>> read(const QString& sql, const TParams& params) {

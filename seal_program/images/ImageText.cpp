@@ -26,6 +26,14 @@ int WrappedHeight(const QFont& font, int width, const QString& text, bool emptyH
   return m.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
 }
 
+std::optional<QFont> FitOnOneLine(Family family, int pixels, int minPixels, bool bold, int width, const QString& text) {
+  for (int size = pixels; size >= minPixels; --size) {
+    const QFont f = Font(family, size, bold);
+    if (QFontMetrics(f).horizontalAdvance(text) <= width) return f;
+  }
+  return std::nullopt;
+}
+
 void Draw(QPainter& p, const QRect& rect, const QFont& font, int alignment, const QString& text) {
   p.setFont(font);
   p.drawText(rect, alignment | Qt::TextWordWrap, text);

@@ -96,6 +96,11 @@ bool TSelosImageBMP::IsValidPortalHost(const QString& host) {
   return host.size() <= 253 && form.match(host).hasMatch();
 }
 
+std::optional<QFont> TSelosImageBMP::PortalFont(const QString& host) {
+  // 9 pixels still print legibly at 300 dpi.
+  return ImageText::FitOnOneLine(Family::Arial, 14, 9, true, kPortalLineWidth, host + QStringLiteral("/portal"));
+}
+
 void TSelosImageBMP::GenerateQRCode() { qr_ = qrBitmap(QrText()); }
 
 QString TSelosImageBMP::FileName(const QString& Path) const {
@@ -154,11 +159,11 @@ QImage TSelosImageBMP::Render() const {
   ImageText::Draw(p, QRect(6, band + 9, 251, 73), ImageText::Font(Family::Arial, 18, true), Qt::AlignCenter,
                   QStringLiteral("SELO DIGITAL DE AUTENTICIDADE"));
   const QFont portalFont = ImageText::Font(Family::Arial, 14, true);
-  const QRect under(248, band + 30, kWidth - 248, 19);
+  const QRect under(248, band + 30, kPortalLineWidth, 19);
   ImageText::Draw(p, under, portalFont, Qt::AlignHCenter | Qt::AlignTop,
                   QStringLiteral("Consulte a validade do Selo Digital em:"));
-  ImageText::Draw(p, under.translated(0, 19), portalFont, Qt::AlignHCenter | Qt::AlignTop,
-                  portal_ + QStringLiteral("/portal"));
+  ImageText::Draw(p, under.translated(0, 19), PortalFont(portal_).value_or(portalFont),
+                  Qt::AlignHCenter | Qt::AlignTop, portal_ + QStringLiteral("/portal"));
   p.end();
   return img;
 }
@@ -171,6 +176,10 @@ QString TSelosImageBMP::SaveToPath(const QString& Path) {
   if (!IsValidPortalHost(portal_))
     throw Exception(QStringLiteral("O endereço do portal de validação dos selos (chave PORTAL da seção [SD] do "
                                    "config.ini) deve ser só o nome do servidor, sem \"https://\" nem caminho: \"%1\".")
+                        .arg(portal_));
+  if (!PortalFont(portal_))
+    throw Exception(QStringLiteral("O endereço do portal de validação dos selos (chave PORTAL da seção [SD] do "
+                                   "config.ini) é longo demais para caber na imagem do selo: \"%1\".")
                         .arg(portal_));
   if (Path.trimmed().isEmpty()) throw Exception(QStringLiteral("A pasta das imagens não foi informada."));
   if (!estado_) estado_ = TDModule::GetInstance().OfficeState();

@@ -8,6 +8,7 @@
 //
 // Only seal texts of the form "AAA000000-A1A1" are taken, so that a file name
 // never leaves the folder it is written to.
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,11 @@ class TSelosImageBMP {
   static QString QrTextFor(const QString& host, const QStringList& selos);
   // Whether the text is a host name (with a port, perhaps) and nothing else.
   static bool IsValidPortalHost(const QString& host);
+  // The portal line ("host/portal") and its place: Arial 14 bold, smaller for
+  // a long host so that it stays on its one line; none when even the
+  // smallest size does not hold it.
+  static constexpr int kPortalLineWidth = kWidth - 248;
+  static std::optional<QFont> PortalFont(const QString& host);
 
   // The file SaveToPath writes in that folder.
   QString FileName(const QString& Path) const;

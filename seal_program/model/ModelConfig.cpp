@@ -70,12 +70,7 @@ int TModelConfig::Port() const {
 QString TModelConfig::DataBase() const { return ini_.readString(kSistema, QStringLiteral("SRV_BD"), QString()).trimmed(); }
 QString TModelConfig::UserName() const { return ini_.readString(kSistema, QStringLiteral("SRV_USER"), QString()).trimmed(); }
 
-QString TModelConfig::Password() const {
-  const QString stored = ini_.readString(kSistema, QStringLiteral("SRV_PASS"), QString());
-  if (!OfficeKey::isProtected(stored)) return stored;
-  return OfficeKey::unprotect(stored, QStringLiteral("SRV_PASS"),
-                              OfficeKey::load(OfficeKey::pathFromIni(ini_, FileName())));
-}
+QString TModelConfig::Password() const { return OfficeKey::iniSecret(ini_, kSistema, QStringLiteral("SRV_PASS")); }
 
 QString TModelConfig::PortalHost() const { return ini_.readString(kSd, QStringLiteral("PORTAL"), QString()).trimmed(); }
 

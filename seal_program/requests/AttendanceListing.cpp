@@ -6,10 +6,14 @@
 
 namespace SealProgram {
 
-QString SituacaoCaption(const std::optional<int>& situacao) {
+QString SituacaoCaption(int situacao) {
   if (situacao == 0) return QStringLiteral("PENDENTE");
   if (situacao == 1) return QStringLiteral("FINALIZADO");
   return QString();
+}
+
+void FinishAttendance(TDModule& dm, int id) {
+  dm.ExecuteSQL(QStringLiteral("update caixa_mov_atendimento set situacao = 1 where id = :id"), {{QStringLiteral("id"), id}});
 }
 
 QString ClientePattern(const QString& typed) {
@@ -20,7 +24,8 @@ QString LineTotalSql() {
   return QStringLiteral(
       "ifnull(valor_emolumento,0) + ifnull(valor_fermoju,0) + ifnull(valor_ferc,0) + ifnull(valor_faadep,0)"
       " + ifnull(valor_frmmp,0) + ifnull(valor_iss,0) - ifnull(dlegal_emolumento,0) - ifnull(dlegal_fermoju,0)"
-      " - ifnull(dlegal_ferc,0) - ifnull(dlegal_faadep,0) - ifnull(dlegal_frmmp,0) - ifnull(dlegal_iss,0)");
+      " - ifnull(dlegal_ferc,0) - ifnull(dlegal_faadep,0) - ifnull(dlegal_frmmp,0) - ifnull(dlegal_iss,0)"
+      " - ifnull(ato_valor_desc,0)");
 }
 
 AttendanceListing::AttendanceListing(TDModule& dm, AttendanceFilter filter) : dm_(dm), filter_(std::move(filter)) {}
@@ -86,7 +91,7 @@ std::vector<AttendanceRow> AttendanceListing::read(const std::optional<Key>& aft
     r.id = a->id.value_or(0);
     r.atendimento = a->atendimento.value_or(QString());
     r.data = a->data ? a->data->date() : QDate();
-    r.situacao = a->situacao;
+    r.situacao = a->situacao.value_or(0);
     r.solicitante = a->cliente.value_or(QString());
     const QString name = QStringLiteral("i%1").arg(rows.size());
     ids << QLatin1Char(':') + name;
@@ -95,7 +100,7 @@ std::vector<AttendanceRow> AttendanceListing::read(const std::optional<Key>& aft
   }
   if (!page.rows.empty()) {
     last_ = Key{page.rows.back()->data.value_or(QDateTime()), page.rows.back()->id.value_or(0)};
-    // "Valor R$": the total of each attendance's acts, as the acts dialog adds them.
+    // "Valor R$": what each attendance costs, as the desk totals it.
     const DbResult totals = dm_.OpenCriteria(QStringLiteral("select indice, sum(%1) from caixa_mov_itens where indice in (%2)"
                                                             " group by indice")
                                                  .arg(LineTotalSql(), ids.join(QStringLiteral(", "))),

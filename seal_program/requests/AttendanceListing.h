@@ -20,18 +20,21 @@ struct AttendanceFilter {
   QString cliente;
 };
 
-// One row of the list: the attendance and the total of its acts.
+// One row of the list: the attendance and what its acts cost.
 struct AttendanceRow {
   int id = 0;
   QString atendimento;
   QDate data;
-  std::optional<int> situacao;
+  // The desk never writes situacao: a missing value reads as 0, pending.
+  int situacao = 0;
   Money valorTotal;
   QString solicitante;
 };
 
 // "PENDENTE" for 0, "FINALIZADO" for 1, empty otherwise.
-QString SituacaoCaption(const std::optional<int>& situacao);
+QString SituacaoCaption(int situacao);
+// Marks the attendance finished (situacao 1); its acts keep their seals from then on.
+void FinishAttendance(TDModule& dm, int id);
 // The client pattern: "SIL" gives "SIL%", "%SIL%" stays as typed.
 QString ClientePattern(const QString& typed);
 
@@ -70,8 +73,8 @@ class AttendanceListing {
   std::optional<Key> last_;
 };
 
-// The total of each act line as charged: the six amounts less their legal
-// deductions (the discount is not subtracted).
+// What each act line costs, as the desk totals it: the six amounts less
+// their legal deductions and the discount.
 QString LineTotalSql();
 
 }  // namespace SealProgram

@@ -46,9 +46,7 @@ TfrmFinanceiroCrudSelos::TfrmFinanceiroCrudSelos(QWidget* parent)
 
 bool TfrmFinanceiroCrudSelos::Get(int tipo, const QString& seloAtual, const QString& selosJaSelecionados,
                                   QString& SeloRetornado, QDate& dataRetornada) {
-  TDModule& dm = TDModule::GetInstance();
-  dm.OnLineDB();
-  const QStringList livres = FreeSeals(dm.FDConnection1(), tipo, selosJaSelecionados);
+  const QStringList livres = FreeSeals(TDModule::GetInstance(), tipo, selosJaSelecionados);
   TfrmFinanceiroCrudSelos form;
   form.cbSelo->blockSignals(true);
   form.cbSelo->addItem(QString());

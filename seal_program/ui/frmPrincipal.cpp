@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -317,8 +319,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent) {
   pnTopo = new QFrame(pnArea);
   pnTopo->setObjectName(QStringLiteral("pnTopo"));
   pnTopo->setStyleSheet(QStringLiteral("#pnTopo { background: #4E4E4E; } #pnTopo QLabel { color: #FFFFFF; }"
-                                       "#btMinimizar, #btFechar { color: #FFFFFF; background: transparent; border: none;"
-                                       " font-size: 18px; }"));
+                                       "#btMinimizar, #btFechar { color: #FFFFFF; background: transparent; border: none; }"));
   auto* top = new QHBoxLayout(pnTopo);
   top->setContentsMargins(5, 5, 8, 5);
   btAtendimento = new QPushButton(QStringLiteral("Atendimento"), pnTopo);
@@ -347,11 +348,18 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QWidget(parent) {
   names->addWidget(lbUsuarioCpf);
   top->addLayout(names);
   top->addSpacing(12);
-  btMinimizar = new QPushButton(QStringLiteral("—"), pnTopo);
+  // The icon font's "minimize" and "close"; plain signs where it is missing.
+  QFont icons(QStringLiteral("Material Icons"));
+  icons.setPixelSize(22);
+  const QChar minimize(0xE931), close(0xE5CD);
+  const bool iconFont = QFontInfo(icons).family() == icons.family() && QFontMetrics(icons).inFontUcs4(minimize.unicode()) &&
+                        QFontMetrics(icons).inFontUcs4(close.unicode());
+  btMinimizar = new QPushButton(iconFont ? QString(minimize) : QStringLiteral("—"), pnTopo);
   btMinimizar->setObjectName(QStringLiteral("btMinimizar"));
-  btFechar = new QPushButton(QStringLiteral("✕"), pnTopo);
+  btFechar = new QPushButton(iconFont ? QString(close) : QStringLiteral("✕"), pnTopo);
   btFechar->setObjectName(QStringLiteral("btFechar"));
   for (QPushButton* b : {btMinimizar, btFechar}) {
+    if (iconFont) b->setFont(icons);
     b->setFixedSize(30, 30);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);

@@ -43,8 +43,31 @@ TfrmSelosControleGrid::TfrmSelosControleGrid(QWidget* parent, const QString& est
   menu = new QMenu(this);
   acPegarSelo = menu->addAction(QStringLiteral("Pegar selo"));
   acPegarSelo->setObjectName(QStringLiteral("acPegarSelo"));
-  // What taking a seal from here is to do is not settled yet.
-  acPegarSelo->setEnabled(false);
+  connect(acPegarSelo, &QAction::triggered, this, [this] { PegarSelo(); });
+}
+
+namespace {
+constexpr int kTypeTop = 49, kTypeHeight = 11;
+const QRect kSealFrame(6, 90, 119, 15);
+}  // namespace
+
+QRect TfrmSelosControleGrid::CaptionBox() {
+  return QRect(6, kTypeTop + kTypeHeight, 120, kSealFrame.top() - 1 - (kTypeTop + kTypeHeight));
+}
+
+QFont TfrmSelosControleGrid::CaptionFont(const QString& caption) {
+  const QRect box = CaptionBox();
+  for (int size = 8; size > 5; --size) {
+    const QFont f = ImageText::Font(Family::Default, size, false);
+    if (ImageText::WrappedHeight(f, box.width(), caption, false) <= box.height()) return f;
+  }
+  return ImageText::Font(Family::Default, 5, false);
+}
+
+void TfrmSelosControleGrid::PegarSelo() {
+  auto form = TSelosImageBMP::New();
+  form->SetTipo(FSeloTipo);
+  emit SeloPego(FId);
 }
 
 TfrmSelosControleGrid* TfrmSelosControleGrid::New(QWidget* AParent, const QString& estado, const QString& portal) {
@@ -87,9 +110,9 @@ void TfrmSelosControleGrid::paintEvent(QPaintEvent*) {
   const QRect body(0, 47, 131, 62);
   p.fillRect(body, Qt::white);
   p.setFont(ImageText::Font(Family::Default, 8, false));
-  p.drawText(QRect(6, 50, 120, 11), Qt::AlignLeft | Qt::AlignVCenter, TipoLine());
-  p.drawText(QRect(6, 61, 120, 22), Qt::AlignLeft | Qt::TextWordWrap, CaptionLine());
-  const QRect seloRect(6, 88, 119, 16);
+  p.drawText(QRect(6, kTypeTop, 120, kTypeHeight), Qt::AlignLeft | Qt::AlignVCenter, TipoLine());
+  ImageText::Draw(p, CaptionBox(), CaptionFont(CaptionLine()), Qt::AlignLeft | Qt::AlignTop, CaptionLine());
+  const QRect seloRect = kSealFrame;
   p.setPen(QColor(0xC0, 0xC0, 0xC0));
   p.drawRect(seloRect);
   p.setPen(Qt::black);
@@ -115,7 +138,9 @@ void TfrmSelosControleGrid::paintEvent(QPaintEvent*) {
   p.drawText(QRect(8, band, 89, 33), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("SELO DIGITAL DE AUTENTICIDADE"));
   p.setFont(ImageText::Font(Family::Arial, 6, false));
   p.drawText(QRect(100, band + 7, 118, 10), Qt::AlignCenter, QStringLiteral("Consulte a validade do Selo Digital em:"));
-  p.drawText(QRect(100, band + 17, 118, 10), Qt::AlignCenter, portal_ + QStringLiteral("/portal"));
+  const QString portal = portal_ + QStringLiteral("/portal");
+  p.setFont(ImageText::FitOnOneLine(Family::Arial, 6, 4, false, 118, portal).value_or(ImageText::Font(Family::Arial, 4, false)));
+  p.drawText(QRect(100, band + 17, 118, 10), Qt::AlignCenter, portal);
 }
 
 void TfrmSelosControleGrid::enterEvent(QEnterEvent* e) {
@@ -133,6 +158,7 @@ void TfrmSelosControleGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   // The reset belongs to the tile: a tile freed before it comes is never touched.
   QTimer::singleShot(200, this, [this] { glow->setColor(QColor(0, 0, 0, int(0.9 * 255))); });
   QFrame::mouseDoubleClickEvent(e);
+  PegarSelo();
 }
 
 void TfrmSelosControleGrid::contextMenuEvent(QContextMenuEvent* e) { menu->popup(e->globalPos()); }

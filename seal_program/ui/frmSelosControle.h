@@ -38,6 +38,18 @@ class TfrmSelosControleGrid : public QFrame {
   // The type and caption lines as drawn.
   QString TipoLine() const;
   QString CaptionLine() const;
+  // Where the caption goes (between the type line and the seal's frame) and
+  // the font it is drawn in: size 8, smaller for a caption of three lines,
+  // so that every caption fits its box.
+  static QRect CaptionBox();
+  static QFont CaptionFont(const QString& caption);
+
+  // "Pegar selo": makes the seal image of the tile's type, and frees it.
+  void PegarSelo();
+
+ signals:
+  // A seal image was made for the tile ("Pegar selo").
+  void SeloPego(int id);
 
  protected:
   void paintEvent(QPaintEvent* e) override;

@@ -141,7 +141,7 @@ int TfrmSolicitacao::currentRow() const {
 void TfrmSolicitacao::ButtonRule() {
   const bool any = !rows_.empty();
   const int r = currentRow();
-  const std::optional<int> situacao = r >= 0 ? rows_[size_t(r)].situacao : std::nullopt;
+  const int situacao = r >= 0 ? rows_[size_t(r)].situacao : -1;
   btAlterarSolicitacao->setVisible(any);
   btSalvarSelos->setVisible(any && situacao == 1);
   btFinalizar->setVisible(any && situacao == 0);
@@ -213,8 +213,7 @@ void TfrmSolicitacao::Finalizar() {
   Guarded([&] {
     const int id = rows_[size_t(r)].id;
     if (!TfrmSolicitacaoAtos::SalvarSelos(id)) return;
-    TDModule::GetInstance().ExecuteSQL(QStringLiteral("update caixa_mov_atendimento set situacao = 1 where id = :id"),
-                                       {{QStringLiteral("id"), id}});
+    FinishAttendance(TDModule::GetInstance(), id);
     rows_[size_t(r)].situacao = 1;
     // The list then shows the finished attendance alone, read again.
     const QString numero = rows_[size_t(r)].atendimento;

@@ -160,7 +160,9 @@ void TfrmSolicitacaoAtos::GerarImagens() {
     if (folder.isEmpty()) return;
     const auto atendimento = TContainerFactory::caixa_mov_atendimento()->Find(FId);
     if (!atendimento) throw Exception(QStringLiteral("O atendimento não existe mais."));
-    GenerateImages(folder, atendimento->atendimento.value_or(QString()), rows_);
+    TDModule& dm = TDModule::GetInstance();
+    if (!dm.OnLineDB()) throw Exception(QStringLiteral("Conexão caiu."));
+    GenerateImages(dm.FDConnection1(), folder, atendimento->atendimento.value_or(QString()), rows_, LoggedLogin());
     if (!rows_.empty()) grdAtos->setCurrentIndex(db_atendimento_atos->index(0, cCodigo));
   });
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "SchemaTool.h"
 #include "SourceTree.h"
 #include "TestDatabase.h"
 #include "core/app/Modules.h"
@@ -57,21 +58,7 @@ class TestFirstDay : public QObject {
     return r.rowCount() ? r.text(0, 0) : QStringLiteral("<sem linha>");
   }
   // ledrano_schema on this test's config.ini; returns its output.
-  QString runSchemaTool() {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const DbParams admin = TestDatabase::serverParams();
-    env.insert(QStringLiteral("LEDRANO_DB_ADMIN_USER"), admin.userName);
-    env.insert(QStringLiteral("LEDRANO_DB_ADMIN_PASSWORD"), admin.password);
-    env.insert(QStringLiteral("LEDRANO_ADMIN_PASSWORD"), QStringLiteral("primeiro-dia"));
-    tool.setProcessEnvironment(env);
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(SourceTree::detail::buildRoot() + QStringLiteral("/core/app/ledrano_schema"), {ini_});
-    if (!tool.waitForFinished(300000)) return QStringLiteral("<não terminou>");
-    const QString out = QString::fromLocal8Bit(tool.readAll());
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return QStringLiteral("<falhou> ") + out;
-    return out;
-  }
+  QString runSchemaTool() { return SchemaTool::run(ini_, QStringLiteral("primeiro-dia")); }
 
  private slots:
   void initTestCase() {

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "SourceTree.h"
+#include "FailureOf.h"
 #include "TestDatabase.h"
 #include "core/kernel/IniFile.h"
 #include "core/kernel/OfficeKey.h"
@@ -197,6 +198,15 @@ class tst_SealConfig : public QObject {
                              TDModule::GetInstance().ExecuteSQL(QStringLiteral("update caixa_mov_atendimento set situacao = 0")));
     QCOMPARE(admin.query(QStringLiteral("select situacao from caixa_mov_atendimento where atendimento = '20261216W001'")).text(0, 0),
              QStringLiteral("1"));
+
+    // A password the server refuses is told in Portuguese, with the account.
+    useConfig(writeConfig(dir_.path(), program_, QStringLiteral("senha-errada")));
+    const QString refused =
+        failureOf([] { TDModule::GetInstance().ExecuteSQL(QStringLiteral("update caixa_mov_atendimento set situacao = 0")); });
+    QVERIFY2(refused.startsWith(QStringLiteral("O servidor de banco de dados em ")) &&
+                 refused.contains(QStringLiteral("recusou a conta \"%1\"").arg(program_.userName)) &&
+                 refused.contains(QStringLiteral("SRV_PASS")),
+             qPrintable(refused));
   }
 
   // Without the setting nothing is logged anywhere.

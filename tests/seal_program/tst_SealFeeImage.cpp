@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "SourceTree.h"
+#include "seal_program/images/ImageText.h"
 #include "seal_program/images/SelosCustasBMP.h"
 #include "support/GoldenImage.h"
 
@@ -46,6 +48,25 @@ QList<Act> acts(const QByteArray& kase) {
     return out;
   }
   return {};
+}
+
+// One band per line of the image, named by its text (the rules between them
+// are part of the line above).
+QList<GoldenImage::Band> lineBands(const TSelosCustasBMP& form) {
+  const TSelosCustasBMP::Layout layout = form.FitLayout();
+  const std::vector<TSelosCustasBMP::Section> sections = form.Sections();
+  QList<GoldenImage::Band> bands;
+  int y = 0;
+  for (size_t s = 0; s < sections.size(); ++s) {
+    for (size_t i = 0; i < sections[s].lines.size(); ++i) {
+      int h = layout.lineHeights[s][i];
+      if (i + 1 == sections[s].lines.size() && sections[s].rule) h += 10;
+      bands.append({sections[s].lines[i].text, QRect(0, y, TSelosCustasBMP::kWidth, h)});
+      y += h;
+    }
+  }
+  bands.append({QStringLiteral("foot"), QRect(0, y, TSelosCustasBMP::kWidth, layout.height - y)});
+  return bands;
 }
 
 QByteArray readFile(const QString& path) {
@@ -134,7 +155,34 @@ class tst_SealFeeImage : public QObject {
     QTemporaryDir folder;
     const QImage written(feeImage(QStringLiteral("202612160042"), acts("bases"))->SaveToPath(folder.path()), "BMP");
     QString why;
-    QVERIFY2(GoldenImage::matches(written, "custas_bases", &why), qPrintable(why));
+    QVERIFY2(GoldenImage::matches(written, "custas_bases", lineBands(*feeImage(QStringLiteral("202612160042"), acts("bases"))),
+                                  &why),
+             qPrintable(why));
+  }
+
+  // A total drawn with 7s for its 1s is seen: a few glyphs the whole-picture
+  // tolerance lets pass.
+  void aWronglyDrawnTotalIsSeen() {
+    const auto form = feeImage(QStringLiteral("202612160042"), acts("bases"));
+    QImage wrong = form->Render();
+    const TSelosCustasBMP::Layout layout = form->FitLayout();
+    int y = 0;
+    for (int i = 0; i < 8; ++i) y += layout.lineHeights[0][size_t(i)];
+    const QRect line(20, y, TSelosCustasBMP::kWidth - 40, layout.lineHeights[0][8]);
+    QVERIFY(form->Sections()[0].lines[8].text == QStringLiteral("Valor Total: R$ 1.709,35"));
+    {
+      QPainter p(&wrong);
+      p.fillRect(line, Qt::white);
+      p.setPen(Qt::black);
+      ImageText::Draw(p, line, ImageText::Font(ImageText::Family::Arial, 18, false), Qt::AlignLeft | Qt::AlignTop,
+                      QStringLiteral("Valor Total: R$ 7.709,35"));
+    }
+    const QImage golden(SourceTree::testData("/custas_bases.png"));
+    QVERIFY(wrong != golden.convertToFormat(wrong.format()));
+    QVERIFY(GoldenImage::differingShare(wrong, golden) <= 0.002);
+    QString why;
+    QVERIFY(!GoldenImage::matches(wrong, "custas_bases", lineBands(*form), &why));
+    QVERIFY2(why.contains(QStringLiteral("Valor Total")), qPrintable(why));
   }
 };
 

@@ -3,10 +3,14 @@
 // office's state in its heading and its golden pictures.
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FailureOf.h"
+#include "SourceTree.h"
 #include "TestDatabase.h"
 #include "core/kernel/Exceptions.h"
 #include "seal_program/data/DModule.h"
@@ -34,6 +38,12 @@ QByteArray readFile(const QString& path) {
 }
 
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+// The bands of the seal image that carry text: the court's heading, the seal
+// box (type, caption, seals and their frame) and the bottom band.
+const QList<GoldenImage::Band> kTextBands{{QStringLiteral("heading"), QRect(78, 62, 177, 65)},
+                                          {QStringLiteral("seal box"), QRect(0, 127, 259, 179)},
+                                          {QStringLiteral("bottom band"), QRect(0, 307, 549, 89)}};
 }  // namespace
 
 class tst_SealImage : public QObject {
@@ -262,7 +272,58 @@ class tst_SealImage : public QObject {
     QTemporaryDir folder;
     const QImage written(image(tipo, selos, estado)->SaveToPath(folder.path()), "BMP");
     QString why;
-    QVERIFY2(GoldenImage::matches(written, golden.constData(), &why), qPrintable(why));
+    QVERIFY2(GoldenImage::matches(written, golden.constData(), kTextBands, &why), qPrintable(why));
+  }
+
+  // A seal drawn with one wrong digit, its QR code right, is seen: it hides
+  // among the antialiased edges the whole-picture tolerance lets pass.
+  void aWronglyDrawnSealIsSeen() {
+    const QImage right = image(5, {QStringLiteral("AAA000000-A1A1")})->Render();
+    QImage wrong = image(5, {QStringLiteral("AAA800000-A1A1")})->Render();
+    {
+      QPainter p(&wrong);
+      const QRect qr(259, 57, 270, 270);
+      p.drawImage(qr, right, qr);
+    }
+    const QImage golden(SourceTree::testData("/selo_05_um.png"));
+    QVERIFY(GoldenImage::differingShare(wrong, golden) <= 0.002);
+    QString why;
+    QVERIFY(!GoldenImage::matches(wrong, "selo_05_um", kTextBands, &why));
+    QVERIFY2(why.contains(QStringLiteral("seal box")), qPrintable(why));
+  }
+
+  // The portal's line keeps to its one line in the bottom band: a long host
+  // is drawn smaller, one too long for any legible size is refused.
+  void aLongPortalHostStaysOnItsLine_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short") << kHost << true << true;
+    QTest::newRow("45 characters") << "validacao-dos-selos.tribunal-de-justica.jus.br" << false << true;
+    QTest::newRow("too long") << QString(QStringLiteral("selos.").repeated(20) + QStringLiteral("tj.jus.br")) << false << false;
+  }
+  void aLongPortalHostStaysOnItsLine() {
+    QFETCH(QString, host);
+    QFETCH(bool, full);
+    QFETCH(bool, fits);
+    QVERIFY(TSelosImageBMP::IsValidPortalHost(host));
+    const std::optional<QFont> font = TSelosImageBMP::PortalFont(host);
+    QTemporaryDir folder;
+    auto form = image(5, {QStringLiteral("AAA000000-A1A1")});
+    form->SetPortal(host);
+    if (!fits) {
+      QVERIFY(!font);
+      QVERIFY(failureOf([&] { form->SaveToPath(folder.path()); }).contains(QStringLiteral("longo demais")));
+      QVERIFY(filesIn(folder.path()).isEmpty());
+      return;
+    }
+    QVERIFY(font);
+    QCOMPARE(font->pixelSize() == 14, full);
+    QVERIFY(font->pixelSize() >= 9);
+    QVERIFY(QFontMetrics(*font).horizontalAdvance(host + QStringLiteral("/portal")) <= TSelosImageBMP::kPortalLineWidth);
+    QCOMPARE(filesIn(folder.path()).size(), 0);
+    form->SaveToPath(folder.path());
+    QCOMPARE(filesIn(folder.path()).size(), 1);
   }
 };
 

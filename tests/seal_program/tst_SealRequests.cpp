@@ -1,9 +1,10 @@
-// Seal requests of attendances against the real tables: the listing by
-// number or by dates and client, its pages past 100, the acts with their
-// totals, the grouping of seals into images with their file names, and
+// Seal requests of attendances against the real tables, on attendances the
+// desk saved: the listing by number or by dates and client, its pages past
+// 100, what each attendance costs, the acts with their totals, the grouping
+// of seals into images with their file names (the earlier set replaced), and
 // seals bound to acts through the stock's reservation (two processes at
-// once, a cleared seal free again, a failed write leaving everything as it
-// was).
+// once, a cleared seal free again unless its attendance is finished or its
+// image written, a failed write leaving everything as it was).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,14 @@
 #include "FailureOf.h"
 #include "TestDatabase.h"
 #include "support/SealProgramDatabase.h"
+#include "cashier/attendance/AttendanceSave.h"
 #include "core/db/SqlParams.h"
 #include "seal_program/data/DModule.h"
 #include "seal_program/model/ModelConfig.h"
 #include "seal_program/requests/AttendanceActs.h"
 #include "seal_program/requests/AttendanceListing.h"
 #include "seal_program/requests/SealBinding.h"
+#include "core/kernel/NumberText.h"
 
 using namespace SealProgram;
 
@@ -85,16 +88,34 @@ class tst_SealRequests : public QObject {
     dm().OnLineDB();
     return dm().FDConnection1();
   }
-  // An attendance with `acts` lines of act 1001, returning its id.
-  int attendance(const QString& numero, int acts, const QString& data = QStringLiteral("2026-12-16 10:00:00")) {
-    exec(QStringLiteral("insert into caixa_mov_atendimento (atendimento, data, cliente, situacao) values ('%1', '%2', 'CLIENTE', '0')")
-             .arg(numero, data));
-    const int id = scalar(db_, QStringLiteral("select id from caixa_mov_atendimento where atendimento = '%1'").arg(numero)).toInt();
-    if (acts > 0)
-      exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, valor_emolumento) select %1, '1001', 10 from seq_1_to_%2")
-               .arg(id)
-               .arg(acts));
-    return id;
+  struct Saved {
+    int id = 0;
+    QString numero;
+    std::vector<Attendance::Line> lines;  // with their ids
+  };
+  // An attendance as the desk stores it, numbered by the day's counter.
+  Saved desk(std::vector<Attendance::Line> lines, const QString& cliente = QStringLiteral("CLIENTE"),
+             const QDate& data = QDate(2026, 12, 16)) {
+    Attendance::SaveRequest r;
+    r.usuarioId = 7;
+    r.hoje = data;
+    r.header = Attendance::Header{data, cliente, QString(), QString()};
+    r.numerar = true;
+    const Attendance::SaveResult res = Attendance::save(db_, r, lines);
+    return {res.id, res.atendimento, lines};
+  }
+  static Attendance::Line act(const QString& codigo = QStringLiteral("1001"), const QString& emolumento = QStringLiteral("10")) {
+    Attendance::Line l;
+    l.codigo = codigo;
+    l.descricao = QStringLiteral("ATO ") + codigo;
+    l.valor[Attendance::Emolumento] = *Money::parseDecimal(emolumento);
+    return l;
+  }
+  static std::vector<Attendance::Line> acts(int n) { return std::vector<Attendance::Line>(size_t(n), act()); }
+  // Binds the seal to the line as the seal program does, the seal taken into the stock first.
+  void bind(int line, int tipo, const QString& selo, const QDate& data = QDate(2026, 12, 16)) {
+    exec(QStringLiteral("insert ignore into caixa_selos_estoque (tipo, selo, data) values (%1, '%2', curdate())").arg(tipo).arg(selo));
+    BindSeal(program(), {line, tipo, selo, data}, SealProgramHolder(QStringLiteral("ana")));
   }
   void stock(int tipo, int first, int last) {
     exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, data) select %1, concat('AAA', lpad(seq, 6, '0'), '-A1A1'),"
@@ -110,7 +131,14 @@ class tst_SealRequests : public QObject {
   }
   void clear() {
     exec(QStringLiteral("delete from caixa_selos_estoque; delete from caixa_selos_utilizados; delete from caixa_mov_itens;"
-                        " delete from caixa_mov_atendimento; delete from caixa_atos"));
+                        " delete from caixa_mov_atendimento; delete from caixa_atos; delete from db_selos_impressos"));
+  }
+  static QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList folderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   }
 
  private slots:
@@ -147,29 +175,80 @@ class tst_SealRequests : public QObject {
     QFETCH(QDate, final);
     QFETCH(QString, cliente);
     QFETCH(QStringList, listed);
-    exec(QStringLiteral(
-        "insert into caixa_mov_atendimento (atendimento, data, cliente, situacao) values"
-        " ('A1', '2026-12-10 00:00:00', 'SILVA JOSE', '0'), ('A2', '2026-12-11 09:00:00', 'ANA SOUZA', '1'),"
-        " ('A3', '2026-12-12 23:59:59', 'SILVEIRA MARIA', '1'), ('A4', '2026-12-12 08:00:00', 'PEDRO', null),"
-        " ('A5', '2026-12-16 10:00:00', 'JOAO SILVA', '0'), ('A6', '2026-12-16 11:00:00', 'D''AVILA', '0'),"
-        " ('A7', '2026-12-09 23:59:59', 'SILVA ANTES', '0')"));
-    AttendanceListing listing(dm(), {numero, inicial, final, cliente});
-    QStringList got = numbers(listing.First());
+    const struct {
+      const char* label;
+      const char* cliente;
+      QDate data;
+    } made[] = {{"A1", "SILVA JOSE", {2026, 12, 10}},  {"A2", "ANA SOUZA", {2026, 12, 11}},
+                {"A3", "SILVEIRA MARIA", {2026, 12, 12}}, {"A4", "PEDRO", {2026, 12, 12}},
+                {"A5", "JOAO SILVA", {2026, 12, 16}},     {"A6", "D'AVILA", {2026, 12, 16}},
+                {"A7", "SILVA ANTES", {2026, 12, 9}}};
+    QHash<QString, QString> label;
+    for (const auto& m : made) {
+      const Saved a = desk({act()}, QString::fromUtf8(m.cliente), m.data);
+      label.insert(a.numero, QString::fromLatin1(m.label));
+      // Attendances kept from an older desk carry the time of day.
+      if (QByteArray(m.label) == "A3" || QByteArray(m.label) == "A7")
+        exec(QStringLiteral("update caixa_mov_atendimento set data = data + interval 86399 second where id = %1").arg(a.id));
+    }
+    const QString typed = numero.isEmpty() ? numero : label.key(numero, QStringLiteral("999999999999"));
+    AttendanceListing listing(dm(), {typed, inicial, final, cliente});
+    QStringList got;
+    for (const QString& n : numbers(listing.First())) got << label.value(n);
     got.sort();
     QCOMPARE(got, listed);
     QCOMPARE(listing.Count(), int(listed.size()));
   }
 
+  // What the desk stored is what the seal program shows: the attendance is
+  // pending (the desk writes no state) and costs what the desk totals, its
+  // discount and legal deductions taken off.
+  void anAttendanceSavedByTheDeskListsAsPendingAtItsCost_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("as charged") << 0 << int(Attendance::DiscountKind::Office) << "R$ 142,44";
+    QTest::newRow("15 % off") << 15 << int(Attendance::DiscountKind::Office) << "R$ 124,36";
+    QTest::newRow("legal deduction of the emolument") << 50 << int(Attendance::DiscountKind::LegalEmolumento) << "R$ 82,17";
+  }
+  void anAttendanceSavedByTheDeskListsAsPendingAtItsCost() {
+    QFETCH(int, percent);
+    QFETCH(int, kind);
+    QFETCH(QString, valor);
+    std::vector<Attendance::Line> lines{act(QStringLiteral("1001"), QStringLiteral("120.53")),
+                                        act(QStringLiteral("1002"), QStringLiteral("0"))};
+    lines[0].valor[Attendance::Fermoju] = *Money::parseDecimal(QStringLiteral("12.05"));
+    lines[1].valor[Attendance::Iss] = *Money::parseDecimal(QStringLiteral("9.86"));
+    if (percent)
+      for (Attendance::Line& l : lines) Attendance::applyDiscount(l, Attendance::DiscountKind(kind), percent);
+    const Saved a = desk(lines);
+    QCOMPARE(FormatMoney(Attendance::sum(lines)), valor);
+    AttendanceListing listing(dm(), {a.numero, {}, {}, {}});
+    const std::vector<AttendanceRow> rows = listing.First();
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows[0].situacao, 0);
+    QCOMPARE(SituacaoCaption(rows[0].situacao), QStringLiteral("PENDENTE"));
+    QCOMPARE(FormatMoney(rows[0].valorTotal), valor);
+    // Finished, it lists as such.
+    FinishAttendance(dm(), a.id);
+    QCOMPARE(SituacaoCaption(AttendanceListing(dm(), {a.numero, {}, {}, {}}).First().front().situacao),
+             QStringLiteral("FINALIZADO"));
+  }
+
   // 150 attendances in the range: pages of 100 and 50 with the count of
   // all, the totals of their acts, and the date index behind every page.
   void aListingPastOneHundredIsReadInPagesWithItsCount() {
-    exec(QStringLiteral("insert into caixa_mov_atendimento (atendimento, data, cliente, situacao) select concat('N', seq),"
-                        " '2026-12-16 10:00:00' - interval (seq mod 7) hour, concat('SILVA ', seq), '0' from seq_1_to_150"));
-    exec(QStringLiteral("insert into caixa_mov_atendimento (atendimento, data, cliente) values ('FORA', '2026-12-17 00:00:00', 'SILVA')"));
-    // Attendance N1: two acts of 12.50 and 7.25 with 1.00 of legal deduction; the discount is not subtracted.
-    exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, valor_emolumento, valor_fermoju, dlegal_iss, ato_valor_desc)"
-                        " select id, '1001', 10, 2.5, 0, 99 from caixa_mov_atendimento where atendimento = 'N1' union all"
-                        " select id, '1002', 7.25, 0, 1, 0 from caixa_mov_atendimento where atendimento = 'N1'"));
+    // The first: two acts of 11.50 and 7.25, after a discount of 1.00 and a
+    // legal deduction of 1.00.
+    std::vector<Attendance::Line> first2{act(QStringLiteral("1001"), QStringLiteral("10")),
+                                         act(QStringLiteral("1002"), QStringLiteral("7.25"))};
+    first2[0].valor[Attendance::Fermoju] = Money::fromUnits(25000);
+    first2[0].desc = Money::fromInteger(1);
+    first2[1].valor[Attendance::Iss] = Money::fromInteger(1);
+    first2[1].dlegal[Attendance::Iss] = Money::fromInteger(1);
+    const QString n1 = desk(first2, QStringLiteral("SILVA 1")).numero;
+    for (int i = 2; i <= 150; ++i) desk({}, QStringLiteral("SILVA %1").arg(i));
+    const QString fora = desk({}, QStringLiteral("SILVA"), QDate(2026, 12, 17)).numero;
     AttendanceListing listing(dm(), {QString(), QDate(2026, 12, 16), QDate(2026, 12, 16), QStringLiteral("SIL")});
     const std::vector<AttendanceRow> first = listing.First();
     QCOMPARE(int(first.size()), 100);
@@ -183,13 +262,13 @@ class tst_SealRequests : public QObject {
     QStringList all = numbers(first) + numbers(second);
     all.removeDuplicates();
     QCOMPARE(all.size(), 150);
-    QVERIFY(!all.contains(QStringLiteral("FORA")));
+    QVERIFY(!all.contains(fora));
     // In date order, across the pages.
     QVERIFY(first.back().data <= second.front().data);
     QCOMPARE(numbers(listing.Previous()), numbers(first));
     QVERIFY(!listing.HasPrevious());
     for (const auto* page : {&first, &second})
-      for (const AttendanceRow& r : *page) QCOMPARE(r.valorTotal, r.atendimento == QLatin1String("N1") ? Money::fromUnits(187500) : Money());
+      for (const AttendanceRow& r : *page) QCOMPARE(r.valorTotal, r.atendimento == n1 ? Money::fromUnits(187500) : Money());
     // The page after a row is served by the date index, not a scan, in an
     // office with years of attendances.
     exec(QStringLiteral("insert into caixa_mov_atendimento (atendimento, data, cliente) select concat('V', seq),"
@@ -208,18 +287,21 @@ class tst_SealRequests : public QObject {
   }
 
   void actsCarryTheirTotalsDatesAndBoundSealType() {
-    const int id = attendance(QStringLiteral("B1"), 0);
-    exec(QStringLiteral(
-        "insert into caixa_mov_itens (id, indice, ato_codigo, ato_qtde_auxiliar, ato_valor_doc, valor_emolumento,"
-        " valor_fermoju, valor_ferc, valor_faadep, valor_frmmp, valor_iss, dlegal_emolumento, dlegal_iss, ato_valor_desc,"
-        " execucao_data, sd_selo_serie) values"
-        " (901, %1, '1001', 2, 1500, 100, 10, 5, 4, 3, 2, 20, 1, 50, '2026-12-01 00:00:00', '%2'),"
-        " (902, %1, '2001', 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, '1899-12-30 00:00:00', ''),"
-        " (903, %1, '3001', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, null, null)")
-             .arg(id)
-             .arg(seal(1)));
-    exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, UTILIZADO, caixa_mov_itens_id) values (7, '%1', now(), 901)")
-             .arg(seal(1)));
+    std::vector<Attendance::Line> lines{act(QStringLiteral("1001"), QStringLiteral("100")), act(QStringLiteral("2001")),
+                                        act(QStringLiteral("3001"), QStringLiteral("0"))};
+    Attendance::Line& l = lines[0];
+    l.aux = 2;
+    l.doc = Money::fromInteger(1500);
+    l.valor = {Money::fromInteger(100), Money::fromInteger(10), Money::fromInteger(5),
+               Money::fromInteger(4),   Money::fromInteger(3),  Money::fromInteger(2)};
+    l.dlegal[Attendance::Emolumento] = Money::fromInteger(20);
+    l.dlegal[Attendance::Iss] = Money::fromInteger(1);
+    l.desc = Money::fromInteger(50);
+    const Saved a = desk(lines);
+    const int id = a.id;
+    bind(a.lines[0].id, 7, seal(1), QDate(2026, 12, 1));
+    // An empty date as an older desk wrote it.
+    exec(QStringLiteral("update caixa_mov_itens set execucao_data = '1899-12-30 00:00:00' where id = %1").arg(a.lines[1].id));
     const QDate today(2026, 12, 17);
     const std::vector<ActRow> rows = LoadActRows(id, today);
     QCOMPARE(int(rows.size()), 3);
@@ -275,57 +357,105 @@ class tst_SealRequests : public QObject {
     QFETCH(QList<int>, types);
     QFETCH(QList<bool>, checked);
     QFETCH(QStringList, files);
-    const int id = attendance(QStringLiteral("202612160042"), 0);
-    for (int i = 0; i < types.size(); ++i) {
-      exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, valor_emolumento, sd_selo_serie) values (%1, '%2', 10, '%3')")
-               .arg(id)
-               .arg(1000 + i)
-               .arg(types[i] ? seal(i + 1) : QString()));
-      if (types[i])
-        exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, UTILIZADO, caixa_mov_itens_id) select %1, '%2', now(),"
-                            " max(id) from caixa_mov_itens")
-                 .arg(types[i])
-                 .arg(seal(i + 1)));
-    }
-    std::vector<ActRow> rows = LoadActRows(id, QDate::currentDate());
+    std::vector<Attendance::Line> lines;
+    for (int i = 0; i < types.size(); ++i) lines.push_back(act(QString::number(1000 + i)));
+    const Saved a = desk(lines);
+    for (int i = 0; i < types.size(); ++i)
+      if (types[i]) bind(a.lines[size_t(i)].id, types[i], seal(i + 1));
+    std::vector<ActRow> rows = LoadActRows(a.id, QDate::currentDate());
     QCOMPARE(int(rows.size()), int(types.size()));
     for (int i = 0; i < types.size(); ++i) rows[size_t(i)].checked = checked[i];
     QTemporaryDir out;
-    const QStringList written = GenerateImages(out.path(), QStringLiteral("202612160042"), rows);
-    QDir folder(QDir(out.path()).filePath(QStringLiteral("202612160042")));
+    const QStringList written = GenerateImages(program(), out.path(), a.numero, rows, QStringLiteral("ana"));
     QStringList expected = files;
     expected << QStringLiteral("Custas.BMP");
-    QStringList onDisk = folder.entryList(QDir::Files, QDir::Name);
     expected.sort();
-    QCOMPARE(onDisk, expected);
+    QCOMPARE(folderEntries(QDir(out.path()).filePath(a.numero)), expected);
     QCOMPARE(written.size(), expected.size());
   }
 
+  // Images written again after a seal changed: the folder holds exactly the
+  // new set (and the clerk's own files); a set that cannot be made whole
+  // leaves the earlier one.
+  void imagesWrittenAgainReplaceTheEarlierSet() {
+    const Saved a = desk(acts(3));
+    bind(a.lines[0].id, 5, seal(1));
+    QTemporaryDir out;
+    const QString folder = QDir(out.path()).filePath(a.numero);
+    GenerateImages(program(), out.path(), a.numero, LoadActRows(a.id, QDate::currentDate()), QStringLiteral("ana"));
+    const QStringList first{"05-AAA000001-A1A1.BMP", "Custas.BMP"};
+    QCOMPARE(folderEntries(folder), first);
+    for (const char* own : {"nota.txt", "05-rascunho.BMP"}) {
+      QFile f(QDir(folder).filePath(QString::fromLatin1(own)));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray firstCustas = fileBytes(QDir(folder).filePath(QStringLiteral("Custas.BMP")));
+    bind(a.lines[1].id, 5, seal(2));
+    bind(a.lines[2].id, 5, seal(3));
+    const std::vector<ActRow> rows = LoadActRows(a.id, QDate::currentDate());
+
+    // The third act's seal is cleared elsewhere while the dialog shows it:
+    // nothing is recorded and the folder keeps the set it had.
+    BindSeal(program(), {a.lines[2].id, 5, QString(), QDate(2026, 12, 16)}, SealProgramHolder(QStringLiteral("beto")));
+    QVERIFY(failureOf([&] { GenerateImages(program(), out.path(), a.numero, rows, QStringLiteral("ana")); })
+                .contains(QStringLiteral("não está mais no seu ato")));
+    QCOMPARE(scalar(db_, "select group_concat(selo) from db_selos_impressos"), seal(1));
+    QCOMPARE(folderEntries(folder), (QStringList{"05-AAA000001-A1A1.BMP", "05-rascunho.BMP", "Custas.BMP", "nota.txt"}));
+    QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("Custas.BMP"))), firstCustas);
+
+    bind(a.lines[2].id, 5, seal(4));
+    GenerateImages(program(), out.path(), a.numero, LoadActRows(a.id, QDate::currentDate()), QStringLiteral("ana"));
+    QCOMPARE(folderEntries(folder),
+             (QStringList{"05-AAA000001-A1A1-AAA000004-A1A1.BMP", "05-rascunho.BMP", "Custas.BMP", "nota.txt"}));
+  }
+
+  // Every act of an attendance, past the page of 100 a lookup gives, is in
+  // the dialog's rows, its seal images and its fee image.
+  void anAttendanceOf150ActsGivesImagesOverAllItsActs() {
+    std::vector<Attendance::Line> lines = acts(150);
+    for (size_t i = 0; i < lines.size(); ++i) lines[i].valor[Attendance::Iss] = Money::fromUnits(qint64(i + 1) * 100);
+    const Saved a = desk(lines);
+    stock(5, 1, 150);
+    const SealHolder h = SealProgramHolder(QStringLiteral("ana"));
+    for (int i = 0; i < 150; ++i) BindSeal(program(), {a.lines[size_t(i)].id, 5, seal(i + 1), QDate(2026, 12, 16)}, h);
+    const std::vector<ActRow> rows = LoadActRows(a.id, QDate::currentDate());
+    QCOMPARE(int(rows.size()), 150);
+    QCOMPARE(rows.back().ato_selo_numero, seal(150));
+    // 10.00 of emolument on each act, and ISS of 0.01 to 1.50.
+    const auto fee = FeeImage(a.numero, rows);
+    QCOMPARE(fee->Total(), Money::fromInteger(1500) + Money::fromUnits(150 * 151 / 2 * 100));
+    QVERIFY(fee->Text().contains(QStringLiteral("Valor Total: R$ 1.613,25")));
+    QTemporaryDir out;
+    GenerateImages(program(), out.path(), a.numero, rows, QStringLiteral("ana"));
+    const QStringList files = folderEntries(QDir(out.path()).filePath(a.numero));
+    QCOMPARE(files.size(), 38 + 1);
+    QVERIFY(files.contains(QStringLiteral("05-AAA000149-A1A1-AAA000150-A1A1.BMP")));
+    QCOMPARE(scalar(db_, "select count(*) from db_selos_impressos"), QStringLiteral("150"));
+  }
+
   void aFolderThatCannotBeMadeWritesNothing() {
-    const int id = attendance(QStringLiteral("C1"), 0);
-    exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, sd_selo_serie) values (%1, '1001', '%2')").arg(id).arg(seal(1)));
-    exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo, caixa_mov_itens_id) select 5, '%1', max(id) from caixa_mov_itens").arg(seal(1)));
-    const std::vector<ActRow> rows = LoadActRows(id, QDate::currentDate());
+    const Saved a = desk({act()});
+    bind(a.lines[0].id, 5, seal(1));
+    const std::vector<ActRow> rows = LoadActRows(a.id, QDate::currentDate());
     QTemporaryDir out;
     // A file where the folder should be.
     QFile blocker(QDir(out.path()).filePath(QStringLiteral("C1")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(failureOf([&] { GenerateImages(out.path(), QStringLiteral("C1"), rows); }),
+    QCOMPARE(failureOf([&] { GenerateImages(program(), out.path(), QStringLiteral("C1"), rows, QStringLiteral("ana")); }),
              QStringLiteral("Não foi possível criar os arquivos neste diretório."));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"C1"});
     // A number that would climb out of the chosen folder is refused the same way.
-    QCOMPARE(failureOf([&] { GenerateImages(out.path(), QStringLiteral(".."), rows); }),
+    QCOMPARE(failureOf([&] { GenerateImages(program(), out.path(), QStringLiteral(".."), rows, QStringLiteral("ana")); }),
              QStringLiteral("Não foi possível criar os arquivos neste diretório."));
+    QCOMPARE(scalar(db_, "select count(*) from db_selos_impressos"), QStringLiteral("0"));
   }
 
   // A bound seal is reserved and used with the line in one transaction; a
   // cleared one is free again for another attendance.
   void aBoundSealIsUsedAndAClearedOneIsFreeForTheOther() {
     stock(5, 1, 3);
-    const int a = attendance(QStringLiteral("D1"), 1), b = attendance(QStringLiteral("D2"), 1);
-    const int la = scalar(db_, QStringLiteral("select id from caixa_mov_itens where indice = %1").arg(a)).toInt();
-    const int lb = scalar(db_, QStringLiteral("select id from caixa_mov_itens where indice = %1").arg(b)).toInt();
+    const int la = desk({act()}).lines[0].id, lb = desk({act()}).lines[0].id;
     const SealHolder h = SealProgramHolder(QStringLiteral("ana"));
     QCOMPARE(FreeSeals(program(), 5, QString()), (QStringList{seal(1), seal(2), seal(3)}));
     BindSeal(program(), {la, 5, seal(2), QDate(2026, 12, 15)}, h);
@@ -368,12 +498,63 @@ class tst_SealRequests : public QObject {
     QCOMPARE(scalar(db_, QStringLiteral("select sd_selo_serie from caixa_mov_itens where id = %1").arg(lb)), seal(2));
   }
 
+  // Once its attendance is finished or its image written a seal stays with
+  // its act: neither cleared nor replaced, and never offered again. Before
+  // that it goes back to the stock.
+  void aSealStaysWithItsActOnceFinishedOrPrinted_data() {
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("nothing yet") << "" << "";
+    QTest::newRow("attendance finished") << "finished" << "o atendimento já foi finalizado";
+    QTest::newRow("image written") << "printed" << "a sua imagem já foi gerada";
+  }
+  void aSealStaysWithItsActOnceFinishedOrPrinted() {
+    QFETCH(QString, after);
+    QFETCH(QString, refusal);
+    stock(5, 1, 3);
+    const Saved one = desk({act(), act()});
+    const int line = one.lines[0].id;
+    const SealHolder h = SealProgramHolder(QStringLiteral("ana"));
+    BindSeal(program(), {line, 5, seal(1), QDate(2026, 12, 15)}, h);
+    QTemporaryDir out;
+    if (after == QLatin1String("finished")) FinishAttendance(dm(), one.id);
+    if (after == QLatin1String("printed"))
+      GenerateImages(program(), out.path(), one.numero, LoadActRows(one.id, QDate::currentDate()), QStringLiteral("ana"));
+    const auto stockOfSeal = [&] {
+      return scalar(db_, QStringLiteral("select concat(ifnull(caixa_mov_itens_id, '-'), ' ', UTILIZADO is not null) from"
+                                        " caixa_selos_estoque where selo = '%1'")
+                             .arg(seal(1)));
+    };
+    if (refusal.isEmpty()) {
+      BindSeal(program(), {line, 5, QString(), QDate(2026, 12, 15)}, h);
+      QCOMPARE(stockOfSeal(), QStringLiteral("- 0"));
+      QVERIFY(FreeSeals(program(), 5, QString()).contains(seal(1)));
+      return;
+    }
+    // Cleared, or replaced by another seal: refused, and nothing changes.
+    for (const QString& other : {QString(), seal(2)}) {
+      const QString failure = failureOf([&] { BindSeal(program(), {line, 5, other, QDate(2026, 12, 20)}, h); });
+      QCOMPARE(failure, QStringLiteral("O selo %1 não pode ser retirado nem trocado: %2.").arg(seal(1), refusal));
+      QCOMPARE(scalar(db_, QStringLiteral("select concat(date(execucao_data), ' ', sd_selo_serie) from caixa_mov_itens where id = %1")
+                               .arg(line)),
+               QStringLiteral("2026-12-15 ") + seal(1));
+      QCOMPARE(stockOfSeal(), QStringLiteral("%1 1").arg(line));
+      QVERIFY(!FreeSeals(program(), 5, QString()).contains(seal(1)));
+      QCOMPARE(FreeSeals(program(), 5, QString()), (QStringList{seal(2), seal(3)}));
+    }
+    // The same seal again only moves its date; an act without a seal still takes one.
+    BindSeal(program(), {line, 5, seal(1), QDate(2026, 12, 20)}, h);
+    QCOMPARE(scalar(db_, QStringLiteral("select date(execucao_data) from caixa_mov_itens where id = %1").arg(line)),
+             QStringLiteral("2026-12-20"));
+    BindSeal(program(), {one.lines[1].id, 5, seal(2), QDate(2026, 12, 20)}, h);
+    QCOMPARE(FreeSeals(program(), 5, QString()), QStringList{seal(3)});
+  }
+
   // The line's write fails as the last statement: neither the line nor the
   // stock (old seal and new) changed, and the new seal is not held.
   void aFailedWriteLeavesLineAndStockAsTheyWere() {
     stock(5, 1, 2);
-    const int a = attendance(QStringLiteral("E1"), 1);
-    const int line = scalar(db_, QStringLiteral("select id from caixa_mov_itens where indice = %1").arg(a)).toInt();
+    const int line = desk({act()}).lines[0].id;
     const SealHolder h = SealProgramHolder(QStringLiteral("ana"));
     BindSeal(program(), {line, 5, seal(1), QDate(2026, 12, 15)}, h);
     const QString stockBefore = scalar(db_, "select group_concat(concat_ws('/', selo, ifnull(UTILIZADO, '-'), ifnull(EMPENHO, '-'),"
@@ -402,7 +583,7 @@ class tst_SealRequests : public QObject {
   // Two seal programs bind seals of one type to 500 acts each at once.
   void twoProcessesNeverBindOneSealTwice() {
     stock(5, 1, 1100);
-    const int a = attendance(QStringLiteral("F1"), 500), b = attendance(QStringLiteral("F2"), 500);
+    const int a = desk(acts(500)).id, b = desk(acts(500)).id;
     std::vector<std::unique_ptr<QProcess>> desks;
     for (int id : {a, b}) {
       auto p = std::make_unique<QProcess>();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -20,13 +21,17 @@
 #include "FocusKeys.h"
 #include "TestDatabase.h"
 #include "support/SealProgramDatabase.h"
+#include "cashier/attendance/AttendanceSave.h"
 #include "core/kernel/PasswordHash.h"
 #include "core/ui/DialogScript.h"
 #include "core/ui/sist_KernelMSG_Unit.h"
 #include "core/ui/ModalDimmed.h"
 #include "seal_program/data/DModule.h"
 #include "seal_program/model/ModelConfig.h"
+#include "seal_program/model/Selos.h"
+#include "seal_program/requests/SealBinding.h"
 #include "seal_program/ui/PrincipalStyles.h"
+#include "seal_program/ui/SealStart.h"
 #include "seal_program/ui/frmFinanceiroCrudSelos.h"
 #include "seal_program/ui/frmPrincipal.h"
 #include "seal_program/ui/frmSelosControle.h"
@@ -58,24 +63,37 @@ class tst_SealWindows : public QObject {
   DbConnection db_{QStringLiteral("admin")};
   void exec(const QString& sql) { db_.exec(sql); }
 
-  // An attendance with acts of act 1001 (seal type 5) and free seals of type 5.
-  int attendance(const QString& numero, int acts) {
-    exec(QStringLiteral("insert into caixa_mov_atendimento (atendimento, data, cliente, situacao) values ('%1', now(), 'MARIA SILVA', '0')")
-             .arg(numero));
-    const int id = scalar(db_, QStringLiteral("select id from caixa_mov_atendimento where atendimento = '%1'").arg(numero)).toInt();
-    exec(QStringLiteral("insert into caixa_mov_itens (indice, ato_codigo, valor_emolumento, valor_iss, ato_valor_doc)"
-                        " select %1, '1001', 25.5, 1.25, 1000 * seq from seq_1_to_%2")
-             .arg(id)
-             .arg(acts));
-    return id;
+  // An attendance of today as the desk saves it, with acts of act 1001 (seal type 5).
+  struct Saved {
+    int id = 0;
+    QString numero;
+    std::vector<Attendance::Line> lines;
+  };
+  Saved attendance(int acts) {
+    std::vector<Attendance::Line> lines;
+    for (int i = 1; i <= acts; ++i) {
+      Attendance::Line l;
+      l.codigo = QStringLiteral("1001");
+      l.valor[Attendance::Emolumento] = Money::fromUnits(255000);
+      l.valor[Attendance::Iss] = Money::fromUnits(12500);
+      l.doc = Money::fromInteger(1000 * i);
+      lines.push_back(l);
+    }
+    Attendance::SaveRequest r;
+    r.usuarioId = 7;
+    r.hoje = QDate::currentDate();
+    r.header = Attendance::Header{QDate::currentDate(), QStringLiteral("MARIA SILVA"), QString(), QString()};
+    r.numerar = true;
+    const Attendance::SaveResult res = Attendance::save(db_, r, lines);
+    return {res.id, res.atendimento, lines};
   }
 
  private slots:
   void initTestCase() {
     db_.setParams(SealProgramDatabase::start(dir_.path(), "MONITOR=SIM\r\n"));
     TDModule::SetMonitorFolder(dir_.path());
-    TfrmPrincipalStyles::Install(*qApp);
-    InstallDialogKit();
+    // As the program starts: its styles, Qt's dialogs in Portuguese, the kernel's boxes.
+    QVERIFY(StartSealProgram(*qApp));
     exec(QStringLiteral("insert into sistema_cadastro (CODIGO, VALOR) values ('CADGRLEST', 'CEARÁ')"
                         " on duplicate key update VALOR = 'CEARÁ'"));
     exec(QStringLiteral("insert into caixa_atos (data_inicial, data_final, codigo, selo) values (curdate() - interval 1 year,"
@@ -96,7 +114,7 @@ class tst_SealWindows : public QObject {
     DialogScript::reset();
     DialogScript::setModalLoop(true);
     exec(QStringLiteral("delete from caixa_selos_estoque; delete from caixa_selos_utilizados; delete from caixa_mov_itens;"
-                        " delete from caixa_mov_atendimento"));
+                        " delete from caixa_mov_atendimento; delete from db_selos_impressos"));
     exec(QStringLiteral("insert into caixa_selos_estoque (tipo, selo) values (5, 'AAA000001-A1A1'), (5, 'AAA000002-B2B2'),"
                         " (6, 'AAA000003-C3C3')"));
   }
@@ -105,8 +123,9 @@ class tst_SealWindows : public QObject {
   // "Finalizar": a seal picked in the picker by keys, the acts dialog
   // confirmed by Enter, and the attendance finished and listed alone.
   void finishingAnAttendanceBindsItsSealAndMarksItFinished() {
-    const int id = attendance(QStringLiteral("202612170001"), 2);
-    attendance(QStringLiteral("202612170002"), 1);
+    const Saved first = attendance(2);
+    const int id = first.id;
+    attendance(1);
     TfrmSolicitacao frame;
     frame.resize(1100, 600);
     frame.show();
@@ -154,20 +173,27 @@ class tst_SealWindows : public QObject {
     QCOMPARE(scalar(db_, QStringLiteral("select situacao from caixa_mov_atendimento where id = %1").arg(id)), QStringLiteral("1"));
     // The list holds the finished attendance alone, with "Salvar Selos" in place of "Finalizar".
     QCOMPARE(frame.tb_db_atendimento->rowCount(), 1);
-    QCOMPARE(frame.tb_db_atendimento->item(0, 0)->text(), QStringLiteral("202612170001"));
+    QCOMPARE(frame.tb_db_atendimento->item(0, 0)->text(), first.numero);
     QCOMPARE(frame.tb_db_atendimento->item(0, 2)->text(), QStringLiteral("FINALIZADO"));
     QVERIFY(!frame.btFinalizar->isVisible());
     QVERIFY(frame.btSalvarSelos->isVisible());
+    // The picker's free seals came through the mapping layer, into its log.
+    QFile monitor(QDir(dir_.path()).filePath(QStringLiteral("monitor.txt")));
+    QVERIFY(monitor.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(monitor.readAll());
+    QVERIFY2(logged.contains(QStringLiteral("select selo from caixa_selos_estoque where tipo = :tipo")), qPrintable(logged.right(2000)));
+    QVERIFY(logged.contains(QStringLiteral("tipo = \"5\" (Integer)")));
   }
 
   // Closed without "Confirmar" the attendance stays pending; a picker
   // cancelled by Escape writes nothing.
   void anActsDialogClosedUnconfirmedFinishesNothing() {
-    const int id = attendance(QStringLiteral("202612170003"), 1);
+    const Saved a = attendance(1);
+    const int id = a.id;
     TfrmSolicitacao frame;
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
-    frame.edtAtendimento->setText(QStringLiteral("202612170003"));
+    frame.edtAtendimento->setText(a.numero);
     frame.btListar->click();
     QCOMPARE(frame.tb_db_atendimento->rowCount(), 1);
     DialogScript::push([](QDialog& d) { static_cast<TfrmSolicitacaoAtos&>(d).acPraticarAto->trigger(); });
@@ -175,7 +201,7 @@ class tst_SealWindows : public QObject {
     DialogScript::push([](QDialog&) { FocusKeys::key(Qt::Key_Escape); });
     QTest::mouseClick(frame.btFinalizar, Qt::LeftButton);
     QCOMPARE(DialogScript::pending(), 0);
-    QCOMPARE(scalar(db_, QStringLiteral("select situacao from caixa_mov_atendimento where id = %1").arg(id)), QStringLiteral("0"));
+    QCOMPARE(scalar(db_, QStringLiteral("select ifnull(situacao, '-') from caixa_mov_atendimento where id = %1").arg(id)), QStringLiteral("-"));
     QCOMPARE(scalar(db_, QStringLiteral("select ifnull(sd_selo_serie, '-') from caixa_mov_itens where indice = %1").arg(id)),
              QStringLiteral("-"));
     QVERIFY(frame.btFinalizar->isVisible());
@@ -185,12 +211,13 @@ class tst_SealWindows : public QObject {
   // images of the ticked acts written into the attendance's folder there;
   // the dialog stays open.
   void theImagesGoIntoTheAttendancesFolderPickedByTheClerk() {
-    const int id = attendance(QStringLiteral("202612170009"), 2);
-    exec(QStringLiteral("update caixa_mov_itens set sd_selo_serie = 'AAA000007-A7A7' where indice = %1").arg(id));
-    exec(QStringLiteral("update caixa_selos_estoque set caixa_mov_itens_id = (select min(id) from caixa_mov_itens where indice = %1),"
-                        " selo = 'AAA000007-A7A7', UTILIZADO = now() where selo = 'AAA000001-A1A1'").arg(id));
+    const Saved a = attendance(2);
+    const int id = a.id;
+    TDModule::GetInstance().OnLineDB();
+    BindSeal(TDModule::GetInstance().FDConnection1(), {a.lines[0].id, 5, QStringLiteral("AAA000001-A1A1"), QDate::currentDate()},
+             SealProgramHolder(QStringLiteral("ana")));
     QTemporaryDir out;
-    QString title;
+    QString title, lookIn;
     bool stillOpen = false, secondTicked = true;
     DialogScript::push([&](QDialog& d) {
       auto& atos = static_cast<TfrmSolicitacaoAtos&>(d);
@@ -206,6 +233,7 @@ class tst_SealWindows : public QObject {
     });
     DialogScript::push([&](QDialog& d) {
       title = d.windowTitle();
+      if (auto* l = d.findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = l->text();
       FocusKeys::typeText(out.path());
       FocusKeys::key(Qt::Key_Return);
     });
@@ -214,8 +242,13 @@ class tst_SealWindows : public QObject {
     QCOMPARE(title, QStringLiteral("Selo Digital"));
     QVERIFY(stillOpen);
     QVERIFY(!secondTicked);
-    QCOMPARE(QDir(QDir(out.path()).filePath(QStringLiteral("202612170009"))).entryList(QDir::Files, QDir::Name),
-             (QStringList{"05-AAA000007-A7A7.BMP", "Custas.BMP"}));
+    // The system's picker speaks Portuguese.
+    QVERIFY2(!lookIn.isEmpty() && lookIn != QLatin1String("Look in:"), qPrintable(lookIn));
+    QCOMPARE(QDir(QDir(out.path()).filePath(a.numero)).entryList(QDir::Files, QDir::Name),
+             (QStringList{"05-AAA000001-A1A1.BMP", "Custas.BMP"}));
+    // Printed, the seal stays with its act.
+    QCOMPARE(scalar(db_, QStringLiteral("select selo from db_selos_impressos where caixa_mov_itens_id = %1").arg(a.lines[0].id)),
+             QStringLiteral("AAA000001-A1A1"));
   }
 
   void loginRightAndWrongWithThePasswordInNoLog() {
@@ -398,7 +431,14 @@ class tst_SealWindows : public QObject {
     frame.btListar->click();
     QCOMPARE(frame.Tiles().size(), 2);
     TfrmSelosControleGrid* tile = frame.Tiles().first();
+    // The double click also takes the seal ("Pegar selo"), as the menu does.
+    QSignalSpy taken(tile, &TfrmSelosControleGrid::SeloPego);
+    QVERIFY(tile->acPegarSelo->isEnabled());
     QTest::mouseDClick(tile, Qt::LeftButton);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken.front().front().toInt(), tile->FId);
+    tile->acPegarSelo->trigger();
+    QCOMPARE(taken.size(), 2);
     QCOMPARE(tile->glow->color().rgb(), QColor(0x00, 0x2E, 0x95).rgb());
     QTRY_COMPARE_WITH_TIMEOUT(tile->glow->color().rgb(), QColor(Qt::black).rgb(), 1000);
     QPointer<TfrmSelosControleGrid> gone = frame.Tiles().first();
@@ -408,6 +448,22 @@ class tst_SealWindows : public QObject {
     QTest::qWait(400);
     QCOMPARE(frame.Tiles().size(), 2);
     for (TfrmSelosControleGrid* t : frame.Tiles()) QCOMPARE(t->glow->color().rgb(), QColor(Qt::black).rgb());
+  }
+
+  // Every type's caption fits the tile's box, the three-line ones (9, 11,
+  // 15) in a smaller size, without reaching the seal's frame.
+  void everyCaptionFitsItsTile() {
+    const QRect box = TfrmSelosControleGrid::CaptionBox();
+    QVERIFY(box.top() >= 47 + 11 && box.bottom() < 47 + 62 - 16);
+    for (int tipo = 1; tipo <= 15; ++tipo) {
+      const QString caption = SeloTipoCaption(tipo);
+      const QFont f = TfrmSelosControleGrid::CaptionFont(caption);
+      const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap | Qt::AlignLeft, caption);
+      QVERIFY2(needed.height() <= box.height() && needed.width() <= box.width(),
+               qPrintable(QStringLiteral("type %1 needs %2x%3").arg(tipo).arg(needed.width()).arg(needed.height())));
+      QVERIFY(f.pixelSize() >= 6);
+      if (tipo == 5) QCOMPARE(f.pixelSize(), 8);
+    }
   }
 };
 

@@ -1,10 +1,14 @@
 #pragma once
-// Golden pictures of the seal program's images: a rendering matches when only
-// a few pixels (the edges of antialiased glyphs) differ noticeably.
+// Golden pictures of the seal program's images: a rendering matches when the
+// bands that carry text are the golden's pixel for pixel, and elsewhere only
+// a few pixels (the antialiased edges of the emblem) differ noticeably.
 // LEDRANO_UPDATE_GOLDEN=1 writes the renderings as the new golden files.
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <optional>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QtTest>
 
@@ -29,8 +33,26 @@ inline double differingShare(const QImage& a, const QImage& b, int channel = 64)
   return double(off) / double(qint64(x.width()) * x.height());
 }
 
-// Compares the picture with tests/seal_program/data/<name>.png.
-inline bool matches(const QImage& picture, const char* name, QString* why) {
+// The first pixel of the band where the two differ, or none.
+inline std::optional<QPoint> firstDifference(const QImage& a, const QImage& b, const QRect& band) {
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  const QRect r = band.intersected(x.rect());
+  for (int row = r.top(); row <= r.bottom(); ++row)
+    for (int col = r.left(); col <= r.right(); ++col)
+      if ((x.pixel(col, row) & 0xFFFFFF) != (y.pixel(col, row) & 0xFFFFFF)) return QPoint(col, row);
+  return std::nullopt;
+}
+
+// A band of the image that carries text, named for the report.
+struct Band {
+  QString name;
+  QRect rect;
+};
+
+// Compares the picture with tests/seal_program/data/<name>.png: every text
+// band exactly, the rest within the tolerance of antialiased edges.
+inline bool matches(const QImage& picture, const char* name, const QList<Band>& textBands, QString* why) {
   const QString golden = SourceTree::testData("/") + QString::fromLatin1(name) + QStringLiteral(".png");
   if (qEnvironmentVariableIsSet("LEDRANO_UPDATE_GOLDEN")) picture.save(golden, "PNG");
   const QImage expected(golden);
@@ -45,6 +67,12 @@ inline bool matches(const QImage& picture, const char* name, QString* why) {
                .arg(expected.width())
                .arg(expected.height());
     return false;
+  }
+  for (const Band& b : textBands) {
+    if (const std::optional<QPoint> at = firstDifference(picture, expected, b.rect)) {
+      *why = QStringLiteral("the band \"%1\" differs, first at %2,%3").arg(b.name).arg(at->x()).arg(at->y());
+      return false;
+    }
   }
   const double share = differingShare(picture, expected);
   *why = QStringLiteral("%1% of the pixels differ").arg(share * 100, 0, 'f', 3);
