@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTreeView>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -231,9 +234,19 @@ class tst_SealWindows : public QObject {
       stillOpen = d.isVisible();
       FocusKeys::key(Qt::Key_Escape);
     });
+    QVERIFY(QDir(out.path()).mkpath(QStringLiteral("antiga")));
+    QString kind, modified;
     DialogScript::push([&](QDialog& d) {
       title = d.windowTitle();
       if (auto* l = d.findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = l->text();
+      // The folder list as the clerk reads it.
+      auto& picker = static_cast<QFileDialog&>(d);
+      picker.setDirectory(out.path());
+      QAbstractItemModel* list = picker.findChild<QTreeView*>(QStringLiteral("treeView"))->model();
+      const QModelIndex root = picker.findChild<QTreeView*>(QStringLiteral("treeView"))->rootIndex();
+      QTRY_VERIFY(list->rowCount(root) > 0);
+      kind = list->index(0, 2, root).data().toString();
+      modified = list->index(0, 3, root).data().toString();
       FocusKeys::typeText(out.path());
       FocusKeys::key(Qt::Key_Return);
     });
@@ -244,6 +257,10 @@ class tst_SealWindows : public QObject {
     QVERIFY(!secondTicked);
     // The system's picker speaks Portuguese.
     QVERIFY2(!lookIn.isEmpty() && lookIn != QLatin1String("Look in:"), qPrintable(lookIn));
+    QCOMPARE(kind, QStringLiteral("Pasta"));
+    QCOMPARE(modified, QLocale(QLocale::Portuguese, QLocale::Brazil)
+                           .toString(QFileInfo(QDir(out.path()).filePath(QStringLiteral("antiga"))).lastModified(),
+                                     QLocale::ShortFormat));
     QCOMPARE(QDir(QDir(out.path()).filePath(a.numero)).entryList(QDir::Files, QDir::Name),
              (QStringList{"05-AAA000001-A1A1.BMP", "Custas.BMP"}));
     // Printed, the seal stays with its act.
