@@ -172,6 +172,11 @@ QStringList GenerateImages(DbConnection& db, const QString& chosenFolder, const 
         throw Exception(QStringLiteral("O selo \"%1\" não tem a forma de um selo digital (AAA000000-A1A1): "
                                        "nenhuma imagem foi gerada.")
                             .arg(s));
+  // The desk numbers an attendance only when asked ("Nº", "Gerar Atend.") or
+  // when it is paid; the images go to the folder of that number.
+  if (atendimento.trimmed().isEmpty())
+    throw Exception(QStringLiteral("O atendimento ainda não tem número: dê-lhe um no caixa (\"Gerar Atend.\" na "
+                                   "busca) antes de gerar as imagens."));
   // The number names a folder: it must stay one folder inside the chosen one.
   const bool plainName = !atendimento.isEmpty() && !atendimento.contains(QLatin1Char('/')) &&
                          !atendimento.contains(QLatin1Char('\\')) && atendimento != QLatin1String(".") &&

@@ -70,6 +70,7 @@ void RecordPrintedSeals(DbConnection& db, const std::vector<SealImagePlan>& plan
 // and files of others stay. The seals printed are recorded first. Returns
 // the files written. Every seal text is checked before anything is written.
 // A folder that cannot be made: "Não foi possível criar os arquivos neste diretório."
+// An attendance the desk saved without its number: "O atendimento ainda não tem número: …".
 QStringList GenerateImages(DbConnection& db, const QString& chosenFolder, const QString& atendimento,
                            const std::vector<ActRow>& rows, const QString& usuario);
 

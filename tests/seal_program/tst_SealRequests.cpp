@@ -448,6 +448,10 @@ class tst_SealRequests : public QObject {
     // A number that would climb out of the chosen folder is refused the same way.
     QCOMPARE(failureOf([&] { GenerateImages(program(), out.path(), QStringLiteral(".."), rows, QStringLiteral("ana")); }),
              QStringLiteral("Não foi possível criar os arquivos neste diretório."));
+    // An attendance the desk saved without its number has no folder yet.
+    QCOMPARE(failureOf([&] { GenerateImages(program(), out.path(), QString(), rows, QStringLiteral("ana")); }),
+             QStringLiteral("O atendimento ainda não tem número: dê-lhe um no caixa (\"Gerar Atend.\" na busca) antes de gerar as imagens."));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"C1"});
     QCOMPARE(scalar(db_, "select count(*) from db_selos_impressos"), QStringLiteral("0"));
   }
 
